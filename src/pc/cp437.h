@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace jb::pc {
+
+// The Unicode character shown for each code page 437 byte, the control range included
+// (0 is a blank, 1 is a smiling face, 127 a house ...).
+char32_t Cp437ToUnicode(uint8_t byte);
+
+// The code page 437 byte for a typed Unicode character, or -1 when it has none.
+int UnicodeToCp437(char32_t c);
+
+// Appends the UTF-8 form of one character.
+void AppendUtf8(std::string& out, char32_t c);
+
+// A code page 437 text as UTF-8, every byte shown as its glyph.
+std::string Cp437ToUtf8(const std::string& text);
+
+}  // namespace jb::pc
