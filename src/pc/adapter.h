@@ -7,8 +7,8 @@ namespace jb::pc {
 // What a program can learn about the display adapter: the BIOS video port byte, the
 // status port behaviour and the two video BIOS functions it may answer.
 struct AdapterIdentity {
-  uint8_t video_port_byte = 0xD4;     // 40h:63h, B4h for the monochrome port
-  bool vertical_sync_toggles = false; // bit 7 of 3BAh changes (Hercules)
+  uint8_t video_port_byte = 0xD4;        // 40h:63h, B4h for the monochrome port
+  bool vertical_sync_toggles = false;    // bit 7 of 3BAh changes (Hercules)
   bool has_display_combination = false;  // int 10h, AX=1A00h
   uint8_t active_display_code = 0;
   bool has_ega_information = false;  // int 10h, AH=12h BL=10h
@@ -20,8 +20,12 @@ struct AdapterIdentity {
 AdapterIdentity AdapterForMonitorType(int code);
 
 // The adapters the terminal stands for.
-inline AdapterIdentity ColourTerminalAdapter() { return AdapterForMonitorType(7); }
-inline AdapterIdentity MonochromeTerminalAdapter() { return AdapterForMonitorType(6); }
+inline AdapterIdentity ColourTerminalAdapter() {
+  return AdapterForMonitorType(7);
+}
+inline AdapterIdentity MonochromeTerminalAdapter() {
+  return AdapterForMonitorType(6);
+}
 
 struct VideoRegisters {
   uint8_t al = 0, ah = 0, bl = 0, bh = 0, cl = 0, ch = 0;

@@ -9,7 +9,9 @@
 namespace jb::pc {
 namespace {
 
-bool HasWildcards(const std::string& text) { return text.find_first_of("?*") != std::string::npos; }
+bool HasWildcards(const std::string& text) {
+  return text.find_first_of("?*") != std::string::npos;
+}
 
 bool MatchFrom(const std::string& p, size_t pi, const std::string& n, size_t ni) {
   while (pi < p.size()) {
@@ -53,10 +55,11 @@ void FillFindBuffer(FindBuffer& b, const std::string& name, uint8_t attributes,
   tm local{};
   localtime_r(&when, &local);
   const int year = local.tm_year + 1900 < 1980 ? 0 : local.tm_year + 1900 - 1980;
-  PutWord(b, 22, static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) |
-                                       (local.tm_sec / 2)));
+  PutWord(b, 22,
+          static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2)));
   PutWord(b, 24, static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday));
-  const uint32_t size = status.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(status.size);
+  const uint32_t size =
+      status.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(status.size);
   PutWord(b, 26, static_cast<uint16_t>(size & 0xFFFF));
   PutWord(b, 28, static_cast<uint16_t>(size >> 16));
   for (size_t i = 0; i < 12 && i < name.size(); ++i) b[30 + i] = static_cast<uint8_t>(name[i]);
@@ -84,7 +87,7 @@ uint16_t Dos::Run(bool writing, Operation operation) {
     const uint8_t answer = vector_ != nullptr ? vector_->OnCriticalError(failure.critical_code) : 3;
     if (answer == 0) return 0;  // ignored: DOS goes on as if the call had worked
     if (answer == 1 && attempt < 16) continue;
-    return Fail(83);  // failed on interrupt 24h
+    return 83;  // failed on interrupt 24h; the extended error still names the device
   }
 }
 

@@ -54,7 +54,7 @@ class Dos {
   uint16_t ExtendedError() const { return extended_error_; }             // 59h
   uint8_t MajorVersion() const { return major_version_; }                // 30h
 
-  CriticalErrorHandler* GetCriticalVector() const { return vector_; }    // 35h, 24h
+  CriticalErrorHandler* GetCriticalVector() const { return vector_; }           // 35h, 24h
   void SetCriticalVector(CriticalErrorHandler* handler) { vector_ = handler; }  // 25h, 24h
   DosPromptHandler& PromptHandler() { return prompt_handler_; }
 

@@ -76,8 +76,7 @@ int FaultInjectingFileSystem::RenameNoReplace(const std::string& from, const std
   return inner_.RenameNoReplace(from, to);
 }
 
-int FaultInjectingFileSystem::List(const std::string& directory,
-                                   std::vector<std::string>& names) {
+int FaultInjectingFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
   if (const int err = Next(); err != 0) return err;
   return inner_.List(directory, names);
 }

@@ -19,7 +19,10 @@ class FaultInjectingFileSystem : public FileSystem {
   // Writes stop: from the n-th operation on, writes report success but change nothing,
   // as if the machine had stopped there.
   void StopWritingFrom(uint64_t n) { stop_writes_at_ = count_ + n; }
-  void Clear() { fail_at_ = 0; stop_writes_at_ = 0; }
+  void Clear() {
+    fail_at_ = 0;
+    stop_writes_at_ = 0;
+  }
   uint64_t Operations() const { return count_; }
 
   // Counts one operation; returns the error it is to fail with, or 0.

@@ -9,10 +9,14 @@ bool Machine::ReadKey(Key& key) {
 
 uint8_t Machine::BiosDataByte(uint16_t offset) {
   switch (offset) {
-    case 0x63: return adapter_.video_port_byte;
-    case 0x64: return 0x03;
-    case 0x6C: return static_cast<uint8_t>(TicksSinceMidnight() & 0xFF);
-    default: return 0;
+    case 0x63:
+      return adapter_.video_port_byte;
+    case 0x64:
+      return 0x03;
+    case 0x6C:
+      return static_cast<uint8_t>(TicksSinceMidnight() & 0xFF);
+    default:
+      return 0;
   }
 }
 
@@ -27,8 +31,10 @@ uint8_t Machine::InPort(uint16_t port) {
       // Retrace comes and goes as on real hardware, so loops waiting for it end.
       retrace_state_ ^= 0x09;
       return retrace_state_;
-    case 0x61: return speaker_port_;
-    default: return 0xFF;
+    case 0x61:
+      return speaker_port_;
+    default:
+      return 0xFF;
   }
 }
 
@@ -54,7 +60,8 @@ void Machine::OutPort(uint16_t port, uint8_t value) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -14,7 +14,9 @@ namespace jb::pc {
 PlainBackend::PlainBackend(int input_fd, std::FILE* output, bool colours)
     : input_fd_(input_fd), output_(output), colours_(colours), start_(RealTicksSinceMidnight()) {}
 
-LocalDateTime PlainBackend::Now() { return RealNow(); }
+LocalDateTime PlainBackend::Now() {
+  return RealNow();
+}
 
 void PlainBackend::PrintIfChanged(const TextBuffer& screen) {
   if (screen.version == printed_version_) return;

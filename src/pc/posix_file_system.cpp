@@ -128,10 +128,18 @@ int PosixFileSystem::Open(const std::string& name, OpenMode mode, std::unique_pt
   if (const int err = Resolve(name, path); err != 0) return err;
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::ReadOnly: flags |= O_RDONLY; break;
-    case OpenMode::ReadWrite: flags |= O_RDWR; break;
-    case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-    case OpenMode::CreateReplace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::ReadOnly:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::CreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+    case OpenMode::CreateReplace:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return errno;

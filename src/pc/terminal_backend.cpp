@@ -24,23 +24,34 @@ namespace {
 constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
 
 // PC colour numbers in curses order (PC blue is 1, curses blue is 4).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 // Extended keys: curses key code to PC scan code.
 int ScanCodeFor(wint_t key) {
   switch (key) {
-    case KEY_HOME: return 71;
-    case KEY_UP: return 72;
-    case KEY_PPAGE: return 73;
-    case KEY_LEFT: return 75;
-    case KEY_RIGHT: return 77;
-    case KEY_END: return 79;
-    case KEY_DOWN: return 80;
-    case KEY_NPAGE: return 81;
-    case KEY_IC: return 82;
-    case KEY_DC: return 83;
-    default: break;
+    case KEY_HOME:
+      return 71;
+    case KEY_UP:
+      return 72;
+    case KEY_PPAGE:
+      return 73;
+    case KEY_LEFT:
+      return 75;
+    case KEY_RIGHT:
+      return 77;
+    case KEY_END:
+      return 79;
+    case KEY_DOWN:
+      return 80;
+    case KEY_NPAGE:
+      return 81;
+    case KEY_IC:
+      return 82;
+    case KEY_DC:
+      return 83;
+    default:
+      break;
   }
   if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
     return 59 + static_cast<int>(key - KEY_F(1));
@@ -50,7 +61,9 @@ int ScanCodeFor(wint_t key) {
   return -1;
 }
 
-bool Usable(const char* cap) { return cap != nullptr && cap != reinterpret_cast<char*>(-1); }
+bool Usable(const char* cap) {
+  return cap != nullptr && cap != reinterpret_cast<char*>(-1);
+}
 
 }  // namespace
 
@@ -88,15 +101,16 @@ TerminalBackend::TerminalBackend(bool allow_colours) {
         const int pair = fg * 8 + bg;
         if (pair == 0) continue;  // pair 0 is fixed; black on black is drawn invisible
         init_pair(static_cast<short>(pair),
-                  static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0)),
-                  kCursesColour[bg]);
+                  static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0)), kCursesColour[bg]);
       }
     }
   }
   last_draw_ = std::chrono::steady_clock::now();
 }
 
-TerminalBackend::~TerminalBackend() { Restore(); }
+TerminalBackend::~TerminalBackend() {
+  Restore();
+}
 
 void TerminalBackend::Restore() {
   if (restored_) return;
@@ -141,8 +155,12 @@ void TerminalBackend::ReprintLastScreen() {
   std::fflush(stdout);
 }
 
-uint32_t TerminalBackend::TicksSinceMidnight() { return RealTicksSinceMidnight(); }
-LocalDateTime TerminalBackend::Now() { return RealNow(); }
+uint32_t TerminalBackend::TicksSinceMidnight() {
+  return RealTicksSinceMidnight();
+}
+LocalDateTime TerminalBackend::Now() {
+  return RealNow();
+}
 
 void TerminalBackend::Pump(Keyboard& keyboard) {
   wint_t key = 0;
@@ -205,7 +223,9 @@ void TerminalBackend::Speaker(bool on, unsigned) {
   if (on) beep();
 }
 
-void TerminalBackend::Finish(const TextBuffer& screen) { Draw(screen); }
+void TerminalBackend::Finish(const TextBuffer& screen) {
+  Draw(screen);
+}
 
 void TerminalBackend::DrawNotice() {
   erase();
@@ -246,8 +266,11 @@ void TerminalBackend::Draw(const TextBuffer& screen) {
       mvadd_wch(row - 1, col - 1, &shown);
     }
   }
-  const int crow = screen.cursor_row < 1 ? 1 : (screen.cursor_row > kRows ? kRows : screen.cursor_row);
-  const int ccol = screen.cursor_column < 1 ? 1 : (screen.cursor_column > kColumns ? kColumns : screen.cursor_column);
+  const int crow =
+      screen.cursor_row < 1 ? 1 : (screen.cursor_row > kRows ? kRows : screen.cursor_row);
+  const int ccol = screen.cursor_column < 1
+                       ? 1
+                       : (screen.cursor_column > kColumns ? kColumns : screen.cursor_column);
   move(crow - 1, ccol - 1);
   refresh();
 }

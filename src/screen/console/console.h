@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace jb::console {
+
+inline constexpr int kStatusRow = 25;
+inline constexpr int kLastTextRow = 24;
+
+// The text console every screen routine writes to: 25 x 80 cells, rows 1 to 24 scroll,
+// row 25 is the status row. A write that ends in column 80 leaves the cursor pending
+// after it; the next character or line end goes on at column 1 of the next row, which
+// from rows 24 and 25 is row 24 after rows 1 to 24 have scrolled up.
+class Console {
+ public:
+  explicit Console(pc::Machine& machine) : machine_(machine) {}
+
+  void ClearScreen();
+  void MoveCursor(int16_t row, int16_t column);
+  void SetColors(int16_t foreground, int16_t background);
+  void WriteText(const std::string& text);
+  void WriteLine(const std::string& text);
+  void WriteNumber(int16_t value);
+  void WriteNumber(int32_t value);
+  void WriteNumber(float value);
+  void WriteNumber(double value);
+  // The key waiting, "" when none, "\0" and the scan code for an extended key.
+  std::string PollKey();
+  float SecondsSinceMidnight();
+
+  void WaitTicks(int16_t count);
+  void Tone(int16_t frequency, int16_t ticks);
+
+  // Polling loops call these when they found nothing, so no CPU is burnt while waiting.
+  void IdleForKey() { machine_.Idle(pc::WaitKind::Key); }
+  void IdleForTime() { machine_.Idle(pc::WaitKind::Time); }
+
+  uint8_t Attribute() const { return attribute_; }
+  int Row() const { return machine_.Screen().cursor_row; }
+  int Column() const { return machine_.Screen().cursor_column; }
+  pc::Machine& Machine() { return machine_; }
+
+ private:
+  void Put(char character);
+  void NextRow();
+  void ScrollTextArea();
+
+  pc::Machine& machine_;
+  uint8_t attribute_ = 0x07;
+  bool pending_wrap_ = false;
+};
+
+}  // namespace jb::console

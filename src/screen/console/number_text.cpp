@@ -1,0 +1,87 @@
+#include "screen/console/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace jb::console {
+namespace {
+
+std::string IntegerText(int64_t value) {
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  return (value < 0 ? "-" : " ") + digits;
+}
+
+std::string RealText(double value, int significant, char exponent_letter) {
+  if (value == 0.0 || !std::isfinite(value)) return " 0";
+  const std::string sign = value < 0 ? "-" : " ";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
+  // buffer: d.ddd...e[+-]xx
+  std::string digits;
+  const char* p = buffer;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int exponent = std::atoi(p + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int n = static_cast<int>(digits.size());
+  const int places_after = n - 1 - exponent > 0 ? n - 1 - exponent : 0;
+  if (exponent < significant && places_after <= significant) {
+    if (exponent < 0)
+      return sign + "." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    std::string whole = digits.substr(0, static_cast<size_t>(std::min(n, exponent + 1)));
+    whole.append(static_cast<size_t>(std::max(0, exponent + 1 - n)), '0');
+    const std::string fraction =
+        n > exponent + 1 ? digits.substr(static_cast<size_t>(exponent + 1)) : "";
+    return sign + whole + (fraction.empty() ? "" : "." + fraction);
+  }
+  std::string text = sign + digits.substr(0, 1);
+  if (n > 1) text += "." + digits.substr(1);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%c%c%02d", exponent_letter, exponent < 0 ? '-' : '+',
+                exponent < 0 ? -exponent : exponent);
+  return text + tail;
+}
+
+}  // namespace
+
+std::string NumberText(int16_t value) {
+  return IntegerText(value);
+}
+std::string NumberText(int32_t value) {
+  return IntegerText(value);
+}
+std::string NumberText(float value) {
+  return RealText(static_cast<double>(value), 7, 'E');
+}
+std::string NumberText(double value) {
+  return RealText(value, 15, 'D');
+}
+
+double LeadingNumber(const std::string& text) {
+  std::string number;
+  bool digits = false, point = false, exponent = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t') continue;
+    const bool at_start = number.empty() || number.back() == 'e';
+    if ((c == '+' || c == '-') && at_start) {
+      number += c;
+    } else if (c >= '0' && c <= '9') {
+      number += c;
+      digits = true;
+    } else if (c == '.' && !point && !exponent) {
+      number += c;
+      point = true;
+    } else if ((c == 'e' || c == 'E' || c == 'd' || c == 'D') && digits && !exponent) {
+      number += 'e';
+      exponent = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0.0;
+  return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace jb::console
