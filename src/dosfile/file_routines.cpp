@@ -1,0 +1,121 @@
+#include "dosfile/file_routines.h"
+
+#include "dosfile/error_tables.h"
+
+namespace jb::dosfile {
+namespace {
+
+constexpr uint16_t kBadName = 19;
+constexpr uint16_t kTargetExists = 20;
+constexpr uint8_t kOrdinaryFiles = 0x27;  // read-only, hidden, system, archive
+
+}  // namespace
+
+uint8_t FileRoutines::Handler::OnCriticalError(uint8_t code) {
+  if (owner_.dos_major_version_ < 3) {
+    owner_.FileError = CriticalErrorCode(code);
+  } else {
+    const uint16_t extended = owner_.dos_.ExtendedError();
+    if (extended == 32) {
+      owner_.FileError = DosErrorCode(31);
+    } else if (extended == 33) {
+      owner_.FileError = DosErrorCode(30);
+    } else {
+      owner_.FileError = CriticalErrorCode(code);
+    }
+  }
+  owner_.CriticalErrorSeen = true;
+  return 0;  // ignore: DOS shows no prompt
+}
+
+void FileRoutines::TrapCriticalErrors(bool has_failure_exit) {
+  has_failure_exit_ = has_failure_exit;
+  saved_handler_ = dos_.GetCriticalVector();
+  dos_.SetCriticalVector(&handler_);
+  dos_major_version_ = dos_.MajorVersion();
+  FileError = 0;
+  CriticalErrorSeen = false;
+}
+
+void FileRoutines::ReleaseCriticalErrors() {
+  dos_.SetCriticalVector(saved_handler_);
+}
+
+template <typename DosFunction>
+uint16_t FileRoutines::CheckedDosCall(DosFunction function) {
+  const uint16_t result = function();
+  if (!CriticalErrorSeen) return result;
+  CriticalErrorSeen = false;
+  if (has_failure_exit_) throw FailureExit{};
+  return result != 0 ? result : uint16_t{83};
+}
+
+bool FileRoutines::ConvertName(const std::string& name, NameBuffer& buffer) {
+  if (name.empty() || name.size() > 64 || name.find('\0') != std::string::npos) return false;
+  name.copy(buffer.bytes.data(), name.size());
+  buffer.bytes[name.size()] = '\0';
+  buffer.length = name.size();
+  return true;
+}
+
+int16_t FileRoutines::FileExists(const std::string& name) {
+  TrapCriticalErrors(true);
+  int16_t result = 0;
+  try {
+    dos_.SetDiskTransferArea(&directory_entry_);
+    if (!ConvertName(name, first_name_)) {
+      FileError = DosErrorCode(kBadName);
+    } else {
+      const uint16_t code =
+          CheckedDosCall([&] { return dos_.FindFirst(first_name_.Text(), kOrdinaryFiles); });
+      if (code == 0) {
+        result = -1;
+      } else if (code != 2) {
+        FileError = DosErrorCode(code);
+      }
+    }
+  } catch (const FailureExit&) {
+    result = 0;
+  }
+  ReleaseCriticalErrors();
+  return result;
+}
+
+void FileRoutines::DeleteFile(const std::string& name) {
+  TrapCriticalErrors(true);
+  try {
+    if (!ConvertName(name, first_name_)) {
+      FileError = DosErrorCode(kBadName);
+    } else if (const uint16_t code =
+                   CheckedDosCall([&] { return dos_.Delete(first_name_.Text()); });
+               code != 0) {
+      FileError = DosErrorCode(code);
+    }
+  } catch (const FailureExit&) {
+  }
+  ReleaseCriticalErrors();
+}
+
+void FileRoutines::RenameFile(const std::string& old_name, const std::string& new_name) {
+  TrapCriticalErrors(true);
+  try {
+    if (!ConvertName(old_name, first_name_) || !ConvertName(new_name, second_name_)) {
+      FileError = DosErrorCode(kBadName);
+    } else {
+      uint16_t code =
+          CheckedDosCall([&] { return dos_.Rename(first_name_.Text(), second_name_.Text()); });
+      if (code == 5) {
+        uint8_t attributes = 0;
+        if (CheckedDosCall([&] { return dos_.GetAttributes(second_name_.Text(), attributes); }) ==
+            0) {
+          code = kTargetExists;
+        }
+      }
+      if (code != 0) FileError = DosErrorCode(code);
+    }
+  } catch (const FailureExit&) {
+  }
+  ReleaseCriticalErrors();
+}
+
+}  // namespace jb::dosfile

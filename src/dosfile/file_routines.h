@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "pc/dos.h"
+
+namespace jb::dosfile {
+
+// File existence, deletion and renaming on the DOS services. Each call installs its own
+// critical-error handler, so no failure ever reaches the screen: FileExists answers 0 and
+// FileError holds the code of the first failure of the last call (0 when none).
+class FileRoutines {
+ public:
+  explicit FileRoutines(pc::Dos& dos) : dos_(dos), handler_(*this) {}
+
+  int16_t FileExists(const std::string& name);
+  void DeleteFile(const std::string& name);
+  void RenameFile(const std::string& old_name, const std::string& new_name);
+
+  // FileError as a truth value, its value, and setting it.
+  int16_t FileErrorSet() const { return FileError != 0 ? -1 : 0; }
+  int16_t FileErrorValue() const { return FileError; }
+  void SetFileError(int16_t code) { FileError = code; }
+
+  int16_t FileError = 0;
+  bool CriticalErrorSeen = false;
+
+ private:
+  // One name buffer: up to 64 characters and the NUL after them.
+  struct NameBuffer {
+    std::array<char, 65> bytes{};
+    size_t length = 0;
+    std::string Text() const { return std::string(bytes.data(), length); }
+  };
+  class Handler : public pc::CriticalErrorHandler {
+   public:
+    explicit Handler(FileRoutines& owner) : owner_(owner) {}
+    uint8_t OnCriticalError(uint8_t code) override;
+
+   private:
+    FileRoutines& owner_;
+  };
+  // Thrown by CheckedDosCall to continue at the running routine's failure exit.
+  struct FailureExit {};
+
+  void TrapCriticalErrors(bool has_failure_exit);
+  void ReleaseCriticalErrors();
+  template <typename DosFunction>
+  uint16_t CheckedDosCall(DosFunction function);
+  // Empty, longer than 64 characters, or holding a NUL (which would cut it short and
+  // reach another file): refused with DOS code 19.
+  static bool ConvertName(const std::string& name, NameBuffer& buffer);
+
+  pc::Dos& dos_;
+  Handler handler_;
+  pc::CriticalErrorHandler* saved_handler_ = nullptr;
+  uint8_t dos_major_version_ = 0;
+  bool has_failure_exit_ = false;
+  NameBuffer first_name_, second_name_;
+  pc::FindBuffer directory_entry_{};
+};
+
+}  // namespace jb::dosfile
