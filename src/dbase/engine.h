@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "dbase/index.h"
+#include "dbase/page_cache.h"
+#include "dbase/settings.h"
+#include "dbase/table.h"
+#include "pc/file_system.h"
+
+namespace jb::dbase {
+
+// The dBASE file services: tables and indexes under handles 1 to 15 (DBFILES - 5), each
+// operation reporting through its status word. DBFILES, DBPOOL and DBHEAP are read from
+// the environment at first use.
+class Engine {
+ public:
+  Engine(pc::FileSystem& files, Environment environment);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  void OpenDBF(int16_t& handle, int16_t& status, const std::string& name, int16_t& type,
+               int16_t mode);
+  void DefineFLD(int16_t handle, int16_t& status, int16_t number, const std::string& name,
+                 const std::string& type, int16_t width, int16_t decimals);
+  void BuildDBF(int16_t handle, int16_t& status);
+  void StatDBF(int16_t handle, int16_t& status, int16_t& type, int16_t& memo, double& count,
+               int16_t& fields, int16_t& length, std::string& date);
+  void GetREC(int16_t handle, int16_t& status, double record, std::string& buffer);
+  void AddREC(int16_t handle, int16_t& status, double& record, const std::string& buffer);
+  void GetFLD(int16_t handle, int16_t& status, int16_t& number, const std::string& name,
+              std::string& value, const std::string& buffer);
+  void PutFLD(int16_t handle, int16_t& status, int16_t& number, const std::string& name,
+              const std::string& value, std::string& buffer);
+  // Option 1 closes even when writing fails (the status still tells); option 0 keeps the
+  // table open then, so the caller may try again.
+  void CloseDBF(int16_t& handle, int16_t& status, int16_t option);
+  void OpenNDX(int16_t& handle, int16_t& status, const std::string& name, int16_t& type,
+               int16_t& unique, std::string& expression, int16_t& key_length, int16_t& numeric,
+               int16_t mode);
+  void AddNDX(int16_t handle, int16_t& status, const std::string& key, double record);
+  void SeekNDX(int16_t handle, int16_t& status, std::string& key, double& record, int16_t mode);
+  void CloseNDX(int16_t& handle, int16_t& status);
+
+  const Settings& CurrentSettings();
+
+ private:
+  using Slot = std::variant<std::monostate, std::unique_ptr<Table>, std::unique_ptr<Index>>;
+  void Start();
+  int16_t FreeHandle(int16_t& handle);
+  Table* TableAt(int16_t handle);
+  Index* IndexAt(int16_t handle);
+  template <typename Operation>
+  void Guard(int16_t& status, Operation operation);
+
+  pc::FileSystem& files_;
+  Environment environment_;
+  Settings settings_;
+  bool started_ = false;
+  std::vector<Slot> slots_;  // slot 0 is handle 1
+  std::unique_ptr<PageCache> cache_;
+  size_t heap_left_ = 0;
+  size_t open_indexes_ = 0;
+  uint32_t next_index_id_ = 1;
+};
+
+// The process environment, for Engine.
+const char* ProcessEnvironment(const char* name);
+
+}  // namespace jb::dbase

@@ -1,0 +1,452 @@
+#include "dbase/index.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dbase/bytes.h"
+#include "dbase/status.h"
+
+namespace jb::dbase {
+namespace {
+
+constexpr size_t kMaxKeyLength = 100;
+constexpr size_t kMaxReadKeyLength = 240;  // longer keys of other writers still read
+constexpr size_t kMaxExpression = 100;
+constexpr size_t kMaxLevels = 64;
+
+int16_t Write(pc::File& file, const void* data, size_t size, uint64_t offset) {
+  const int err = file.WriteAt(data, size, offset);
+  return err == 0 ? status::kOk : StatusForErrno(err, true);
+}
+
+// A leaf's entries point at no page.
+bool IsLeaf(const uint8_t* node) {
+  return Get32(node + 4) == 0;
+}
+
+double AsNumber(const uint8_t* bytes) {
+  double v = 0;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+int16_t Index::Create(pc::FileSystem& files, const std::string& name, const Description& d,
+                      PageCache& cache, uint32_t id, std::unique_ptr<Index>& index) {
+  if (d.expression.size() > kMaxExpression) return status::kExpressionTooLong;
+  if (d.key_length < 1 || d.key_length > kMaxKeyLength || (d.numeric && d.key_length != 8)) {
+    return status::kKeyLength;
+  }
+  std::unique_ptr<Index> x(new Index(cache, id));
+  if (const int err = files.Open(name, pc::OpenMode::CreateReplace, x->file_); err != 0) {
+    return StatusForErrno(err, true);
+  }
+  x->description_ = d;
+  x->entry_size_ = (d.key_length + 8u + 3u) & ~3u;
+  x->max_keys_ = 509 / x->entry_size_;
+  x->leaf_levels_ = 1;
+  uint8_t* h = x->header_.data();
+  Put32(h + 0, x->root_);
+  Put32(h + 4, x->page_count_);
+  Put16(h + 12, d.key_length);
+  Put16(h + 14, static_cast<uint16_t>(x->max_keys_));
+  Put16(h + 16, d.numeric ? 1 : 0);
+  Put16(h + 18, static_cast<uint16_t>(x->entry_size_));
+  h[23] = d.unique ? 0xFF : 0x00;
+  std::memcpy(h + 24, d.expression.data(), d.expression.size());
+  std::array<uint8_t, 2 * kPageSize> start{};
+  std::memcpy(start.data(), h, kPageSize);  // page 1 is the empty root leaf
+  if (const int16_t s = Write(*x->file_, start.data(), start.size(), 0); s != status::kOk) {
+    x->file_->Close();
+    return s;
+  }
+  x->pages_written_ = true;
+  index = std::move(x);
+  return status::kOk;
+}
+
+int16_t Index::Open(pc::FileSystem& files, const std::string& name, PageCache& cache, uint32_t id,
+                    std::unique_ptr<Index>& index) {
+  std::unique_ptr<Index> x(new Index(cache, id));
+  int err = files.Open(name, pc::OpenMode::ReadWrite, x->file_);
+  if (err == EACCES || err == EPERM || err == EROFS) {
+    x->writable_ = false;
+    err = files.Open(name, pc::OpenMode::ReadOnly, x->file_);
+  }
+  if (err != 0) return StatusForErrno(err, false);
+  uint64_t size = 0;
+  if (const int e = x->file_->Size(size); e != 0) return StatusForErrno(e, false);
+  if (size < 2 * kPageSize) return status::kNotAnIndex;
+  size_t got = 0;
+  if (const int e = x->file_->ReadAt(x->header_.data(), kPageSize, 0, got); e != 0) {
+    return StatusForErrno(e, false);
+  }
+  if (got != kPageSize) return status::kNotAnIndex;
+  const uint8_t* h = x->header_.data();
+  x->root_ = Get32(h + 0);
+  x->page_count_ = Get32(h + 4);
+  const uint16_t key_length = Get16(h + 12);
+  x->max_keys_ = Get16(h + 14);
+  const uint16_t key_type = Get16(h + 16);
+  x->entry_size_ = Get16(h + 18);
+  const uint64_t pages_in_file = (size + kPageSize - 1) / kPageSize;
+  const bool sane = key_length >= 1 && key_length <= kMaxReadKeyLength && key_type <= 1 &&
+                    (key_type == 0 || key_length == 8) && x->entry_size_ >= key_length + 8u &&
+                    x->max_keys_ >= 2 && x->max_keys_ * x->entry_size_ + 8 <= kPageSize &&
+                    x->page_count_ >= 2 && x->page_count_ <= pages_in_file && x->root_ >= 1 &&
+                    x->root_ < x->page_count_;
+  if (!sane) return status::kNotAnIndex;
+  x->description_.key_length = key_length;
+  x->description_.numeric = key_type == 1;
+  x->description_.unique = h[23] != 0;
+  for (size_t i = 24; i < kPageSize && h[i] != 0; ++i) {
+    x->description_.expression += static_cast<char>(h[i]);
+  }
+  // The leftmost way down fixes the depth every leaf must have.
+  uint32_t page = x->root_;
+  for (;;) {
+    if (++x->leaf_levels_ > kMaxLevels) return status::kNotAnIndex;
+    const uint8_t* node = nullptr;
+    if (const int16_t s = x->Load(page, node); s != status::kOk) {
+      cache.Forget(id);
+      return s;
+    }
+    if (IsLeaf(node)) break;
+    page = Get32(node + 4);
+  }
+  index = std::move(x);
+  return status::kOk;
+}
+
+int16_t Index::ReadPage(uint32_t page, uint8_t* data) {
+  size_t got = 0;
+  if (const int err = file_->ReadAt(data, kPageSize, static_cast<uint64_t>(page) * kPageSize, got);
+      err != 0) {
+    return StatusForErrno(err, false);
+  }
+  if (got == 0) return status::kNotAnIndex;
+  std::memset(data + got, 0, kPageSize - got);  // a last page written short
+  return status::kOk;
+}
+
+int16_t Index::WritePage(uint32_t page, const uint8_t* data) {
+  pages_written_ = true;
+  return Write(*file_, data, kPageSize, static_cast<uint64_t>(page) * kPageSize);
+}
+
+int16_t Index::Load(uint32_t page, const uint8_t*& node) {
+  if (page == 0 || page >= page_count_) return status::kNotAnIndex;
+  if (const int16_t s = cache_.Read(*this, id_, page, node); s != status::kOk) return s;
+  return Get32(node) <= max_keys_ ? status::kOk : status::kNotAnIndex;
+}
+
+int16_t Index::MakeKey(const std::string& text, bool prefix, Key& key, size_t& length) const {
+  if (description_.numeric) {
+    const double v = std::strtod(text.c_str(), nullptr);
+    std::memcpy(key.data(), &v, sizeof v);
+    length = sizeof v;
+    return status::kOk;
+  }
+  if (text.size() > description_.key_length) return status::kKeyLength;
+  if (!prefix && text.size() != description_.key_length) return status::kKeyLength;
+  std::memcpy(key.data(), text.data(), text.size());
+  length = text.size();
+  return status::kOk;
+}
+
+int Index::Compare(const uint8_t* entry_key, const uint8_t* key, size_t length) const {
+  if (description_.numeric) {
+    const double a = AsNumber(entry_key), b = AsNumber(key);
+    return a < b ? -1 : (a > b ? 1 : 0);
+  }
+  return length == 0 ? 0 : std::memcmp(entry_key, key, length);
+}
+
+uint32_t Index::Search(const uint8_t* node, uint32_t count, const uint8_t* key, size_t length,
+                       bool after_equal) const {
+  uint32_t low = 0, high = count;
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    const int c = Compare(Entry(node, mid) + 8, key, length);
+    if (c < 0 || (after_equal && c == 0)) {
+      low = mid + 1;
+    } else {
+      high = mid;
+    }
+  }
+  return low;
+}
+
+int16_t Index::Descend(const uint8_t* key, size_t length, bool after_equal) {
+  path_.clear();
+  uint32_t page = root_;
+  for (;;) {
+    if (path_.size() >= leaf_levels_) return status::kNotAnIndex;
+    const uint8_t* node = nullptr;
+    if (const int16_t s = Load(page, node); s != status::kOk) return s;
+    const uint32_t n = Get32(node);
+    const uint32_t i = Search(node, n, key, length, after_equal);
+    path_.push_back({page, i, n});
+    if (IsLeaf(node)) {
+      return path_.size() == leaf_levels_ ? status::kOk : status::kNotAnIndex;
+    }
+    page = Get32(Entry(node, i));
+  }
+}
+
+bool Index::Visit(uint32_t page) {
+  if (visited_.size() < page_count_) visited_.resize(page_count_, 0);
+  if (visited_[page] == walk_) return false;
+  visited_[page] = walk_;
+  return true;
+}
+
+int16_t Index::Settle(bool walking) {
+  for (;;) {
+    if (path_.empty()) return status::kEndOfIndex;
+    Level& top = path_.back();
+    const uint8_t* node = nullptr;
+    if (const int16_t s = Load(top.page, node); s != status::kOk) return s;
+    const uint32_t n = Get32(node);
+    top.count = n;
+    if (IsLeaf(node)) {
+      if (path_.size() != leaf_levels_) return status::kNotAnIndex;
+      if (top.index < n) return status::kOk;
+    } else if (top.index <= n) {
+      if (path_.size() >= leaf_levels_) return status::kNotAnIndex;
+      const uint32_t child = Get32(Entry(node, top.index));
+      if (child == 0 || child >= page_count_) return status::kNotAnIndex;
+      if (walking && !Visit(child)) return status::kNotAnIndex;  // a loop between pages
+      path_.push_back({child, 0, 0});
+      continue;
+    }
+    path_.pop_back();
+    if (path_.empty()) return status::kEndOfIndex;
+    ++path_.back().index;
+  }
+}
+
+int16_t Index::Deliver(std::string& key, double& record) {
+  const uint8_t* node = nullptr;
+  if (const int16_t s = Load(path_.back().page, node); s != status::kOk) return s;
+  const uint8_t* entry = Entry(node, path_.back().index);
+  position_record_ = Get32(entry + 4);
+  std::memcpy(position_key_.data(), entry + 8, description_.key_length);
+  position_ = Position::At;
+  position_version_ = version_;
+  record = position_record_;
+  if (description_.numeric) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", AsNumber(entry + 8));
+    key = text;
+  } else {
+    key.assign(reinterpret_cast<const char*>(entry + 8), description_.key_length);
+  }
+  return status::kOk;
+}
+
+// The tree changed since the position was taken: find the entry again.
+int16_t Index::Reposition() {
+  ++walk_;  // the pages of the walk so far may have changed: count them afresh
+  if (const int16_t s = Descend(position_key_.data(), description_.key_length, false);
+      s != status::kOk) {
+    return s;
+  }
+  for (;;) {
+    if (const int16_t s = Settle(false); s != status::kOk) return s;
+    const uint8_t* node = nullptr;
+    if (const int16_t s = Load(path_.back().page, node); s != status::kOk) return s;
+    const uint8_t* entry = Entry(node, path_.back().index);
+    if (Compare(entry + 8, position_key_.data(), description_.key_length) != 0) {
+      --path_.back().index;  // gone: the next entry is where the walk goes on
+      return status::kOk;
+    }
+    if (Get32(entry + 4) == position_record_) return status::kOk;
+    ++path_.back().index;
+  }
+}
+
+int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
+  if (mode != -2 && mode != 0 && mode != 1) return status::kMode;
+  int16_t s = status::kOk;
+  if (mode == 0) {
+    Key sought{};
+    size_t length = 0;
+    if ((s = MakeKey(key, true, sought, length)) != status::kOk) return s;
+    position_ = Position::None;
+    ++walk_;
+    if ((s = Descend(sought.data(), length, false)) == status::kOk) s = Settle(false);
+    if (s == status::kEndOfIndex) return status::kNotFound;
+    if (s != status::kOk) return s;
+    const uint8_t* node = nullptr;
+    if ((s = Load(path_.back().page, node)) != status::kOk) return s;
+    if (Compare(Entry(node, path_.back().index) + 8, sought.data(), length) != 0) {
+      return status::kNotFound;
+    }
+    return Deliver(key, record);
+  }
+  if (mode == -2 || position_ == Position::None) {
+    ++walk_;  // a new walk: no page entered yet
+    path_.assign(1, Level{root_, 0, 0});
+    Visit(root_);
+  } else if (position_ == Position::End) {
+    return status::kEndOfIndex;
+  } else {
+    if (position_version_ != version_ && (s = Reposition()) != status::kOk) {
+      position_ = Position::None;
+      return s;
+    }
+    ++path_.back().index;
+  }
+  s = Settle(true);
+  if (s != status::kOk) {
+    position_ = s == status::kEndOfIndex ? Position::End : Position::None;
+    return s;
+  }
+  return Deliver(key, record);
+}
+
+void Index::PutEntry(uint8_t* at, uint32_t child, uint32_t record, const uint8_t* key) const {
+  Put32(at, child);
+  Put32(at + 4, record);
+  std::memcpy(at + 8, key, description_.key_length);
+  std::memset(at + 8 + description_.key_length, 0, entry_size_ - 8 - description_.key_length);
+}
+
+uint32_t Index::AllocatePage() {
+  header_changed_ = true;
+  return page_count_++;
+}
+
+int16_t Index::Add(const std::string& key_text, double record) {
+  Key key{};
+  size_t length = 0;
+  if (const int16_t s = MakeKey(key_text, false, key, length); s != status::kOk) return s;
+  uint32_t number = 0;
+  if (!RecordNumber(record, number) || number == 0) return status::kRecordNumber;
+  if (!writable_) return StatusForErrno(EACCES, true);
+  // Equal keys of a non-unique index go after the ones already there.
+  if (const int16_t s = Descend(key.data(), length, !description_.unique); s != status::kOk) {
+    return s;
+  }
+  const Level leaf = path_.back();
+  const uint8_t* node = nullptr;
+  if (const int16_t s = Load(leaf.page, node); s != status::kOk) return s;
+  if (description_.unique && leaf.index < leaf.count &&
+      Compare(Entry(node, leaf.index) + 8, key.data(), length) == 0) {
+    return status::kDuplicateKey;
+  }
+  ++version_;
+  // Keys arriving in order fill the rightmost pages completely instead of halving them.
+  bool append = true;
+  for (const Level& l : path_) append = append && l.index == l.count;
+  const uint32_t i = leaf.index, n = leaf.count, e = entry_size_;
+  if (n < max_keys_) {
+    uint8_t* page = nullptr;
+    if (const int16_t s = cache_.Modify(*this, id_, leaf.page, page); s != status::kOk) return s;
+    std::memmove(Entry(page, i + 1), Entry(page, i), static_cast<size_t>(n - i) * e);
+    PutEntry(Entry(page, i), 0, number, key.data());
+    Put32(page, n + 1);
+    return status::kOk;
+  }
+  std::array<uint8_t, 2 * kPageSize> all{};
+  std::memcpy(all.data(), Entry(node, 0), static_cast<size_t>(i) * e);
+  PutEntry(all.data() + static_cast<size_t>(i) * e, 0, number, key.data());
+  std::memcpy(all.data() + static_cast<size_t>(i + 1) * e, Entry(node, i),
+              static_cast<size_t>(n - i) * e);
+  const uint32_t total = n + 1;
+  const uint32_t left_count = append ? n : (total + 1) / 2;
+  const uint32_t left_page = AllocatePage();
+  uint8_t* page = nullptr;
+  if (const int16_t s = cache_.Fresh(*this, id_, left_page, page); s != status::kOk) return s;
+  Put32(page, left_count);
+  std::memcpy(Entry(page, 0), all.data(), static_cast<size_t>(left_count) * e);
+  if (const int16_t s = cache_.Modify(*this, id_, leaf.page, page); s != status::kOk) return s;
+  std::memset(page, 0, kPageSize);
+  Put32(page, total - left_count);
+  std::memcpy(Entry(page, 0), all.data() + static_cast<size_t>(left_count) * e,
+              static_cast<size_t>(total - left_count) * e);
+  Key separator{};
+  std::memcpy(separator.data(), all.data() + static_cast<size_t>(left_count - 1) * e + 8,
+              description_.key_length);
+  return InsertIntoParent(path_.size() - 1, left_page, separator.data(), append);
+}
+
+// The node at path_[level] was split: its lower part went to left_page, whose highest key
+// is separator. Puts the new child into the parent, splitting further as needed.
+int16_t Index::InsertIntoParent(size_t level, uint32_t left_page, const uint8_t* separator,
+                                bool append) {
+  const uint32_t e = entry_size_;
+  if (level == 0) {
+    const uint32_t new_root = AllocatePage();
+    uint8_t* page = nullptr;
+    if (const int16_t s = cache_.Fresh(*this, id_, new_root, page); s != status::kOk) return s;
+    Put32(page, 1);
+    PutEntry(Entry(page, 0), left_page, 0, separator);
+    Put32(Entry(page, 1), root_);
+    root_ = new_root;
+    ++leaf_levels_;
+    return status::kOk;
+  }
+  const Level parent = path_[level - 1];
+  const uint32_t c = parent.index, n = parent.count;
+  if (n < max_keys_) {
+    uint8_t* page = nullptr;
+    if (const int16_t s = cache_.Modify(*this, id_, parent.page, page); s != status::kOk) return s;
+    Put32(Entry(page, n + 1), Get32(Entry(page, n)));  // the last child has only its page
+    std::memmove(Entry(page, c + 1), Entry(page, c), static_cast<size_t>(n - c) * e);
+    PutEntry(Entry(page, c), left_page, 0, separator);
+    Put32(page, n + 1);
+    return status::kOk;
+  }
+  const uint8_t* node = nullptr;
+  if (const int16_t s = Load(parent.page, node); s != status::kOk) return s;
+  // All n + 1 keys in order, then the last child's page.
+  std::array<uint8_t, 3 * kPageSize> all{};
+  std::memcpy(all.data(), Entry(node, 0), static_cast<size_t>(c) * e);
+  PutEntry(all.data() + static_cast<size_t>(c) * e, left_page, 0, separator);
+  std::memcpy(all.data() + static_cast<size_t>(c + 1) * e, Entry(node, c),
+              static_cast<size_t>(n - c) * e);
+  const uint32_t total = n + 1;
+  Put32(all.data() + static_cast<size_t>(total) * e, Get32(Entry(node, n)));
+  const uint32_t left_count = append ? max_keys_ - 1 : total / 2;
+  const uint8_t* middle = all.data() + static_cast<size_t>(left_count) * e;
+  Key promoted{};
+  std::memcpy(promoted.data(), middle + 8, description_.key_length);
+  const uint32_t new_left = AllocatePage();
+  uint8_t* page = nullptr;
+  if (const int16_t s = cache_.Fresh(*this, id_, new_left, page); s != status::kOk) return s;
+  Put32(page, left_count);
+  std::memcpy(Entry(page, 0), all.data(), static_cast<size_t>(left_count) * e);
+  Put32(Entry(page, left_count), Get32(middle));
+  if (const int16_t s = cache_.Modify(*this, id_, parent.page, page); s != status::kOk) return s;
+  std::memset(page, 0, kPageSize);
+  const uint32_t right_count = total - left_count - 1;
+  Put32(page, right_count);
+  std::memcpy(Entry(page, 0), middle + e, static_cast<size_t>(right_count) * e);
+  Put32(Entry(page, right_count), Get32(all.data() + static_cast<size_t>(total) * e));
+  return InsertIntoParent(level - 1, new_left, promoted.data(), append);
+}
+
+int16_t Index::Close() {
+  int16_t result = cache_.Flush(id_);
+  if (header_changed_ && result == status::kOk) {
+    Put32(header_.data() + 0, root_);
+    Put32(header_.data() + 4, page_count_);
+    result = Write(*file_, header_.data(), kPageSize, 0);
+    pages_written_ = true;
+  }
+  if (pages_written_ && result == status::kOk) {
+    if (const int err = file_->Sync(); err != 0) result = StatusForErrno(err, true);
+  }
+  cache_.Forget(id_);
+  if (const int err = file_->Close(); err != 0 && result == status::kOk) {
+    result = StatusForErrno(err, true);
+  }
+  return result;
+}
+
+}  // namespace jb::dbase

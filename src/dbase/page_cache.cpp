@@ -1,0 +1,122 @@
+#include "dbase/page_cache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dbase/status.h"
+
+namespace jb::dbase {
+
+PageCache::PageCache(size_t frames) : memory_(frames * kPageSize), frames_(frames) {
+  where_.reserve(frames * 2);
+}
+
+int16_t PageCache::Evict(uint32_t& frame) {
+  if (used_ < frames_.size()) {
+    frame = static_cast<uint32_t>(used_++);
+    return status::kOk;
+  }
+  // Clock: a page used since the hand last passed gets another round. A page whose
+  // write-back fails stays, and the failure is the caller's status.
+  for (;;) {
+    Frame& f = frames_[hand_];
+    const auto index = static_cast<uint32_t>(hand_);
+    hand_ = (hand_ + 1) % frames_.size();
+    if (!f.used) {
+      frame = index;
+      return status::kOk;
+    }
+    if (f.referenced) {
+      f.referenced = false;
+      continue;
+    }
+    if (f.dirty) {
+      if (const int16_t s =
+              f.store->WritePage(static_cast<uint32_t>(f.key & 0xFFFFFFFFu), Bytes(index));
+          s != status::kOk) {
+        return s;
+      }
+      f.dirty = false;
+    }
+    where_.erase(f.key);
+    f.used = false;
+    frame = index;
+    return status::kOk;
+  }
+}
+
+int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh,
+                          uint32_t& frame) {
+  const uint64_t key = Key(store_id, page);
+  if (auto it = where_.find(key); it != where_.end()) {
+    frame = it->second;
+    frames_[frame].referenced = true;
+    if (fresh) std::memset(Bytes(frame), 0, kPageSize);
+    return status::kOk;
+  }
+  if (const int16_t s = Evict(frame); s != status::kOk) return s;
+  if (fresh) {
+    std::memset(Bytes(frame), 0, kPageSize);
+  } else if (const int16_t s = store.ReadPage(page, Bytes(frame)); s != status::kOk) {
+    frames_[frame] = Frame{};
+    // The frame is free again; keep it at the front of the unused ones.
+    if (frame + 1 == used_) --used_;
+    return s;
+  }
+  frames_[frame] = Frame{key, &store, true, false, true};
+  where_.emplace(key, frame);
+  return status::kOk;
+}
+
+int16_t PageCache::Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data) {
+  uint32_t frame = 0;
+  if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
+  data = Bytes(frame);
+  return status::kOk;
+}
+
+int16_t PageCache::Modify(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
+  uint32_t frame = 0;
+  if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
+  frames_[frame].dirty = true;
+  data = Bytes(frame);
+  return status::kOk;
+}
+
+int16_t PageCache::Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
+  uint32_t frame = 0;
+  if (const int16_t s = Locate(store, store_id, page, true, frame); s != status::kOk) return s;
+  frames_[frame].dirty = true;
+  data = Bytes(frame);
+  return status::kOk;
+}
+
+int16_t PageCache::Flush(uint32_t store_id) {
+  std::vector<std::pair<uint32_t, uint32_t>> dirty;  // page, frame
+  for (uint32_t i = 0; i < used_; ++i) {
+    const Frame& f = frames_[i];
+    if (f.used && f.dirty && (f.key >> 32) == store_id) {
+      dirty.emplace_back(static_cast<uint32_t>(f.key & 0xFFFFFFFFu), i);
+    }
+  }
+  std::sort(dirty.begin(), dirty.end());
+  for (const auto& [page, frame] : dirty) {
+    if (const int16_t s = frames_[frame].store->WritePage(page, Bytes(frame)); s != status::kOk) {
+      return s;
+    }
+    frames_[frame].dirty = false;
+  }
+  return status::kOk;
+}
+
+void PageCache::Forget(uint32_t store_id) {
+  for (uint32_t i = 0; i < used_; ++i) {
+    Frame& f = frames_[i];
+    if (f.used && (f.key >> 32) == store_id) {
+      where_.erase(f.key);
+      f = Frame{};
+    }
+  }
+}
+
+}  // namespace jb::dbase

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace jb::dbase {
+
+inline constexpr size_t kPageSize = 512;
+
+// Where the cache reads and writes the pages of one index file.
+class PageStore {
+ public:
+  virtual ~PageStore() = default;
+  virtual int16_t ReadPage(uint32_t page, uint8_t* data) = 0;
+  virtual int16_t WritePage(uint32_t page, const uint8_t* data) = 0;
+};
+
+// The page buffers of all open indexes: a fixed number of 512-byte frames, found through
+// a hash map and reused in clock order. A pointer it hands out stays valid until the next
+// call on the cache, so callers never hold two pages at once.
+class PageCache {
+ public:
+  explicit PageCache(size_t frames);
+
+  int16_t Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data);
+  // As Read, and the page counts as changed.
+  int16_t Modify(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data);
+  // A page that did not exist: zeros, changed, nothing read.
+  int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data);
+  // Writes back the changed pages of one store, in page order.
+  int16_t Flush(uint32_t store_id);
+  // Drops every page of one store, changed or not.
+  void Forget(uint32_t store_id);
+
+  size_t Frames() const { return frames_.size(); }
+
+ private:
+  struct Frame {
+    uint64_t key = 0;
+    PageStore* store = nullptr;
+    bool used = false;
+    bool dirty = false;
+    bool referenced = false;
+  };
+  static uint64_t Key(uint32_t store_id, uint32_t page) {
+    return (static_cast<uint64_t>(store_id) << 32) | page;
+  }
+  // Finds or loads a page; fresh pages are zeroed instead of read.
+  int16_t Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint32_t& frame);
+  int16_t Evict(uint32_t& frame);
+  uint8_t* Bytes(uint32_t frame) { return memory_.data() + static_cast<size_t>(frame) * kPageSize; }
+
+  std::vector<uint8_t> memory_;
+  std::vector<Frame> frames_;
+  std::unordered_map<uint64_t, uint32_t> where_;
+  size_t hand_ = 0;
+  size_t used_ = 0;
+};
+
+}  // namespace jb::dbase

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+namespace jb::dbase {
+
+// Status words of the database operations: 0 success, DOS error numbers below 100
+// (critical disk errors 19 to 31), and the library's own from 100 on.
+namespace status {
+inline constexpr int16_t kOk = 0;
+inline constexpr int16_t kNoHandleFree = 4;
+inline constexpr int16_t kFileExists = 80;
+inline constexpr int16_t kPoolTooSmall = 100;   // DBPOOL cannot hold an index's working pages
+inline constexpr int16_t kHeapExhausted = 101;  // DBHEAP cannot give a table its buffer
+inline constexpr int16_t kFileName = 102;
+inline constexpr int16_t kType = 103;
+inline constexpr int16_t kHandle = 104;
+inline constexpr int16_t kBuildState = 105;  // table not built, or built already
+inline constexpr int16_t kFieldName = 106;
+inline constexpr int16_t kNoFields = 107;
+inline constexpr int16_t kDuplicateField = 109;
+inline constexpr int16_t kWidth = 110;
+inline constexpr int16_t kDecimals = 111;
+inline constexpr int16_t kRecordTooLong = 112;
+inline constexpr int16_t kRecordNumber = 113;
+inline constexpr int16_t kBufferLength = 114;
+inline constexpr int16_t kNotATable = 115;
+inline constexpr int16_t kFieldNumber = 116;
+inline constexpr int16_t kMode = 117;
+inline constexpr int16_t kNoSuchField = 119;
+inline constexpr int16_t kNotAnIndex = 120;
+inline constexpr int16_t kExpressionTooLong = 121;
+inline constexpr int16_t kNotFound = 122;
+inline constexpr int16_t kEndOfIndex = 123;
+inline constexpr int16_t kDuplicateKey = 124;
+inline constexpr int16_t kKeyLength = 125;
+inline constexpr int16_t kOutOfMemory = 127;  // the system refused memory
+}  // namespace status
+
+// The status for a failed file call: the DOS error its errno stands for.
+int16_t StatusForErrno(int error, bool writing);
+
+}  // namespace jb::dbase

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/file_system.h"
+
+namespace jb::dbase {
+
+struct Field {
+  std::string name;  // upper case, without the NUL padding
+  char type = 'C';
+  uint8_t width = 0;
+  uint8_t decimals = 0;
+  uint32_t offset = 0;  // within a record, after the deletion flag
+};
+
+// One open dBASE III table. Records are read ahead while they are read in order and
+// appended through a buffer; the header, the end mark and a sync follow on close.
+class Table {
+ public:
+  static constexpr size_t kMaxRecordLength = 4096;
+
+  // A new, empty file in the defining state: fields, then Build.
+  static int16_t Create(pc::FileSystem& files, const std::string& name,
+                        std::unique_ptr<Table>& table);
+  static int16_t Open(pc::FileSystem& files, const std::string& name,
+                      std::unique_ptr<Table>& table);
+
+  int16_t DefineField(int16_t number, const std::string& name, const std::string& type,
+                      int16_t width, int16_t decimals);
+  int16_t Build();
+  // Gives the table its record buffers; bytes holds at least one record.
+  void SetBuffer(size_t bytes);
+  size_t BufferBytes() const { return buffer_bytes_; }
+
+  void Stat(int16_t& type, int16_t& memo, double& count, int16_t& fields, int16_t& length,
+            std::string& date) const;
+  int16_t GetRecord(double number, std::string& buffer);
+  int16_t AddRecord(double& number, const std::string& buffer);
+  int16_t GetField(int16_t& number, const std::string& name, std::string& value,
+                   const std::string& buffer) const;
+  int16_t PutField(int16_t& number, const std::string& name, const std::string& value,
+                   std::string& buffer) const;
+  // Writes what changed and closes. On a write failure the file is closed anyway when
+  // force is set; otherwise the table stays open, so the caller may try again.
+  int16_t Close(bool force);
+
+  bool Built() const { return built_; }
+  uint16_t RecordLength() const { return record_length_; }
+
+ private:
+  Table() = default;
+  int16_t FindField(int16_t& number, const std::string& name, const std::string& buffer,
+                    const Field*& field) const;
+  int16_t FlushAppends();
+  int16_t WriteHeader();
+  uint64_t RecordOffset(uint32_t number) const {
+    return header_length_ + static_cast<uint64_t>(number - 1) * record_length_;
+  }
+
+  std::unique_ptr<pc::File> file_;
+  bool writable_ = true;
+  bool built_ = false;
+  bool changed_ = false;
+  uint8_t version_ = 0x03;
+  uint8_t date_[3] = {0, 1, 1};
+  uint32_t count_ = 0;    // records of the table, pending appends included
+  uint32_t on_disk_ = 0;  // records in the file
+  uint16_t header_length_ = 0;
+  uint16_t record_length_ = 1;
+  std::vector<Field> fields_;
+  std::vector<uint8_t> header_;  // as read, so bytes of other writers survive a rewrite
+
+  size_t buffer_bytes_ = 0;
+  std::vector<char> read_ahead_;
+  uint32_t read_first_ = 0, read_count_ = 0, last_read_ = 0;
+  std::vector<char> appends_;  // records on_disk_ + 1 to count_
+  uint32_t append_capacity_ = 1;
+};
+
+}  // namespace jb::dbase

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "dbase/bytes.h"
+#include "support/db_world.h"
+
+namespace jb::dbase {
+namespace {
+
+using test::DbWorld;
+using test::Padded;
+namespace st = status;
+
+const std::vector<std::pair<std::string, int16_t>> kTwoFields = {{"COMPANY", 31}, {"CITY", 20}};
+
+TEST(Table, CreateWriteCloseAndReadBack) {
+  DbWorld w;
+  const int16_t t = w.CreateTable("T.DBF", kTwoFields);
+  ASSERT_NE(t, 0);
+  int16_t status = -1, type = 0, memo = 0, fields = 0, length = 0;
+  double count = -1;
+  std::string date;
+  w.engine.StatDBF(t, status, type, memo, count, fields, length, date);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(fields, 2);
+  EXPECT_EQ(length, 52);
+  for (int i = 1; i <= 3; ++i) {
+    std::string record = " " + Padded("FIRM " + std::to_string(i), 31) + Padded("OSLO", 20);
+    double number = 0;
+    w.engine.AddREC(t, status, number, record);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(number, i);
+  }
+  int16_t handle = t;
+  w.engine.CloseDBF(handle, status, 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(handle, 0);
+
+  const std::string bytes = w.dir.Read("T.DBF");
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  EXPECT_EQ(b[0], 0x03);
+  EXPECT_EQ(Get32(b + 4), 3u);
+  EXPECT_EQ(Get16(b + 8), 32 * 3 + 1);
+  EXPECT_EQ(Get16(b + 10), 52);
+  EXPECT_EQ(b[96], 0x0D);
+  EXPECT_EQ(bytes.size(), 97u + 3 * 52 + 1);
+  EXPECT_EQ(bytes.back(), '\x1A');
+
+  const int16_t again = w.OpenTable(w / "T.DBF", status);
+  ASSERT_EQ(status, 0);
+  std::string record, value;
+  w.engine.GetREC(again, status, 2, record);
+  EXPECT_EQ(status, 0);
+  int16_t number = 0;
+  w.engine.GetFLD(again, status, number, "company", value, record);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(number, 1) << "found by name in any case, number set";
+  EXPECT_EQ(value, Padded("FIRM 2", 31));
+  number = 2;
+  w.engine.GetFLD(again, status, number, "", value, record);
+  EXPECT_EQ(value, Padded("OSLO", 20));
+}
+
+TEST(Table, StatusesOfMisuse) {
+  DbWorld w;
+  int16_t status = 0, handle = 0, type = 3;
+  w.engine.OpenDBF(handle, status, w / "T.DBF", type, 1);
+  ASSERT_EQ(status, 0);
+  const struct {
+    const char* name;
+    const char* type;
+    int16_t number, width, decimals, expected;
+  } fields[] = {
+      {"COMPANY", "C", 1, 31, 0, 0},
+      {"CITY", "C", 3, 20, 0, st::kFieldNumber},
+      {"company", "C", 2, 10, 0, st::kDuplicateField},
+      {"1ST", "C", 2, 5, 0, st::kFieldName},
+      {"ELEVENCHARS", "C", 2, 5, 0, st::kFieldName},
+      {"X", "M", 2, 10, 0, st::kType},
+      {"X", "C", 2, 0, 0, st::kWidth},
+      {"X", "C", 2, 255, 0, st::kWidth},
+      {"X", "C", 2, 5, 2, st::kDecimals},
+      {"X", "N", 2, 5, 4, st::kDecimals},
+      {"AMOUNT", "N", 2, 10, 2, 0},
+  };
+  for (const auto& f : fields) {
+    w.engine.DefineFLD(handle, status, f.number, f.name, f.type, f.width, f.decimals);
+    EXPECT_EQ(status, f.expected) << f.name << " " << f.type;
+  }
+  std::string record(42, ' '), value;
+  double number = 0;
+  w.engine.AddREC(handle, status, number, record);
+  EXPECT_EQ(status, st::kBuildState) << "not built yet";
+  w.engine.BuildDBF(handle, status);
+  EXPECT_EQ(status, 0);
+  w.engine.BuildDBF(handle, status);
+  EXPECT_EQ(status, st::kBuildState);
+  w.engine.DefineFLD(handle, status, 3, "MORE", "C", 5, 0);
+  EXPECT_EQ(status, st::kBuildState);
+
+  w.engine.AddREC(handle, status, number, std::string(41, ' '));
+  EXPECT_EQ(status, st::kBufferLength);
+  number = 0;
+  w.engine.AddREC(handle, status, number, record);
+  EXPECT_EQ(status, 0);
+  for (double bad : {0.0, 2.0, -1.0, 1.5}) {
+    w.engine.GetREC(handle, status, bad, record);
+    EXPECT_EQ(status, st::kRecordNumber) << bad;
+  }
+  int16_t field = 0;
+  w.engine.GetFLD(handle, status, field, "NOSUCH", value, record);
+  EXPECT_EQ(status, st::kNoSuchField);
+  field = 9;
+  w.engine.GetFLD(handle, status, field, "", value, record);
+  EXPECT_EQ(status, st::kFieldNumber);
+  field = 0;
+  w.engine.PutFLD(handle, status, field, "COMPANY", "too short", record);
+  EXPECT_EQ(status, st::kWidth);
+  w.engine.PutFLD(handle, status, field, "COMPANY", Padded("ACME", 31), record);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(record.substr(1, 4), "ACME");
+  w.engine.GetFLD(handle, status, field, "COMPANY", value, "short buffer");
+  EXPECT_EQ(status, st::kBufferLength);
+  w.engine.GetREC(99, status, 1, record);
+  EXPECT_EQ(status, st::kHandle);
+
+  int16_t other = 0;
+  w.engine.OpenDBF(other, status, w / "T.DBF", type, 1);
+  EXPECT_EQ(status, st::kFileExists);
+  EXPECT_EQ(other, 0);
+  w.engine.OpenDBF(other, status, w / "T.DBF", type, 7);
+  EXPECT_EQ(status, st::kMode);
+  type = 4;
+  w.engine.OpenDBF(other, status, w / "U.DBF", type, 1);
+  EXPECT_EQ(status, st::kType);
+  w.engine.OpenDBF(other, status, "", type, 0);
+  EXPECT_EQ(status, st::kFileName);
+  w.engine.OpenDBF(other, status, w / "MISSING.DBF", type, 0);
+  EXPECT_EQ(status, 2);
+  w.engine.CloseDBF(other, status, 1);
+  EXPECT_EQ(status, st::kHandle) << "a handle never opened fails quietly";
+}
+
+TEST(Table, RecordsTooLongAndFieldsOfOtherTypes) {
+  DbWorld w;
+  int16_t status = 0, handle = 0, type = 3;
+  w.engine.OpenDBF(handle, status, w / "T.DBF", type, 1);
+  for (int16_t i = 1; i <= 16; ++i) {
+    w.engine.DefineFLD(handle, status, i, "F" + std::to_string(i), "C", 254, 0);
+    ASSERT_EQ(status, 0) << i;
+  }
+  w.engine.DefineFLD(handle, status, 17, "F17", "C", 254, 0);
+  EXPECT_EQ(status, st::kRecordTooLong);
+}
+
+TEST(Table, HandlesRunOutAtFifteenOrDbfilesLessFive) {
+  for (const auto& [dbfiles, handles] : std::vector<std::pair<std::string, int>>{
+           {"", 15}, {"8", 3}, {"255", 250}, {"5", 15}, {"many", 15}}) {
+    DbWorld w(test::Env{{"DBFILES", dbfiles}, {"DBHEAP", "65536"}});
+    int opened = 0;
+    for (;; ++opened) {
+      if (w.CreateTable("T" + std::to_string(opened) + ".DBF", {{"A", 1}}) == 0) break;
+    }
+    EXPECT_EQ(opened, handles) << dbfiles;
+    int16_t h = 0, status = 0, type = 3;
+    w.engine.OpenDBF(h, status, w / "LAST.DBF", type, 1);
+    EXPECT_EQ(status, st::kNoHandleFree) << dbfiles;
+  }
+}
+
+TEST(Table, HeapThatCannotServeATable) {
+  DbWorld w(test::Env{{"DBHEAP", "4"}});  // 4 KiB for the record buffers of all tables
+  const int16_t first = w.CreateTable("A.DBF", {{"WIDE", 254}});
+  ASSERT_NE(first, 0);
+  int16_t handle = 0, status = 0, type = 3;
+  w.engine.OpenDBF(handle, status, w / "B.DBF", type, 1);
+  w.engine.DefineFLD(handle, status, 1, "WIDE", "C", 254, 0);
+  w.engine.BuildDBF(handle, status);
+  EXPECT_EQ(status, st::kHeapExhausted);
+  int16_t closing = first;
+  w.engine.CloseDBF(closing, status, 1);
+  w.engine.BuildDBF(handle, status);
+  EXPECT_EQ(status, 0) << "the closed table gave its buffer back";
+}
+
+TEST(Table, UnchangedTableIsNotRewritten) {
+  DbWorld w;
+  int16_t t = w.CreateTable("T.DBF", kTwoFields);
+  int16_t status = 0;
+  double number = 0;
+  w.engine.AddREC(t, status, number, std::string(52, ' '));
+  w.engine.CloseDBF(t, status, 1);
+  const std::string before = w.dir.Read("T.DBF");
+  t = w.OpenTable(w / "T.DBF", status);
+  std::string record;
+  w.engine.GetREC(t, status, 1, record);
+  w.engine.CloseDBF(t, status, 1);
+  EXPECT_EQ(w.dir.Read("T.DBF"), before);
+}
+
+TEST(Table, ManyRecordsThroughTheBuffers) {
+  DbWorld w;
+  int16_t t = w.CreateTable("T.DBF", {{"N", 10}});
+  int16_t status = 0;
+  for (int i = 1; i <= 5000; ++i) {
+    double number = 0;
+    w.engine.AddREC(t, status, number, " " + Padded(std::to_string(i), 10));
+    ASSERT_EQ(status, 0);
+  }
+  std::string record;
+  w.engine.GetREC(t, status, 4999, record);  // still in the append buffer, or not
+  EXPECT_EQ(record, " " + Padded("4999", 10));
+  double update = 7;
+  w.engine.AddREC(t, status, update, " " + Padded("seven", 10));
+  EXPECT_EQ(status, 0);
+  w.engine.CloseDBF(t, status, 1);
+  t = w.OpenTable(w / "T.DBF", status);
+  for (int i : {1, 2, 3, 7, 4096, 5000, 17, 18}) {
+    w.engine.GetREC(t, status, i, record);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(record, " " + Padded(i == 7 ? "seven" : std::to_string(i), 10)) << i;
+  }
+}
+
+}  // namespace
+}  // namespace jb::dbase
