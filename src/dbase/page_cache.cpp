@@ -7,9 +7,18 @@
 
 namespace jb::dbase {
 
-PageCache::PageCache(size_t frames) : memory_(frames * kPageSize), frames_(frames) {
-  where_.reserve(frames * 2);
+PageCache::PageCache(size_t frames)
+    : memory_(frames * kPageSize), frames_(frames), referenced_(frames, 0), where_(frames) {}
+
+namespace {
+
+// A binary search reads a few lines of a page one after the other; asking for all of
+// them at once lets the memory fetch them side by side.
+void Prefetch(const uint8_t* page) {
+  for (size_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(page + line);
 }
+
+}  // namespace
 
 int16_t PageCache::Evict(uint32_t& frame) {
   if (used_ < frames_.size()) {
@@ -26,8 +35,8 @@ int16_t PageCache::Evict(uint32_t& frame) {
       frame = index;
       return status::kOk;
     }
-    if (f.referenced) {
-      f.referenced = false;
+    if (referenced_[index] != 0) {
+      referenced_[index] = 0;
       continue;
     }
     if (f.dirty) {
@@ -38,7 +47,7 @@ int16_t PageCache::Evict(uint32_t& frame) {
       }
       f.dirty = false;
     }
-    where_.erase(f.key);
+    where_.Erase(f.key);
     f.used = false;
     frame = index;
     return status::kOk;
@@ -48,9 +57,9 @@ int16_t PageCache::Evict(uint32_t& frame) {
 int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh,
                           uint32_t& frame) {
   const uint64_t key = Key(store_id, page);
-  if (auto it = where_.find(key); it != where_.end()) {
-    frame = it->second;
-    frames_[frame].referenced = true;
+  if (where_.Find(key, frame)) {
+    Prefetch(Bytes(frame));
+    if (referenced_[frame] == 0) referenced_[frame] = 1;
     if (fresh) std::memset(Bytes(frame), 0, kPageSize);
     return status::kOk;
   }
@@ -63,8 +72,9 @@ int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bo
     if (frame + 1 == used_) --used_;
     return s;
   }
-  frames_[frame] = Frame{key, &store, true, false, true};
-  where_.emplace(key, frame);
+  frames_[frame] = Frame{key, &store, true, false};
+  referenced_[frame] = 1;
+  where_.Insert(key, frame);
   return status::kOk;
 }
 
@@ -113,7 +123,7 @@ void PageCache::Forget(uint32_t store_id) {
   for (uint32_t i = 0; i < used_; ++i) {
     Frame& f = frames_[i];
     if (f.used && (f.key >> 32) == store_id) {
-      where_.erase(f.key);
+      where_.Erase(f.key);
       f = Frame{};
     }
   }

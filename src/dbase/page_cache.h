@@ -2,8 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
+
+#include "dbase/frame_table.h"
 
 namespace jb::dbase {
 
@@ -42,7 +43,6 @@ class PageCache {
     PageStore* store = nullptr;
     bool used = false;
     bool dirty = false;
-    bool referenced = false;
   };
   static uint64_t Key(uint32_t store_id, uint32_t page) {
     return (static_cast<uint64_t>(store_id) << 32) | page;
@@ -54,7 +54,9 @@ class PageCache {
 
   std::vector<uint8_t> memory_;
   std::vector<Frame> frames_;
-  std::unordered_map<uint64_t, uint32_t> where_;
+  // Kept apart from the frames: a hit then touches only the table slot and the page.
+  std::vector<uint8_t> referenced_;
+  FrameTable where_;
   size_t hand_ = 0;
   size_t used_ = 0;
 };

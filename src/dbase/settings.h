@@ -12,7 +12,7 @@ struct Settings {
   // DBFILES: how many files may be open at once; handles are 1 to DBFILES - 5.
   int handles = 15;
   // DBPOOL, in KiB: the page buffers shared by all open indexes.
-  size_t pool_kib = 32768;
+  size_t pool_kib = 40960;
   // DBHEAP, in KiB: the record buffers shared by all open tables.
   size_t heap_kib = 4096;
 

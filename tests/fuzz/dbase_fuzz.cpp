@@ -14,7 +14,8 @@ void Exercise(const uint8_t* data, size_t size) {
   const size_t split = std::min<size_t>(size - 2, static_cast<size_t>(data[0] | (data[1] << 8)));
   jb::test::MemoryFileSystem files;
   files.Put("T.DBF", std::string(reinterpret_cast<const char*>(data + 2), split));
-  files.Put("X.NDX", std::string(reinterpret_cast<const char*>(data + 2 + split), size - 2 - split));
+  files.Put("X.NDX",
+            std::string(reinterpret_cast<const char*>(data + 2 + split), size - 2 - split));
   jb::dbase::Engine engine(files, [](const char* name) -> const char* {
     return std::string(name) == "DBPOOL" ? "16" : nullptr;  // a small pool: eviction too
   });

@@ -48,8 +48,8 @@ TEST(Interop, PerlXBaseReadsOurTableAndWalksOurIndex) {
   handle = x;
   w.engine.CloseNDX(handle, status);
 
-  std::istringstream lines(RunCommand("perl " + kScripts + "walk_index.pl " + (w / "OURS.DBF") + " " +
-                               (w / "OURS.NDX")));
+  std::istringstream lines(RunCommand("perl " + kScripts + "walk_index.pl " + (w / "OURS.DBF") +
+                                      " " + (w / "OURS.NDX")));
   std::string line;
   std::getline(lines, line);
   EXPECT_EQ(line, "records 3000");
