@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "merge/merge_context.h"
+
+namespace jb::merge {
+
+// The whole life of JOINBASE: refuse while a backup exists, build KVARDB.NEW and
+// KVARNDX.NEW from the user's pair and then the supplied one, ask, and on yes put the new
+// pair in place, keeping the user's as .OLD. Returns when merged or declined; every
+// other end is a pc::ProgramEnd.
+class MergeRun {
+ public:
+  explicit MergeRun(MergeContext& context) : m_(context) {}
+
+  void Run();
+
+  int16_t NewTable = 0;
+  int16_t NewIndex = 0;
+  int16_t NewRecordLength = 0;
+  int16_t Reply = 0;
+
+ private:
+  [[noreturn]] void Refuse(const std::string& text);
+  void ExchangeNames();
+  MergeContext& m_;
+};
+
+}  // namespace jb::merge

@@ -1,0 +1,106 @@
+#include "merge/record_transfer.h"
+
+#include "dbase/status.h"
+#include "merge/layout.h"
+#include "screen/console/number_text.h"
+#include "screen/message_box.h"
+
+namespace jb::merge {
+
+std::string ReadField(MergeContext& m, int16_t table, const std::string& buffer,
+                      const std::string& field_name) {
+  int16_t number = 0, status = 0;
+  std::string value;
+  m.db.GetFLD(table, status, number, field_name, value, buffer);
+  if (status != 0) EndOnDbError(m, status, "GetFLD (" + field_name + ")");
+  return value;
+}
+
+void WriteField(MergeContext& m, int16_t table, std::string& buffer, const std::string& field_name,
+                const std::string& value) {
+  int16_t number = 0, status = 0;
+  std::string work;
+  m.db.GetFLD(table, status, number, field_name, work, buffer);
+  work.replace(0, std::min(value.size(), work.size()), value, 0,
+               std::min(value.size(), work.size()));
+  m.db.PutFLD(table, status, number, field_name, work, buffer);
+  if (status != 0) EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
+}
+
+void TransferRecords(MergeContext& m, const std::string& source_table,
+                     const std::string& source_index, int16_t new_table, int16_t new_index,
+                     int16_t new_record_length) {
+  int16_t table = 0, index = 0, status = 0, type = 0, reply = 0;
+  m.db.OpenDBF(table, status, source_table, type, 0);
+  if (status != 0) {
+    // Only a table that is not there at all is the first installation; one that is there
+    // but cannot be opened must not be passed over as if it were empty.
+    if (status != 2) EndOnDbError(m, status, "Opening database " + source_table);
+    screen::ShowMessage(m.con, "File not found: " + source_table + ", continuing", -2, reply);
+    return;
+  }
+  int16_t memo = 0, fields = 0, record_length = 0;
+  double record_count = 0;
+  std::string date;
+  m.db.StatDBF(table, status, type, memo, record_count, fields, record_length, date);
+  if (status != 0) EndOnDbError(m, status, "Getting database status for " + source_table);
+  if (DiagnosticMode(m.command_line)) {
+    screen::ShowMessage(m.con,
+                        "Opened database " + source_table +
+                            ", rlen=" + console::NumberText(record_length) +
+                            ", nrec=" + console::NumberText(record_count),
+                        -2, reply);
+  }
+  int16_t unique = 0, key_length = 0, numeric = 0;
+  std::string expression;
+  m.db.OpenNDX(index, status, source_index, type, unique, expression, key_length, numeric, 0);
+  // Without its index the table's companies would silently be left out of the merge.
+  if (status != 0) EndOnDbError(m, status, "Opening index " + source_index);
+  if (DiagnosticMode(m.command_line)) {
+    screen::ShowMessage(m.con, "Opened index " + source_index, -1, reply);
+  }
+  screen::ShowMessage(m.con, "Adding records from " + source_table, 0, reply);
+  m.progress.ShowProgress(0.0f);
+  double entries_read = 0, entry_record = 0, new_record = 0, unused = 0;
+  std::string entry_key, source_record, seek_key, new_record_buffer;
+  std::array<std::string, kLayout.size()> values;
+  m.db.SeekNDX(index, status, entry_key, entry_record, -2);
+  while (status == 0) {
+    const double record_number = entry_record;
+    m.db.GetREC(table, status, record_number, source_record);
+    if (status != 0) EndOnDbError(m, status, "Reading record");
+    ++entries_read;
+    values[0] = ReadField(m, table, source_record, kLayout[0].name);
+    seek_key = values[0];
+    m.db.SeekNDX(new_index, status, seek_key, unused, 0);
+    if (status != 0) {
+      for (size_t f = 1; f < kLayout.size(); ++f) {
+        values[f] = ReadField(m, table, source_record, kLayout[f].name);
+      }
+      new_record_buffer.assign(static_cast<size_t>(new_record_length), ' ');
+      for (size_t f = 0; f < kLayout.size(); ++f) {
+        WriteField(m, new_table, new_record_buffer, kLayout[f].name, values[f]);
+      }
+      new_record = 0;
+      m.db.AddREC(new_table, status, new_record, new_record_buffer);
+      if (status != 0) EndOnDbError(m, status, "Adding item");
+      m.db.AddNDX(new_index, status, values[0], new_record);
+      if (status != 0) EndOnDbError(m, status, "Adding index key");
+    }
+    m.con.MoveCursor(15, 20);
+    m.con.WriteText("MENU ID: " + entry_key);
+    m.con.MoveCursor(16, 20);
+    m.con.WriteText("Record:  ");
+    m.con.WriteNumber(new_record);
+    m.progress.ShowProgress(static_cast<float>(entries_read / record_count));
+    m.db.SeekNDX(index, status, entry_key, entry_record, 1);
+  }
+  // Anything but the index's normal end is a damaged or unreadable index.
+  if (status != dbase::status::kNotFound && status != dbase::status::kEndOfIndex) {
+    EndOnDbError(m, status, "Reading index " + source_index);
+  }
+  m.db.CloseDBF(table, status, 1);
+  m.db.CloseNDX(index, status);
+}
+
+}  // namespace jb::merge

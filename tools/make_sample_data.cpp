@@ -1,0 +1,176 @@
+// Writes a user's pair (KVARDB.DAT, KVARNDX.DAT) and a supplied pair (KVARDB.DEF,
+// KVARNDX.DEF) of invented companies into a directory. The supplied pair is in an older
+// layout (other order and widths, one field more), and shares some companies with the
+// user's, under other field values, so a merge shows whose record wins.
+//   make-sample-data DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]   (default 40 250 12)
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dbase/engine.h"
+#include "pc/posix_file_system.h"
+
+namespace {
+
+const char* const kNames[] = {"Aurora",    "Birchwood",   "Cobalt",   "Driftwood",  "Evergreen",
+                              "Fjord",     "Granite",     "Harbor",   "Ironbridge", "Juniper",
+                              "Keystone",  "Lakeside",    "Meridian", "Northwind",  "Oakridge",
+                              "Pinecrest", "Quarry Hill", "Redstone", "Silverline", "Tidewater",
+                              "Upland",    "Valley",      "Westgate", "Yellowpine", "Zenith",
+                              "Amber",     "Beacon",      "Cedar",    "Delta",      "Elm Street"};
+const char* const kTrades[] = {
+    "Bakery",   "Builders",  "Consulting", "Dental Care", "Electric",     "Foods",     "Glassworks",
+    "Hardware", "Insurance", "Joinery",    "Logistics",   "Machine Shop", "Nurseries", "Optics",
+    "Printing", "Roofing",   "Software",   "Textiles",    "Travel",       "Veterinary"};
+const char* const kSuffixes[] = {"INC", "LLC", "CORP", "CO", "LTD", ""};
+const char* const kFirst[] = {"Anna",  "Ben",  "Carla", "David", "Elena", "Frank", "Grace",
+                              "Henry", "Iris", "Jonas", "Karen", "Leo",   "Maria", "Nils"};
+const char* const kLast[] = {"Berg",    "Carter", "Dahl",     "Ellis", "Fischer", "Garcia", "Holm",
+                             "Iversen", "Jensen", "Kowalski", "Lund",  "Moreau",  "Novak"};
+const char* const kDepts[] = {"Sales", "Purchasing", "Accounts", "Service", "Management"};
+const char* const kStreets[] = {"Main St", "Oak Ave", "Harbor Rd", "Mill Lane", "Park Blvd"};
+const std::pair<const char*, const char*> kCities[] = {
+    {"Portland", "OR"}, {"Madison", "WI"}, {"Burlington", "VT"}, {"Boise", "ID"},
+    {"Savannah", "GA"}, {"Duluth", "MN"},  {"Santa Fe", "NM"},   {"Asheville", "NC"}};
+const char* const kMenus[] = {"Suppliers", "Customers", "Services", "Contractors", "Partners"};
+
+template <typename T, size_t N>
+const T& Pick(const T (&items)[N], std::mt19937& random) {
+  return items[random() % N];
+}
+
+std::string Fit(const std::string& text, size_t width) {
+  std::string s = text.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+// The n-th company name: the first 600 from the word lists, later ones numbered.
+std::string CompanyName(uint32_t n) {
+  const size_t names = std::size(kNames), trades = std::size(kTrades);
+  std::string name = std::string(kNames[n % names]) + " " + kTrades[(n / names) % trades];
+  if (n >= names * trades) name += " " + std::to_string(n / (names * trades));
+  return name;
+}
+
+struct Column {
+  const char* name;
+  int16_t width;
+};
+
+const std::vector<Column> kCurrentLayout = {
+    {"COMPANY", 31}, {"PRE", 3},    {"SUF", 10},     {"DESCRIP", 74},
+    {"CONTACT", 25}, {"DEPT", 25},  {"ADDRESS", 25}, {"CITY", 20},
+    {"ST", 2},       {"ZIP", 11},   {"COUNTRY", 20}, {"CHGDATE", 20},
+    {"MENU1", 20},   {"MENU2", 20}, {"MENU3", 20},   {"MEMO", 3}};
+// An older layout: another order, other widths, and a PHONE field the merge leaves out.
+const std::vector<Column> kOlderLayout = {
+    {"COMPANY", 31}, {"CONTACT", 30}, {"PHONE", 15}, {"PRE", 3},    {"SUF", 10}, {"DESCRIP", 60},
+    {"DEPT", 25},    {"ADDRESS", 30}, {"CITY", 30},  {"ST", 2},     {"ZIP", 10}, {"COUNTRY", 15},
+    {"CHGDATE", 8},  {"MENU1", 20},   {"MENU2", 20}, {"MENU3", 20}, {"MEMO", 3}};
+
+std::string ValueFor(const std::string& field, uint32_t n, bool supplied, std::mt19937& random) {
+  const auto& city = Pick(kCities, random);
+  if (field == "COMPANY") return CompanyName(n);
+  if (field == "PRE") return random() % 4 == 0 ? "THE" : "";
+  if (field == "SUF") return Pick(kSuffixes, random);
+  if (field == "DESCRIP") {
+    return std::string(supplied ? "Listed by the publisher: " : "") + "local " +
+           kTrades[(n / std::size(kNames)) % std::size(kTrades)] + ", est. " +
+           std::to_string(1950 + random() % 70);
+  }
+  if (field == "CONTACT") return std::string(Pick(kFirst, random)) + " " + Pick(kLast, random);
+  if (field == "DEPT") return Pick(kDepts, random);
+  if (field == "ADDRESS") return std::to_string(10 + random() % 990) + " " + Pick(kStreets, random);
+  if (field == "CITY") return city.first;
+  if (field == "ST") return city.second;
+  if (field == "ZIP") return std::to_string(10000 + random() % 89999);
+  if (field == "COUNTRY") return "USA";
+  if (field == "CHGDATE") {
+    char date[16];
+    std::snprintf(date, sizeof date, "%04u%02u%02u", static_cast<unsigned>(1988 + random() % 8),
+                  static_cast<unsigned>(1 + random() % 12),
+                  static_cast<unsigned>(1 + random() % 28));
+    return date;
+  }
+  if (field == "MENU1" || field == "MENU2" || field == "MENU3") return Pick(kMenus, random);
+  if (field == "MEMO") return random() % 3 == 0 ? "YES" : "";
+  if (field == "PHONE") return "(555) " + std::to_string(100 + random() % 900) + "-0100";
+  return "";
+}
+
+void Check(int16_t status, const char* what) {
+  if (status != 0) {
+    std::fprintf(stderr, "make-sample-data: %s failed with status %d\n", what, status);
+    std::exit(1);
+  }
+}
+
+void WritePair(jb::dbase::Engine& db, const std::string& table_name, const std::string& index_name,
+               const std::vector<Column>& layout, const std::vector<uint32_t>& companies,
+               bool supplied, uint32_t seed) {
+  int16_t table = 0, index = 0, status = 0, type = 3, number = 0;
+  db.OpenDBF(table, status, table_name, type, 1);
+  Check(status, "creating a table");
+  for (const Column& c : layout) db.DefineFLD(table, status, ++number, c.name, "C", c.width, 0);
+  db.BuildDBF(table, status);
+  Check(status, "building a table");
+  int16_t unique = 1, key_length = 31, numeric = 0;
+  std::string expression = "COMPANY";
+  db.OpenNDX(index, status, index_name, type, unique, expression, key_length, numeric, 2);
+  Check(status, "creating an index");
+  std::mt19937 random(seed);
+  for (uint32_t n : companies) {
+    std::string record = " ", company;
+    for (const Column& c : layout) {
+      const std::string value =
+          Fit(ValueFor(c.name, n, supplied, random), static_cast<size_t>(c.width));
+      if (std::string(c.name) == "COMPANY") company = value;
+      record += value;
+    }
+    double added = 0;
+    db.AddREC(table, status, added, record);
+    Check(status, "adding a record");
+    db.AddNDX(index, status, company, added);
+    Check(status, "adding a key");
+  }
+  db.CloseDBF(table, status, 0);
+  Check(status, "closing a table");
+  db.CloseNDX(index, status);
+  Check(status, "closing an index");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: make-sample-data DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const uint32_t users = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 40;
+  const uint32_t supplied =
+      argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 250;
+  const uint32_t shared = argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 12;
+  if (shared > users || shared > supplied) {
+    std::fprintf(stderr, "make-sample-data: SHARED is larger than a pair\n");
+    return 2;
+  }
+  // Company numbers in a shuffled order: records are not in key order, as in real tables.
+  std::vector<uint32_t> mine, theirs;
+  for (uint32_t i = 0; i < users; ++i) mine.push_back(i * 2);
+  for (uint32_t i = 0; i < shared; ++i) theirs.push_back(i * 2);
+  for (uint32_t i = shared; i < supplied; ++i) theirs.push_back((i - shared) * 2 + 1);
+  std::shuffle(mine.begin(), mine.end(), std::mt19937(1));
+  std::shuffle(theirs.begin(), theirs.end(), std::mt19937(2));
+
+  jb::pc::PosixFileSystem files;
+  jb::dbase::Engine db(files, jb::dbase::ProcessEnvironment);
+  WritePair(db, dir + "/KVARDB.DAT", dir + "/KVARNDX.DAT", kCurrentLayout, mine, false, 11);
+  WritePair(db, dir + "/KVARDB.DEF", dir + "/KVARNDX.DEF", kOlderLayout, theirs, true, 22);
+  return 0;
+}
