@@ -1,0 +1,259 @@
+// joinbase end to end: a real process through the plain backend, keys on standard input,
+// screens on standard output, the files checked afterwards.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "support/company_pairs.h"
+#include "support/joinbase_process.h"
+#include "support/temp_dir.h"
+
+namespace jb::test {
+namespace {
+
+std::string Fit(const std::string& text, size_t width) {
+  std::string s = text.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
+
+std::vector<std::string> Companies(const std::vector<Company>& rows) {
+  std::vector<std::string> names;
+  for (const Company& row : rows) names.push_back(row.at("COMPANY"));
+  return names;
+}
+
+// The user's pair: records out of key order; the supplied pair shares BETA and DELTA.
+struct Directory {
+  Directory() {
+    WritePair(dir / "KVARDB.DAT", dir / "KVARNDX.DAT", CurrentLayout(),
+              {MakeCompany("DELTA", "u"), MakeCompany("ALPHA", "u"), MakeCompany("BETA", "u")});
+    WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", CurrentLayout(),
+              {MakeCompany("GAMMA", "s"), MakeCompany("BETA", "s"), MakeCompany("EPSILON", "s"),
+               MakeCompany("DELTA", "s")});
+    user_table = dir.Read("KVARDB.DAT");
+    user_index = dir.Read("KVARNDX.DAT");
+  }
+  TempDir dir;
+  std::string user_table, user_index;
+};
+
+TEST(Joinbase, ConfirmedMergeKeepsTheUsersPairAsOldAndTheNextRunRefuses) {
+  Directory d;
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(run.Showed("OK to continue?"));
+  EXPECT_TRUE(run.Showed("(Y=Yes or N=No)? Y"));
+  EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.OLD"), d.user_index);
+  EXPECT_FALSE(d.dir.Exists("KVARDB.NEW"));
+  EXPECT_FALSE(d.dir.Exists("KVARNDX.NEW"));
+
+  const std::vector<Company> merged = ReadTable(d.dir / "KVARDB.DAT");
+  // The user's companies in their index order, then the supplied ones the user lacks.
+  EXPECT_EQ(Companies(merged),
+            (std::vector<std::string>{Fit("ALPHA", 31), Fit("BETA", 31), Fit("DELTA", 31),
+                                      Fit("EPSILON", 31), Fit("GAMMA", 31)}));
+  EXPECT_EQ(merged[1].at("CITY"), Fit("CIT uBETA", 20))
+      << "a shared company keeps the user's fields";
+  EXPECT_EQ(merged[3].at("CITY"), Fit("CIT sEPSILON", 20));
+  EXPECT_EQ(WalkIndex(d.dir / "KVARNDX.DAT"), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+  const std::string table = d.dir.Read("KVARDB.DAT");
+  EXPECT_EQ(table.size(), 545u + 5 * 330 + 1);
+
+  const ProcessResult again = RunJoinbase(d.dir.Path(), {}, " ");
+  EXPECT_EQ(again.status, 2);
+  EXPECT_TRUE(again.Showed("Backup file already exists (KVARDB.OLD)"));
+  EXPECT_TRUE(again.Showed("JOINBASE will not proceed, due to the danger of loss of data"));
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), table) << "a refusal touches nothing";
+}
+
+TEST(Joinbase, AnswerNoLeavesTheNewPairAndTheUsersPairAsItWas) {
+  Directory d;
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "xn");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.Showed("(Y=Yes or N=No)? N"));
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.DAT"), d.user_index);
+  EXPECT_FALSE(d.dir.Exists("KVARDB.OLD"));
+  EXPECT_EQ(ReadTable(d.dir / "KVARDB.NEW").size(), 5u);
+  // The next run deletes the stale pair and builds it again.
+  d.dir.Write("KVARDB.NEW", "stale");
+  EXPECT_EQ(RunJoinbase(d.dir.Path(), {}, "n").status, 0);
+  EXPECT_EQ(ReadTable(d.dir / "KVARDB.NEW").size(), 5u);
+}
+
+TEST(Joinbase, Backups) {
+  const struct {
+    std::vector<const char*> present;
+    const char* named;
+  } cases[] = {{{"KVARDB.OLD", "KVARNDX.OLD"}, "KVARDB.OLD"}, {{"KVARNDX.OLD"}, "KVARNDX.OLD"}};
+  for (const auto& c : cases) {
+    Directory d;
+    for (const char* name : c.present) d.dir.Write(name, "backup");
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "q");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.Showed(std::string("Backup file already exists (") + c.named + ")"));
+    EXPECT_EQ(run.Screens().size(), 1u) << "only the one message";
+    EXPECT_TRUE(run.Showed("Press any key to continue..."));
+    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW"));
+  }
+}
+
+TEST(Joinbase, FirstInstallation) {
+  TempDir dir;
+  WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", CurrentLayout(),
+            {MakeCompany("ONE"), MakeCompany("TWO")});
+  const ProcessResult run = RunJoinbase(dir.Path(), {}, "y");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.Showed("File not found: KVARDB.DAT, continuing"));
+  EXPECT_EQ(ReadTable(dir / "KVARDB.DAT").size(), 2u);
+  EXPECT_TRUE(dir.Exists("KVARNDX.DAT"));
+  EXPECT_FALSE(dir.Exists("KVARDB.OLD"));
+  EXPECT_FALSE(dir.Exists("KVARNDX.OLD"));
+  EXPECT_EQ(RunJoinbase(dir.Path(), {}, "n").status, 0) << "no backup: it can run again at once";
+}
+
+TEST(Joinbase, SourcesOfOtherShapes) {
+  TempDir dir;
+  // The user's: a company twice (index not unique), one record marked deleted.
+  WritePair(dir / "KVARDB.DAT", dir / "KVARNDX.DAT", CurrentLayout(),
+            {MakeCompany("TWICE", "first"), MakeCompany("TWICE", "second"), MakeCompany("GONE")},
+            false, {2});
+  // The supplied: an older layout in another order, other widths, an extra field.
+  Layout older = {{"CITY", 30}, {"COMPANY", 31}, {"PHONE", 12}, {"DESCRIP", 20}};
+  for (const auto& field : CurrentLayout()) {
+    if (field.first != "CITY" && field.first != "COMPANY" && field.first != "DESCRIP") {
+      older.push_back(field);
+    }
+  }
+  Company wide = MakeCompany("WIDE");
+  wide["CITY"] = "A city name of thirty letters.";
+  wide["DESCRIP"] = "Twenty letters long.";
+  WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", older, {wide});
+  // Field names in lower case, as another writer may leave them.
+  std::string supplied = dir.Read("KVARDB.DEF");
+  for (size_t at = 32; at + 32 <= 545 + 32 && supplied[at] != '\r'; at += 32) {
+    for (size_t i = at; i < at + 11 && supplied[i] != '\0'; ++i) {
+      supplied[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(supplied[i])));
+    }
+  }
+  dir.Write("KVARDB.DEF", supplied);
+
+  const ProcessResult run = RunJoinbase(dir.Path(), {}, "y");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<Company> merged = ReadTable(dir / "KVARDB.DAT");
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[0].at("COMPANY"), Fit("GONE", 31));
+  EXPECT_EQ(merged[0].at("*"), " ") << "a deleted record reached by its index is copied live";
+  EXPECT_EQ(merged[1].at("COMPANY"), Fit("TWICE", 31));
+  EXPECT_EQ(merged[1].at("CITY"), Fit("CIT firstTWICE", 20)) << "the first in index order";
+  EXPECT_EQ(merged[2].at("CITY"), "A city name of thirt") << "cut to 20";
+  EXPECT_EQ(merged[2].at("DESCRIP"), Fit("Twenty letters long.", 74)) << "filled to 74";
+}
+
+TEST(Joinbase, DiagnosticNotes) {
+  Directory d;
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {"x/debugy"}, "n");
+  EXPECT_EQ(run.status, 0);
+  for (const char* note :
+       {"Created database KVARDB.NEW, reclen= 330", "Created new index KVARNDX.NEW",
+        "Opened database KVARDB.DAT, rlen= 330, nrec= 3", "Opened index KVARNDX.DAT"}) {
+    EXPECT_TRUE(run.Showed(note)) << note << "\n" << run.output;
+  }
+  const ProcessResult plain = RunJoinbase(d.dir.Path(), {}, "n");
+  EXPECT_FALSE(plain.Showed("Created database"));
+}
+
+TEST(Joinbase, DatabaseProblemsAreReportedAndTheUsersPairStays) {
+  const struct {
+    const char* what;
+    std::function<void(TempDir&)> damage;
+    const char* report;
+  } cases[] = {
+      {"index missing", [](TempDir& d) { unlink((d / "KVARNDX.DAT").c_str()); },
+       " Operation: Opening index KVARNDX.DAT."},
+      {"table damaged", [](TempDir& d) { d.Write("KVARDB.DAT", "this is no table"); },
+       " Operation: Opening database KVARDB.DAT."},
+      {"index page damaged",
+       [](TempDir& d) {
+         std::string index = d.Read("KVARNDX.DAT");
+         index[512] = '\x7F';  // the root leaf claims 127 keys
+         d.Write("KVARNDX.DAT", index);
+       },
+       " Operation: Opening index KVARNDX.DAT."},
+      {"record missing",
+       [](TempDir& d) {
+         std::string table = d.Read("KVARDB.DAT");
+         table.resize(545 + 330);  // the index still points at records 2 and 3
+         d.Write("KVARDB.DAT", table);
+       },
+       " Operation: Reading record."},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    c.damage(d.dir);
+    const std::string table = d.dir.Read("KVARDB.DAT");
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, " ");
+    EXPECT_EQ(run.status, 3) << c.what << "\n" << run.output;
+    EXPECT_TRUE(run.Showed("A database processing error has occurred.")) << c.what;
+    EXPECT_TRUE(run.Showed(c.report)) << c.what << "\n" << run.output;
+    EXPECT_FALSE(run.Showed("OK to continue?")) << c.what;
+    EXPECT_EQ(d.dir.Read("KVARDB.DAT"), table) << c.what;
+    EXPECT_FALSE(d.dir.Exists("KVARDB.OLD")) << c.what;
+  }
+}
+
+TEST(Joinbase, InputEndingAtTheQuestionChangesNothing) {
+  Directory d;
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "");
+  EXPECT_EQ(run.status, 5);
+  EXPECT_TRUE(run.Showed("OK to continue?"));
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
+  EXPECT_FALSE(d.dir.Exists("KVARDB.OLD"));
+}
+
+TEST(Joinbase, ASecondRunInTheSameDirectoryRefuses) {
+  Directory d;
+  const int fd = open(d.dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);  // as a first run holds it
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y");
+  close(fd);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.Showed("Another JOINBASE is already working in this directory"));
+  EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << "touches nothing";
+  EXPECT_FALSE(d.dir.Exists("KVARDB.OLD"));
+}
+
+TEST(Joinbase, HelpAndVersionLeaveTheScreenAlone) {
+  TempDir dir;
+  const ProcessResult help = RunJoinbase(dir.Path(), {"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.Showed("Usage: joinbase [/DEBUG]"));
+  EXPECT_TRUE(help.Showed("Exit status:"));
+  const ProcessResult version = RunJoinbase(dir.Path(), {"--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("joinbase ", 0), 0u);
+  EXPECT_FALSE(dir.Exists("KVARDB.NEW"));
+}
+
+TEST(Joinbase, PerlXBaseReadsTheMergedPairInKeyOrder) {
+  Directory d;
+  ASSERT_EQ(RunJoinbase(d.dir.Path(), {}, "y").status, 0);
+  FILE* pipe = popen(("perl " + std::string(JB_SOURCE_DIR) + "/tests/interop/walk_index.pl " +
+                      (d.dir / "KVARDB.DAT") + " " + (d.dir / "KVARNDX.DAT"))
+                         .c_str(),
+                     "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(
+      out,
+      "records 5\nALPHA|1|ALPHA\nBETA|2|BETA\nDELTA|3|DELTA\nEPSILON|4|EPSILON\nGAMMA|5|GAMMA\n");
+}
+
+}  // namespace
+}  // namespace jb::test

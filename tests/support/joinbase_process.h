@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace jb::test {
+
+// One run of the real joinbase program through its plain backend.
+struct ProcessResult {
+  int status = -1;
+  std::string output;
+  // The screens it printed, 25 lines each.
+  std::vector<std::vector<std::string>> Screens() const;
+  // Whether any printed screen holds the text.
+  bool Showed(const std::string& text) const { return output.find(text) != std::string::npos; }
+};
+
+ProcessResult RunJoinbase(const std::string& directory, const std::vector<std::string>& arguments,
+                          const std::string& keys,
+                          const std::vector<std::string>& environment = {});
+
+}  // namespace jb::test
