@@ -8,7 +8,10 @@
 namespace jb::dbase {
 
 PageCache::PageCache(size_t frames)
-    : memory_(frames * kPageSize), frames_(frames), referenced_(frames, 0), where_(frames) {}
+    : memory_(std::make_unique_for_overwrite<uint8_t[]>(frames * kPageSize)),
+      frames_(frames),
+      referenced_(frames, 0),
+      where_(frames) {}
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dbase/frame_table.h"
@@ -50,9 +51,10 @@ class PageCache {
   // Finds or loads a page; fresh pages are zeroed instead of read.
   int16_t Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint32_t& frame);
   int16_t Evict(uint32_t& frame);
-  uint8_t* Bytes(uint32_t frame) { return memory_.data() + static_cast<size_t>(frame) * kPageSize; }
+  uint8_t* Bytes(uint32_t frame) { return memory_.get() + static_cast<size_t>(frame) * kPageSize; }
 
-  std::vector<uint8_t> memory_;
+  // Not cleared up front: the system gives memory to frames only as they come into use.
+  std::unique_ptr<uint8_t[]> memory_;
   std::vector<Frame> frames_;
   // Kept apart from the frames: a hit then touches only the table slot and the page.
   std::vector<uint8_t> referenced_;

@@ -20,7 +20,7 @@ class FaultInjectingFile : public File {
   }
   int Sync() override {
     if (const int err = owner_.Next(); err != 0) return err;
-    return inner_->Sync();
+    return owner_.skip_syncs ? 0 : inner_->Sync();
   }
   int Size(uint64_t& size) override {
     if (const int err = owner_.Next(); err != 0) return err;

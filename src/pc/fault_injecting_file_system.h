@@ -23,6 +23,8 @@ class FaultInjectingFileSystem : public FileSystem {
     fail_at_ = 0;
     stop_writes_at_ = 0;
   }
+  // Syncs succeed without reaching the disk: for tests that run many merges.
+  bool skip_syncs = false;
   uint64_t Operations() const { return count_; }
 
   // Counts one operation; returns the error it is to fail with, or 0.

@@ -8,6 +8,10 @@ void TestBackend::Type(const std::string& characters) {
   for (char c : characters) ScheduleAt(elapsed_, Key{static_cast<uint8_t>(c), 0});
 }
 
+void TestBackend::TypeAfter(uint64_t ticks, const std::string& characters) {
+  for (char c : characters) ScheduleAt(elapsed_ + ticks++, Key{static_cast<uint8_t>(c), 0});
+}
+
 void TestBackend::Pump(Keyboard& keyboard) {
   while (!scheduled_.empty() && scheduled_.begin()->first <= elapsed_) {
     keyboard.Push(scheduled_.begin()->second);

@@ -23,6 +23,9 @@ class TestBackend : public Backend {
 
   // Queues keys that are there from the start.
   void Type(const std::string& characters);
+  // Keys that arrive one after another, the first after the given number of ticks: after
+  // the timed notes that a run shows first.
+  void TypeAfter(uint64_t ticks, const std::string& characters);
   void TypeExtended(uint8_t scan) { ScheduleAt(elapsed_, Key{0, scan}); }
   // A key that arrives after the given number of ticks from now.
   void ScheduleAt(uint64_t tick, Key key) { scheduled_.emplace(tick, key); }

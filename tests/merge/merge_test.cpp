@@ -1,0 +1,234 @@
+// The merge in one process: what a plain run cannot show (the record display, the bar,
+// colours) and failures that only the fault-injecting layer can make.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+#include "merge/new_database.h"
+#include "merge/record_transfer.h"
+#include "merge_world.h"
+#include "support/company_pairs.h"
+
+namespace jb::test {
+namespace {
+
+std::string Name(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "FIRM %03d", n);
+  return text;
+}
+
+std::vector<Company> Firms(int from, int to) {
+  std::vector<Company> firms;
+  for (int n = from; n < to; ++n) firms.push_back(MakeCompany(Name(n)));
+  return firms;
+}
+
+int FullBlocks(const MergeWorld& w) {
+  const std::string row = w.pc.RawRow(25);
+  return static_cast<int>(std::count(row.begin(), row.end(), '\xDB'));
+}
+
+struct NewPair {
+  int16_t table = 0, index = 0, length = 0;
+};
+
+NewPair Create(MergeWorld& w) {
+  NewPair p;
+  merge::CreateNewDatabase(w.context, "KVARDB.NEW", "KVARNDX.NEW", p.table, p.length, p.index);
+  return p;
+}
+
+TEST(TransferRecords, RecordDisplayAndBar) {
+  MergeWorld w;
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 200));
+  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(150, 160));
+  NewPair p = Create(w);
+  EXPECT_EQ(p.length, 330);
+  merge::TransferRecords(w.context, "KVARDB.DAT", "KVARNDX.DAT", p.table, p.index, p.length);
+  EXPECT_EQ(w.pc.ColumnOf(12, "Adding records from KVARDB.DAT"), 24);
+  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + Name(199)), 20);
+  EXPECT_EQ(w.pc.ColumnOf(16, "Record:   200 "), 20);
+  EXPECT_EQ(FullBlocks(w), 80) << "200 entries of 200";
+
+  // The second pass: every entry is there already; the number shows 0 throughout.
+  merge::TransferRecords(w.context, "KVARDB.DEF", "KVARNDX.DEF", p.table, p.index, p.length);
+  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + Name(159)), 20);
+  EXPECT_EQ(w.pc.ColumnOf(16, "Record:   0 "), 20);
+  EXPECT_EQ(w.pc.RawRow(25), std::string(80, '\xDB'));
+}
+
+TEST(TransferRecords, TheBarStopsShortWhenTheIndexHasFewerEntries) {
+  MergeWorld w;
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 100));
+  WritePair("SMALL.DBF", "KVARNDX.DAT", CurrentLayout(), Firms(0, 50));  // the index of half
+  NewPair p = Create(w);
+  merge::TransferRecords(w.context, "KVARDB.DAT", "KVARNDX.DAT", p.table, p.index, p.length);
+  EXPECT_EQ(FullBlocks(w), 40);
+  EXPECT_EQ(w.pc.RawRow(25).substr(40), std::string(40, '\xB0'));
+  EXPECT_EQ(w.pc.ColumnOf(16, "Record:   50 "), 20);
+}
+
+TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
+  const struct {
+    Layout layout;
+    const char* operation;
+  } cases[] = {
+      {{{"COMPANY", 31}, {"CITY", 20}}, " Operation: GetFLD (PRE)."},
+      {{{"COMPANY", 30},
+        {"PRE", 3},
+        {"SUF", 10},
+        {"DESCRIP", 74},
+        {"CONTACT", 25},
+        {"DEPT", 25},
+        {"ADDRESS", 25},
+        {"CITY", 20},
+        {"ST", 2},
+        {"ZIP", 11},
+        {"COUNTRY", 20},
+        {"CHGDATE", 20},
+        {"MENU1", 20},
+        {"MENU2", 20},
+        {"MENU3", 20},
+        {"MEMO", 3}},
+       " Operation: Adding index key."},
+  };
+  for (const auto& c : cases) {
+    MergeWorld w;
+    WritePair("KVARDB.DEF", "KVARNDX.DEF", c.layout, Firms(0, 3));
+    w.pc.backend.TypeAfter(1000, " ");
+    EXPECT_EQ(w.Run(), pc::EndReason::DatabaseError);
+    EXPECT_NE(w.pc.ColumnOf(14, c.operation), 0) << c.operation << "\n" << w.pc.Row(14);
+    EXPECT_FALSE(w.dir.Exists("KVARDB.DAT"));
+  }
+}
+
+TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
+  for (const bool colour : {true, false}) {
+    MergeWorld w;
+    w.pc.machine.SetAdapter(colour ? pc::ColourTerminalAdapter() : pc::MonochromeTerminalAdapter());
+    WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
+    w.pc.backend.TypeAfter(1000, "n");
+    EXPECT_EQ(w.Run(), pc::EndReason::Finished);
+    EXPECT_EQ(w.pc.AttributeAt(12, 40), colour ? 0x17 : 0x07);
+    EXPECT_EQ(w.pc.con.Row(), 24) << "the cursor ends on row 24";
+    EXPECT_EQ(w.pc.con.Column(), 1);
+  }
+}
+
+// A file system whose rename to one name fails, as a full or faulty disk may.
+struct RenameRefusingFiles : pc::PosixFileSystem {
+  std::string refused;
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (to == refused) {
+      refused.clear();  // once: putting things back works
+      return EACCES;
+    }
+    return PosixFileSystem::RenameNoReplace(from, to);
+  }
+};
+
+TEST(MergeRun, AFailedRenameIsUndoneInReverse) {
+  for (const char* refused : {"KVARNDX.OLD", "KVARDB.DAT", "KVARNDX.DAT"}) {
+    MergeWorld w;
+    RenameRefusingFiles files;
+    files.refused = refused;
+    pc::Dos dos(files);
+    dosfile::FileRoutines routines(dos);
+    merge::MergeContext context{w.pc.con, w.display, w.progress, routines, w.db, w.files, ""};
+    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+    WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+    const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
+    w.pc.backend.TypeAfter(1000, "y ");
+    EXPECT_THROW(
+        {
+          try {
+            merge::MergeRun(context).Run();
+          } catch (const pc::ProgramEnd& end) {
+            EXPECT_EQ(end.reason, pc::EndReason::NotReplaced);
+            throw;
+          }
+        },
+        pc::ProgramEnd)
+        << refused;
+    EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << refused;
+    EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << refused;
+    EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << refused;
+    EXPECT_FALSE(w.dir.Exists("KVARNDX.OLD")) << refused;
+    EXPECT_TRUE(w.dir.Exists("KVARDB.NEW")) << refused;
+    EXPECT_TRUE(w.dir.Exists("KVARNDX.NEW")) << refused;
+    EXPECT_NE(w.pc.ColumnOf(13, "Your database was not replaced; it is as it was"), 0) << refused;
+    EXPECT_EQ(w.pc.Row(25), "Press any key to continue...");
+  }
+}
+
+TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
+  MergeWorld w;
+  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
+  w.files.FailFrom(1, ENOMEDIUM);
+  w.pc.backend.TypeAfter(1000, " ");
+  EXPECT_EQ(w.Run(), pc::EndReason::DatabaseError);
+  EXPECT_EQ(w.dos.PromptHandler().prompts, 0);
+  EXPECT_NE(w.pc.ColumnOf(14, " Operation: Creating database (OpenDBF)."), 0) << w.pc.Row(14);
+}
+
+// Every file operation of a small merge made to fail in turn: the program never crashes,
+// says what went wrong, and the user's pair stays as it was (or, after a completed
+// exchange, is the .OLD pair).
+TEST(MergeRun, EveryFileOperationFailingInTurn) {
+  TempDir originals;
+  WritePair(originals / "KVARDB.DAT", originals / "KVARNDX.DAT", CurrentLayout(), Firms(0, 30));
+  WritePair(originals / "KVARDB.DEF", originals / "KVARNDX.DEF", CurrentLayout(), Firms(20, 60));
+  auto prepare = [&originals] {
+    for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT", "KVARDB.DEF", "KVARNDX.DEF"}) {
+      std::filesystem::copy_file(originals / name, name);
+    }
+  };
+  uint64_t operations = 0;
+  {
+    MergeWorld w;
+    prepare();
+    w.pc.backend.TypeAfter(1000, "y");
+    ASSERT_EQ(w.Run(), pc::EndReason::Finished);
+    operations = w.files.Operations();
+  }
+  ASSERT_GT(operations, 50u);
+  std::map<pc::EndReason, int> endings;
+  for (const int error : {EIO, ENOSPC}) {
+    for (uint64_t n = 1; n <= operations + 1; ++n) {
+      MergeWorld w;
+      w.files.skip_syncs = true;
+      prepare();
+      const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
+      w.files.FailOperation(n, error);
+      w.pc.backend.TypeAfter(1000, "y ");
+      const pc::EndReason reason = w.Run();
+      ++endings[reason];
+      const bool exchanged = w.dir.Exists("KVARDB.OLD");
+      if (exchanged) {
+        EXPECT_EQ(reason, pc::EndReason::Finished) << n;
+        EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table) << n;
+        EXPECT_EQ(w.dir.Read("KVARNDX.OLD"), index) << n;
+        EXPECT_EQ(ReadTable("KVARDB.DAT").size(), 60u) << n;
+        EXPECT_EQ(WalkIndex("KVARNDX.DAT").size(), 60u) << n;
+      } else {
+        EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << n;
+        EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << n;
+        EXPECT_FALSE(w.dir.Exists("KVARNDX.OLD")) << n;
+      }
+      if (reason == pc::EndReason::DatabaseError) {
+        EXPECT_NE(w.pc.ColumnOf(11, "A database processing error has occurred."), 0) << n;
+      }
+      if (reason == pc::EndReason::NotReplaced) {
+        EXPECT_NE(w.pc.Row(11).find("failed (error"), std::string::npos) << n;
+      }
+      EXPECT_NE(reason, pc::EndReason::InputEnded) << "a report waits for its key: " << n;
+    }
+  }
+  EXPECT_GT(endings[pc::EndReason::DatabaseError], 0);
+  EXPECT_GT(endings[pc::EndReason::Finished], 0);
+}
+
+}  // namespace
+}  // namespace jb::test

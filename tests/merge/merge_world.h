@@ -1,0 +1,58 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <string>
+
+#include "dbase/engine.h"
+#include "dosfile/file_routines.h"
+#include "merge/merge_context.h"
+#include "merge/merge_run.h"
+#include "pc/dos.h"
+#include "pc/fault_injecting_file_system.h"
+#include "pc/posix_file_system.h"
+#include "pc/program_end.h"
+#include "screen/console/display.h"
+#include "screen/progress_bar.h"
+#include "support/temp_dir.h"
+#include "support/test_pc.h"
+
+namespace jb::test {
+
+// The whole program in one test: a directory of its own (made the current one), real
+// files behind the fault-injecting layer, a scripted keyboard and the virtual clock.
+struct MergeWorld {
+  MergeWorld() {
+    if (getcwd(previous, sizeof previous) == nullptr || chdir(dir.Path().c_str()) != 0) {
+      std::abort();
+    }
+  }
+  ~MergeWorld() {
+    if (chdir(previous) != 0) std::abort();
+  }
+
+  // Runs the merge; the reason it ended.
+  pc::EndReason Run(const std::string& command_line = "") {
+    context.command_line = command_line;
+    try {
+      merge::MergeRun(context).Run();
+    } catch (const pc::ProgramEnd& end) {
+      return end.reason;
+    }
+    return pc::EndReason::Finished;
+  }
+
+  TempDir dir;
+  char previous[4096] = {};
+  TestPc pc;
+  console::Display display{pc.machine};
+  screen::ProgressBar progress{pc.con};
+  pc::PosixFileSystem posix;
+  pc::FaultInjectingFileSystem files{posix};
+  pc::Dos dos{files};
+  dosfile::FileRoutines routines{dos};
+  dbase::Engine db{files, [](const char*) -> const char* { return nullptr; }};
+  merge::MergeContext context{pc.con, display, progress, routines, db, files, ""};
+};
+
+}  // namespace jb::test
