@@ -16,6 +16,24 @@ namespace {
 constexpr size_t kMaxFields = 128;
 constexpr char kEndOfFile = 0x1A;
 
+// upper is in upper case already; called for every field of every record, so no copies.
+bool SameIgnoringCase(const std::string& upper, const std::string& name) {
+  if (upper.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != upper[i]) return false;
+  }
+  return true;
+}
+
+constexpr size_t kSlots = 512;  // more than twice the 255 fields a table may have
+
+size_t NameHash(const std::string& name) {
+  size_t h = 0;
+  for (char c : name) h = h * 31 + static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return h % kSlots;
+}
+
 bool ValidFieldName(const std::string& name) {
   if (name.empty() || name.size() > 10) return false;
   if (!(name[0] >= 'A' && name[0] <= 'Z')) return false;
@@ -92,9 +110,11 @@ int16_t Table::Open(pc::FileSystem& files, const std::string& name, std::unique_
     f.width = d[16];
     f.decimals = d[17];
     f.offset = offset;
+    f.upper_name = pc::AsciiUpper(f.name);
     if (f.width == 0 || t->fields_.size() >= 255) return status::kNotATable;
     offset += f.width;
     t->fields_.push_back(std::move(f));
+    t->IndexFieldName(t->fields_.size() - 1);
   }
   if (t->fields_.empty() || offset > record_length) return status::kNotATable;
 
@@ -123,7 +143,7 @@ int16_t Table::DefineField(int16_t number, const std::string& name, const std::s
   const std::string upper = pc::AsciiUpper(name);
   if (!ValidFieldName(upper)) return status::kFieldName;
   for (const Field& f : fields_) {
-    if (f.name == upper) return status::kDuplicateField;
+    if (f.upper_name == upper) return status::kDuplicateField;
   }
   const std::string kind = pc::AsciiUpper(type);
   if (kind.size() != 1 || std::string("CNDL").find(kind[0]) == std::string::npos) {
@@ -140,12 +160,14 @@ int16_t Table::DefineField(int16_t number, const std::string& name, const std::s
   if (record_length_ + static_cast<size_t>(width) > kMaxRecordLength) return status::kRecordTooLong;
   Field f;
   f.name = upper;
+  f.upper_name = upper;
   f.type = t;
   f.width = static_cast<uint8_t>(width);
   f.decimals = static_cast<uint8_t>(decimals);
   f.offset = record_length_;
   record_length_ = static_cast<uint16_t>(record_length_ + width);
   fields_.push_back(std::move(f));
+  IndexFieldName(fields_.size() - 1);
   return status::kOk;
 }
 
@@ -268,16 +290,27 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
   return Write(*file_, buffer.data(), record_length_, RecordOffset(n));
 }
 
+void Table::IndexFieldName(size_t field) {
+  size_t slot = NameHash(fields_[field].upper_name);
+  while (field_slots_[slot] != 0) {
+    // A second field of the same name: the first one keeps answering to it.
+    if (fields_[field_slots_[slot] - 1].upper_name == fields_[field].upper_name) return;
+    slot = (slot + 1) % kSlots;
+  }
+  field_slots_[slot] = static_cast<uint8_t>(field + 1);
+}
+
 int16_t Table::FindField(int16_t& number, const std::string& name, const std::string& buffer,
                          const Field*& field) const {
   if (!built_) return status::kBuildState;
   if (buffer.size() != record_length_) return status::kBufferLength;
   if (number == 0) {
-    const std::string upper = pc::AsciiUpper(name);
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      if (fields_[i].name.size() == upper.size() && pc::AsciiUpper(fields_[i].name) == upper) {
-        number = static_cast<int16_t>(i + 1);
-        field = &fields_[i];
+    for (size_t slot = NameHash(name);; slot = (slot + 1) % kSlots) {
+      const uint8_t n = field_slots_[slot];
+      if (n == 0) break;
+      if (SameIgnoringCase(fields_[n - 1].upper_name, name)) {
+        number = n;
+        field = &fields_[n - 1];
         return status::kOk;
       }
     }

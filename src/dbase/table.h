@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,7 +11,8 @@
 namespace jb::dbase {
 
 struct Field {
-  std::string name;  // upper case, without the NUL padding
+  std::string name;  // as the file has it, without the NUL padding
+  std::string upper_name;
   char type = 'C';
   uint8_t width = 0;
   uint8_t decimals = 0;
@@ -72,6 +74,10 @@ class Table {
   uint16_t header_length_ = 0;
   uint16_t record_length_ = 1;
   std::vector<Field> fields_;
+  // Field numbers by a hash of the name, letter case ignored: a merge asks for fields by
+  // name eighty times a record.
+  std::array<uint8_t, 512> field_slots_{};  // field number, 0 for none
+  void IndexFieldName(size_t field);
   std::vector<uint8_t> header_;  // as read, so bytes of other writers survive a rewrite
 
   size_t buffer_bytes_ = 0;

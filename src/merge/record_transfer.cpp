@@ -7,24 +7,41 @@
 
 namespace jb::merge {
 
-std::string ReadField(MergeContext& m, int16_t table, const std::string& buffer,
-                      const std::string& field_name) {
+namespace {
+
+// ReadField and WriteField into strings the caller keeps, so that a merge of a million
+// records does not make a million times sixteen new ones.
+void ReadFieldInto(MergeContext& m, int16_t table, const std::string& buffer,
+                   const std::string& field_name, std::string& value) {
   int16_t number = 0, status = 0;
-  std::string value;
   m.db.GetFLD(table, status, number, field_name, value, buffer);
   if (status != 0) EndOnDbError(m, status, "GetFLD (" + field_name + ")");
-  return value;
 }
 
-void WriteField(MergeContext& m, int16_t table, std::string& buffer, const std::string& field_name,
-                const std::string& value) {
+void WriteFieldWith(MergeContext& m, int16_t table, std::string& buffer,
+                    const std::string& field_name, const std::string& value, std::string& work) {
   int16_t number = 0, status = 0;
-  std::string work;
+  work.clear();
   m.db.GetFLD(table, status, number, field_name, work, buffer);
   work.replace(0, std::min(value.size(), work.size()), value, 0,
                std::min(value.size(), work.size()));
   m.db.PutFLD(table, status, number, field_name, work, buffer);
   if (status != 0) EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
+}
+
+}  // namespace
+
+std::string ReadField(MergeContext& m, int16_t table, const std::string& buffer,
+                      const std::string& field_name) {
+  std::string value;
+  ReadFieldInto(m, table, buffer, field_name, value);
+  return value;
+}
+
+void WriteField(MergeContext& m, int16_t table, std::string& buffer, const std::string& field_name,
+                const std::string& value) {
+  std::string work;
+  WriteFieldWith(m, table, buffer, field_name, value, work);
 }
 
 void TransferRecords(MergeContext& m, const std::string& source_table,
@@ -64,22 +81,25 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   double entries_read = 0, entry_record = 0, new_record = 0, unused = 0;
   std::string entry_key, source_record, seek_key, new_record_buffer;
   std::array<std::string, kLayout.size()> values;
+  std::array<std::string, kLayout.size()> names;
+  for (size_t f = 0; f < kLayout.size(); ++f) names[f] = kLayout[f].name;
+  std::string work;
   m.db.SeekNDX(index, status, entry_key, entry_record, -2);
   while (status == 0) {
     const double record_number = entry_record;
     m.db.GetREC(table, status, record_number, source_record);
     if (status != 0) EndOnDbError(m, status, "Reading record");
     ++entries_read;
-    values[0] = ReadField(m, table, source_record, kLayout[0].name);
+    ReadFieldInto(m, table, source_record, names[0], values[0]);
     seek_key = values[0];
     m.db.SeekNDX(new_index, status, seek_key, unused, 0);
     if (status != 0) {
       for (size_t f = 1; f < kLayout.size(); ++f) {
-        values[f] = ReadField(m, table, source_record, kLayout[f].name);
+        ReadFieldInto(m, table, source_record, names[f], values[f]);
       }
       new_record_buffer.assign(static_cast<size_t>(new_record_length), ' ');
       for (size_t f = 0; f < kLayout.size(); ++f) {
-        WriteField(m, new_table, new_record_buffer, kLayout[f].name, values[f]);
+        WriteFieldWith(m, new_table, new_record_buffer, names[f], values[f], work);
       }
       new_record = 0;
       m.db.AddREC(new_table, status, new_record, new_record_buffer);
@@ -88,7 +108,8 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
       if (status != 0) EndOnDbError(m, status, "Adding index key");
     }
     m.con.MoveCursor(15, 20);
-    m.con.WriteText("MENU ID: " + entry_key);
+    m.con.WriteText("MENU ID: ");
+    m.con.WriteText(entry_key);
     m.con.MoveCursor(16, 20);
     m.con.WriteText("Record:  ");
     m.con.WriteNumber(new_record);

@@ -62,7 +62,21 @@ void Console::Put(char character) {
 
 void Console::WriteText(const std::string& text) {
   if (text.empty()) return;
-  for (char c : text) Put(c);
+  pc::TextBuffer& screen = machine_.Screen();
+  const size_t room = static_cast<size_t>(pc::kColumns - screen.cursor_column + 1);
+  if (!pending_wrap_ && text.size() <= room) {
+    // The common case, all on the current row: no wrap, no scroll.
+    pc::Cell* cell = &screen.At(screen.cursor_row, screen.cursor_column);
+    for (char c : text) *cell++ = {static_cast<uint8_t>(c), attribute_};
+    if (text.size() == room) {
+      screen.cursor_column = pc::kColumns;
+      pending_wrap_ = true;
+    } else {
+      screen.cursor_column += static_cast<int>(text.size());
+    }
+  } else {
+    for (char c : text) Put(c);
+  }
   machine_.ScreenWritten();
 }
 

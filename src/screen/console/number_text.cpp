@@ -14,6 +14,12 @@ std::string IntegerText(int64_t value) {
 
 std::string RealText(double value, int significant, char exponent_letter) {
   if (value == 0.0 || !std::isfinite(value)) return " 0";
+  // Whole numbers that fit the significant digits read the same as integers; record
+  // numbers are shown so, a million times in a merge.
+  const double limit = significant == 7 ? 1e7 : 1e15;
+  if (std::fabs(value) < limit && value == std::trunc(value)) {
+    return IntegerText(static_cast<int64_t>(value));
+  }
   const std::string sign = value < 0 ? "-" : " ";
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
