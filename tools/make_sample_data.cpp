@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dbase/engine.h"
+#include "merge/layout.h"
 #include "pc/posix_file_system.h"
 
 namespace {

@@ -70,29 +70,19 @@ TEST(TransferRecords, TheBarStopsShortWhenTheIndexHasFewerEntries) {
   EXPECT_EQ(w.pc.ColumnOf(16, "Record:   50 "), 20);
 }
 
+Layout CompanyWidth30() {
+  Layout layout = CurrentLayout();
+  layout[0].second = 30;
+  return layout;
+}
+
 TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
   const struct {
     Layout layout;
     const char* operation;
   } cases[] = {
       {{{"COMPANY", 31}, {"CITY", 20}}, " Operation: GetFLD (PRE)."},
-      {{{"COMPANY", 30},
-        {"PRE", 3},
-        {"SUF", 10},
-        {"DESCRIP", 74},
-        {"CONTACT", 25},
-        {"DEPT", 25},
-        {"ADDRESS", 25},
-        {"CITY", 20},
-        {"ST", 2},
-        {"ZIP", 11},
-        {"COUNTRY", 20},
-        {"CHGDATE", 20},
-        {"MENU1", 20},
-        {"MENU2", 20},
-        {"MENU3", 20},
-        {"MEMO", 3}},
-       " Operation: Adding index key."},
+      {CompanyWidth30(), " Operation: Adding index key."},
   };
   for (const auto& c : cases) {
     MergeWorld w;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "dbase/engine.h"
+#include "merge/layout.h"
 #include "pc/posix_file_system.h"
 
 namespace jb::test {
