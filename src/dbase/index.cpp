@@ -278,7 +278,14 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
     if ((s = MakeKey(key, true, sought, length)) != status::kOk) return s;
     position_ = Position::None;
     ++walk_;
-    if ((s = Descend(sought.data(), length, false)) == status::kOk) s = Settle(false);
+    if ((s = Descend(sought.data(), length, false)) == status::kOk) {
+      if (length == description_.key_length) {
+        sought_path_ = path_;
+        sought_key_ = sought;
+        sought_version_ = version_;
+      }
+      s = Settle(false);
+    }
     if (s == status::kEndOfIndex) return status::kNotFound;
     if (s != status::kOk) return s;
     const uint8_t* node = nullptr;
@@ -328,8 +335,12 @@ int16_t Index::Add(const std::string& key_text, double record) {
   uint32_t number = 0;
   if (!RecordNumber(record, number) || number == 0) return status::kRecordNumber;
   if (!writable_) return StatusForErrno(EACCES, true);
-  // Equal keys of a non-unique index go after the ones already there.
-  if (const int16_t s = Descend(key.data(), length, !description_.unique); s != status::kOk) {
+  if (description_.unique && sought_version_ == version_ &&
+      std::memcmp(sought_key_.data(), key.data(), length) == 0) {
+    path_ = sought_path_;
+  } else if (const int16_t s = Descend(key.data(), length, !description_.unique);
+             s != status::kOk) {
+    // (Equal keys of a non-unique index go after the ones already there.)
     return s;
   }
   const Level leaf = path_.back();

@@ -83,6 +83,11 @@ class Index : public PageStore {
   size_t leaf_levels_ = 0;  // levels on the way to a leaf, the leaf included
 
   std::vector<Level> path_;  // the current position, or the way an insertion took
+  // The way down of the last full-length seek: adding the key just sought in a unique
+  // index (the merge's find-then-add) takes it again instead of descending twice.
+  std::vector<Level> sought_path_;
+  Key sought_key_{};
+  uint64_t sought_version_ = UINT64_MAX;
   enum class Position { None, At, End } position_ = Position::None;
   uint64_t version_ = 0, position_version_ = 0;
   Key position_key_{};

@@ -19,6 +19,7 @@ constexpr char kEndOfFile = 0x1A;
 // upper is in upper case already; called for every field of every record, so no copies.
 bool SameIgnoringCase(const std::string& upper, const std::string& name) {
   if (upper.size() != name.size()) return false;
+  if (std::memcmp(upper.data(), name.data(), name.size()) == 0) return true;  // mostly so
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
     if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != upper[i]) return false;
@@ -28,10 +29,16 @@ bool SameIgnoringCase(const std::string& upper, const std::string& name) {
 
 constexpr size_t kSlots = 512;  // more than twice the 255 fields a table may have
 
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// Length, first and last letter: cheap, and apart for the names tables have.
 size_t NameHash(const std::string& name) {
-  size_t h = 0;
-  for (char c : name) h = h * 31 + static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
-  return h % kSlots;
+  if (name.empty()) return 0;
+  const auto first = static_cast<uint8_t>(Upper(name.front()));
+  const auto last = static_cast<uint8_t>(Upper(name.back()));
+  return (name.size() * 131 + first * 31 + last) % kSlots;
 }
 
 bool ValidFieldName(const std::string& name) {
@@ -325,7 +332,7 @@ int16_t Table::GetField(int16_t& number, const std::string& name, std::string& v
                         const std::string& buffer) const {
   const Field* f = nullptr;
   if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
-  value.assign(buffer, f->offset, f->width);
+  value.assign(buffer.data() + f->offset, f->width);
   return status::kOk;
 }
 
@@ -334,7 +341,7 @@ int16_t Table::PutField(int16_t& number, const std::string& name, const std::str
   const Field* f = nullptr;
   if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
   if (value.size() != f->width) return status::kWidth;
-  buffer.replace(f->offset, f->width, value);
+  std::memcpy(buffer.data() + f->offset, value.data(), f->width);
   return status::kOk;
 }
 

@@ -23,8 +23,7 @@ void WriteFieldWith(MergeContext& m, int16_t table, std::string& buffer,
   int16_t number = 0, status = 0;
   work.clear();
   m.db.GetFLD(table, status, number, field_name, work, buffer);
-  work.replace(0, std::min(value.size(), work.size()), value, 0,
-               std::min(value.size(), work.size()));
+  value.copy(work.data(), std::min(value.size(), work.size()));
   m.db.PutFLD(table, status, number, field_name, work, buffer);
   if (status != 0) EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
 }

@@ -205,6 +205,29 @@ TEST(Joinbase, DatabaseProblemsAreReportedAndTheUsersPairStays) {
   }
 }
 
+TEST(Joinbase, AWalkThatStopsOnADamagedPageIsReported) {
+  TempDir dir;
+  std::vector<Company> many;
+  for (int i = 0; i < 100; ++i) many.push_back(MakeCompany("FIRM " + std::to_string(1000 + i)));
+  WritePair(dir / "KVARDB.DAT", dir / "KVARNDX.DAT", CurrentLayout(), many);
+  std::string index = dir.Read("KVARNDX.DAT");
+  const size_t pages = index.size() / 512;
+  ASSERT_GT(pages, 4u);
+  // The last page written is the rightmost leaf: the walk reaches it last.
+  const auto* root = reinterpret_cast<const uint8_t*>(index.data());
+  const uint32_t root_page = root[0] | (root[1] << 8);
+  const size_t last_leaf = root_page == pages - 1 ? pages - 2 : pages - 1;
+  index[last_leaf * 512] = '\x7F';
+  dir.Write("KVARNDX.DAT", index);
+  const std::string table = dir.Read("KVARDB.DAT");
+  const ProcessResult run = RunJoinbase(dir.Path(), {}, " ");
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_TRUE(run.Showed(" Error number:  120")) << run.output;
+  EXPECT_TRUE(run.Showed(" Operation: Reading index KVARNDX.DAT.")) << run.output;
+  EXPECT_EQ(dir.Read("KVARDB.DAT"), table);
+  EXPECT_EQ(dir.Read("KVARNDX.DAT"), index);
+}
+
 TEST(Joinbase, InputEndingAtTheQuestionChangesNothing) {
   Directory d;
   const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "");
