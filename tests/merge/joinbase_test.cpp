@@ -228,6 +228,18 @@ TEST(Joinbase, AWalkThatStopsOnADamagedPageIsReported) {
   EXPECT_EQ(dir.Read("KVARNDX.DAT"), index);
 }
 
+TEST(Joinbase, AStaleNewTableThatCannotBeDeletedStopsTheCreation) {
+  Directory d;
+  d.dir.Write("KVARDB.NEW", "stale and read-only");
+  d.dir.ReadOnly("KVARDB.NEW");
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, " ");
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.Showed(" Error number:  80"));
+  EXPECT_TRUE(run.Showed(" Operation: Creating database (OpenDBF)."));
+  EXPECT_EQ(d.dir.Read("KVARDB.NEW"), "stale and read-only");
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
+}
+
 TEST(Joinbase, InputEndingAtTheQuestionChangesNothing) {
   Directory d;
   const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "");
