@@ -3,18 +3,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "dbase/big_buffer.h"
+
 namespace jb::dbase {
 
 // Page key to frame, by open addressing with linear probes: one memory access per look-up
 // in the common case, where a node-based map costs several. Key 0 is never used.
 class FrameTable {
  public:
-  explicit FrameTable(size_t entries) {
-    size_t capacity = 16;
-    while (capacity < entries * 2) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
-  }
+  explicit FrameTable(size_t entries)
+      : mask_(Capacity(entries) - 1),
+        memory_(Capacity(entries) * sizeof(Slot)),
+        slots_(reinterpret_cast<Slot*>(memory_.data())) {}
 
   bool Find(uint64_t key, uint32_t& frame) const {
     for (size_t i = Home(key);; i = (i + 1) & mask_) {
@@ -55,11 +55,17 @@ class FrameTable {
     uint64_t key = 0;
     uint32_t frame = 0;
   };
+  static size_t Capacity(size_t entries) {
+    size_t capacity = 16;
+    while (capacity < entries * 2) capacity *= 2;
+    return capacity;
+  }
   size_t Home(uint64_t key) const {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask_;
   }
-  std::vector<Slot> slots_;
-  size_t mask_ = 0;
+  size_t mask_;
+  BigBuffer memory_;  // zeros from the system: every slot starts empty
+  Slot* slots_;
 };
 
 }  // namespace jb::dbase

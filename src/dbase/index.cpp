@@ -132,9 +132,10 @@ int16_t Index::ReadPage(uint32_t page, uint8_t* data) {
   return status::kOk;
 }
 
-int16_t Index::WritePage(uint32_t page, const uint8_t* data) {
+int16_t Index::WritePages(uint32_t first, const uint8_t* data, uint32_t count) {
   pages_written_ = true;
-  return Write(*file_, data, kPageSize, static_cast<uint64_t>(page) * kPageSize);
+  return Write(*file_, data, static_cast<size_t>(count) * kPageSize,
+               static_cast<uint64_t>(first) * kPageSize);
 }
 
 int16_t Index::Load(uint32_t page, const uint8_t*& node) {

@@ -39,7 +39,7 @@ class Index : public PageStore {
   const Description& Describe() const { return description_; }
 
   int16_t ReadPage(uint32_t page, uint8_t* data) override;
-  int16_t WritePage(uint32_t page, const uint8_t* data) override;
+  int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) override;
 
  private:
   struct Level {

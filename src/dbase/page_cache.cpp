@@ -8,10 +8,7 @@
 namespace jb::dbase {
 
 PageCache::PageCache(size_t frames)
-    : memory_(std::make_unique_for_overwrite<uint8_t[]>(frames * kPageSize)),
-      frames_(frames),
-      referenced_(frames, 0),
-      where_(frames) {}
+    : memory_(frames * kPageSize), frames_(frames), referenced_(frames, 0), where_(frames) {}
 
 namespace {
 
@@ -43,12 +40,7 @@ int16_t PageCache::Evict(uint32_t& frame) {
       continue;
     }
     if (f.dirty) {
-      if (const int16_t s =
-              f.store->WritePage(static_cast<uint32_t>(f.key & 0xFFFFFFFFu), Bytes(index));
-          s != status::kOk) {
-        return s;
-      }
-      f.dirty = false;
+      if (const int16_t s = WriteRun(index); s != status::kOk) return s;
     }
     where_.Erase(f.key);
     f.used = false;
@@ -114,11 +106,34 @@ int16_t PageCache::Flush(uint32_t store_id) {
   }
   std::sort(dirty.begin(), dirty.end());
   for (const auto& [page, frame] : dirty) {
-    if (const int16_t s = frames_[frame].store->WritePage(page, Bytes(frame)); s != status::kOk) {
-      return s;
-    }
-    frames_[frame].dirty = false;
+    if (!frames_[frame].dirty) continue;  // went out with a run before it
+    if (const int16_t s = WriteRun(frame); s != status::kOk) return s;
   }
+  return status::kOk;
+}
+
+// Writes a changed page together with the changed pages that follow it in the file, in
+// one call: pages made one after another (keys arriving in order) go out as one write.
+int16_t PageCache::WriteRun(uint32_t frame) {
+  const Frame& first = frames_[frame];
+  const uint32_t store_id = static_cast<uint32_t>(first.key >> 32);
+  const auto page = static_cast<uint32_t>(first.key & 0xFFFFFFFFu);
+  run_frames_.assign(1, frame);
+  for (uint32_t next = page + 1; run_frames_.size() < kMaxRun; ++next) {
+    uint32_t f = 0;
+    if (!where_.Find(Key(store_id, next), f) || !frames_[f].dirty) break;
+    run_frames_.push_back(f);
+  }
+  run_bytes_.resize(run_frames_.size() * kPageSize);
+  for (size_t i = 0; i < run_frames_.size(); ++i) {
+    std::memcpy(run_bytes_.data() + i * kPageSize, Bytes(run_frames_[i]), kPageSize);
+  }
+  if (const int16_t s = first.store->WritePages(page, run_bytes_.data(),
+                                                static_cast<uint32_t>(run_frames_.size()));
+      s != status::kOk) {
+    return s;
+  }
+  for (uint32_t f : run_frames_) frames_[f].dirty = false;
   return status::kOk;
 }
 

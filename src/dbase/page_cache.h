@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "dbase/big_buffer.h"
 #include "dbase/frame_table.h"
 
 namespace jb::dbase {
@@ -16,7 +17,8 @@ class PageStore {
  public:
   virtual ~PageStore() = default;
   virtual int16_t ReadPage(uint32_t page, uint8_t* data) = 0;
-  virtual int16_t WritePage(uint32_t page, const uint8_t* data) = 0;
+  // count pages, one after another in the file from first.
+  virtual int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) = 0;
 };
 
 // The page buffers of all open indexes: a fixed number of 512-byte frames, found through
@@ -51,14 +53,18 @@ class PageCache {
   // Finds or loads a page; fresh pages are zeroed instead of read.
   int16_t Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint32_t& frame);
   int16_t Evict(uint32_t& frame);
-  uint8_t* Bytes(uint32_t frame) { return memory_.get() + static_cast<size_t>(frame) * kPageSize; }
+  int16_t WriteRun(uint32_t frame);
+  static constexpr size_t kMaxRun = 64;
+  uint8_t* Bytes(uint32_t frame) { return memory_.data() + static_cast<size_t>(frame) * kPageSize; }
 
   // Not cleared up front: the system gives memory to frames only as they come into use.
-  std::unique_ptr<uint8_t[]> memory_;
+  BigBuffer memory_;
   std::vector<Frame> frames_;
   // Kept apart from the frames: a hit then touches only the table slot and the page.
   std::vector<uint8_t> referenced_;
   FrameTable where_;
+  std::vector<uint32_t> run_frames_;
+  std::vector<uint8_t> run_bytes_;
   size_t hand_ = 0;
   size_t used_ = 0;
 };

@@ -60,7 +60,7 @@ void Console::Put(char character) {
   }
 }
 
-void Console::WriteText(const std::string& text) {
+void Console::WriteText(std::string_view text) {
   if (text.empty()) return;
   pc::TextBuffer& screen = machine_.Screen();
   const size_t room = static_cast<size_t>(pc::kColumns - screen.cursor_column + 1);
@@ -80,7 +80,7 @@ void Console::WriteText(const std::string& text) {
   machine_.ScreenWritten();
 }
 
-void Console::WriteLine(const std::string& text) {
+void Console::WriteLine(std::string_view text) {
   for (char c : text) Put(c);
   NextRow();
   machine_.ScreenWritten();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "pc/machine.h"
 
@@ -21,8 +22,8 @@ class Console {
   void ClearScreen();
   void MoveCursor(int16_t row, int16_t column);
   void SetColors(int16_t foreground, int16_t background);
-  void WriteText(const std::string& text);
-  void WriteLine(const std::string& text);
+  void WriteText(std::string_view text);
+  void WriteLine(std::string_view text);
   void WriteNumber(int16_t value);
   void WriteNumber(int32_t value);
   void WriteNumber(float value);
