@@ -2,7 +2,10 @@
 // KVARNDX.DEF) of invented companies into a directory. The supplied pair is in an older
 // layout (other order and widths, one field more), and shares some companies with the
 // user's, under other field values, so a merge shows whose record wins.
-//   make-sample-data DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]   (default 40 250 12)
+//   make-sample-data [--key-order] DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]
+// (default 40 250 12). Records are in no particular order, as in tables that grew by
+// hand; --key-order writes them in the order of their index instead.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -148,8 +151,15 @@ void WritePair(jb::dbase::Engine& db, const std::string& table_name, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool key_order = argc > 1 && std::string(argv[1]) == "--key-order";
+  if (key_order) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: make-sample-data DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]\n");
+    std::fprintf(
+        stderr,
+        "usage: make-sample-data [--key-order] DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]\n");
     return 2;
   }
   const std::string dir = argv[1];
@@ -161,13 +171,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-sample-data: SHARED is larger than a pair\n");
     return 2;
   }
-  // Company numbers in a shuffled order: records are not in key order, as in real tables.
   std::vector<uint32_t> mine, theirs;
   for (uint32_t i = 0; i < users; ++i) mine.push_back(i * 2);
   for (uint32_t i = 0; i < shared; ++i) theirs.push_back(i * 2);
   for (uint32_t i = shared; i < supplied; ++i) theirs.push_back((i - shared) * 2 + 1);
-  std::shuffle(mine.begin(), mine.end(), std::mt19937(1));
-  std::shuffle(theirs.begin(), theirs.end(), std::mt19937(2));
+  if (key_order) {
+    auto by_name = [](uint32_t a, uint32_t b) { return CompanyName(a) < CompanyName(b); };
+    std::sort(mine.begin(), mine.end(), by_name);
+    std::sort(theirs.begin(), theirs.end(), by_name);
+  } else {
+    std::shuffle(mine.begin(), mine.end(), std::mt19937(1));
+    std::shuffle(theirs.begin(), theirs.end(), std::mt19937(2));
+  }
 
   jb::pc::PosixFileSystem files;
   jb::dbase::Engine db(files, jb::dbase::ProcessEnvironment);
