@@ -16,30 +16,7 @@ namespace {
 constexpr size_t kMaxFields = 128;
 constexpr char kEndOfFile = 0x1A;
 
-// upper is in upper case already; called for every field of every record, so no copies.
-bool SameIgnoringCase(const std::string& upper, const std::string& name) {
-  if (upper.size() != name.size()) return false;
-  if (std::memcmp(upper.data(), name.data(), name.size()) == 0) return true;  // mostly so
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != upper[i]) return false;
-  }
-  return true;
-}
-
 constexpr size_t kSlots = 512;  // more than twice the 255 fields a table may have
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
-// Length, first and last letter: cheap, and apart for the names tables have.
-size_t NameHash(const std::string& name) {
-  if (name.empty()) return 0;
-  const auto first = static_cast<uint8_t>(Upper(name.front()));
-  const auto last = static_cast<uint8_t>(Upper(name.back()));
-  return (name.size() * 131 + first * 31 + last) % kSlots;
-}
 
 bool ValidFieldName(const std::string& name) {
   if (name.empty() || name.size() > 10) return false;
@@ -117,7 +94,7 @@ int16_t Table::Open(pc::FileSystem& files, const std::string& name, std::unique_
     f.width = d[16];
     f.decimals = d[17];
     f.offset = offset;
-    f.upper_name = pc::AsciiUpper(f.name);
+    if (!FieldNameKey::From(f.name, f.key)) return status::kNotATable;
     if (f.width == 0 || t->fields_.size() >= 255) return status::kNotATable;
     offset += f.width;
     t->fields_.push_back(std::move(f));
@@ -149,8 +126,10 @@ int16_t Table::DefineField(int16_t number, const std::string& name, const std::s
   }
   const std::string upper = pc::AsciiUpper(name);
   if (!ValidFieldName(upper)) return status::kFieldName;
+  FieldNameKey key;
+  FieldNameKey::From(upper, key);
   for (const Field& f : fields_) {
-    if (f.upper_name == upper) return status::kDuplicateField;
+    if (f.key == key) return status::kDuplicateField;
   }
   const std::string kind = pc::AsciiUpper(type);
   if (kind.size() != 1 || std::string("CNDL").find(kind[0]) == std::string::npos) {
@@ -167,7 +146,7 @@ int16_t Table::DefineField(int16_t number, const std::string& name, const std::s
   if (record_length_ + static_cast<size_t>(width) > kMaxRecordLength) return status::kRecordTooLong;
   Field f;
   f.name = upper;
-  f.upper_name = upper;
+  f.key = key;
   f.type = t;
   f.width = static_cast<uint8_t>(width);
   f.decimals = static_cast<uint8_t>(decimals);
@@ -298,10 +277,10 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
 }
 
 void Table::IndexFieldName(size_t field) {
-  size_t slot = NameHash(fields_[field].upper_name);
+  size_t slot = fields_[field].key.Hash();
   while (field_slots_[slot] != 0) {
     // A second field of the same name: the first one keeps answering to it.
-    if (fields_[field_slots_[slot] - 1].upper_name == fields_[field].upper_name) return;
+    if (fields_[field_slots_[slot] - 1].key == fields_[field].key) return;
     slot = (slot + 1) % kSlots;
   }
   field_slots_[slot] = static_cast<uint8_t>(field + 1);
@@ -312,10 +291,12 @@ int16_t Table::FindField(int16_t& number, const std::string& name, const std::st
   if (!built_) return status::kBuildState;
   if (buffer.size() != record_length_) return status::kBufferLength;
   if (number == 0) {
-    for (size_t slot = NameHash(name);; slot = (slot + 1) % kSlots) {
+    FieldNameKey key;
+    if (!FieldNameKey::From(name, key)) return status::kNoSuchField;
+    for (size_t slot = key.Hash();; slot = (slot + 1) % kSlots) {
       const uint8_t n = field_slots_[slot];
       if (n == 0) break;
-      if (SameIgnoringCase(fields_[n - 1].upper_name, name)) {
+      if (fields_[n - 1].key == key) {
         number = n;
         field = &fields_[n - 1];
         return status::kOk;
@@ -332,7 +313,8 @@ int16_t Table::GetField(int16_t& number, const std::string& name, std::string& v
                         const std::string& buffer) const {
   const Field* f = nullptr;
   if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
-  value.assign(buffer.data() + f->offset, f->width);
+  value.resize(f->width);
+  std::memcpy(value.data(), buffer.data() + f->offset, f->width);
   return status::kOk;
 }
 

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "dbase/field_name_key.h"
 #include "pc/file_system.h"
 
 namespace jb::dbase {
 
 struct Field {
   std::string name;  // as the file has it, without the NUL padding
-  std::string upper_name;
+  FieldNameKey key;
   char type = 'C';
   uint8_t width = 0;
   uint8_t decimals = 0;
