@@ -46,11 +46,6 @@ void Engine::Start() {
   heap_left_ = settings_.heap_kib * 1024;
 }
 
-const Settings& Engine::CurrentSettings() {
-  Start();
-  return settings_;
-}
-
 template <typename Operation>
 void Engine::Guard(int16_t& status, Operation operation) {
   try {

@@ -40,7 +40,6 @@ class Machine {
 
   const AdapterIdentity& Adapter() const { return adapter_; }
   void SetAdapter(const AdapterIdentity& adapter) { adapter_ = adapter; }
-  Backend& GetBackend() { return backend_; }
   // The program ends: the last screen stays in view.
   void Finish() { backend_.Finish(screen_); }
 

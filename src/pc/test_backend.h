@@ -33,7 +33,6 @@ class TestBackend : public Backend {
 
   uint64_t ElapsedTicks() const { return elapsed_; }
   const std::vector<ToneEvent>& Tones() const { return tones_; }
-  bool HasPendingKeys() const { return !scheduled_.empty(); }
   uint64_t idle_calls = 0;
 
   uint32_t TicksSinceMidnight() override {
