@@ -80,17 +80,10 @@ int16_t PageCache::Read(PageStore& store, uint32_t store_id, uint32_t page, cons
   return status::kOk;
 }
 
-int16_t PageCache::Modify(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
+int16_t PageCache::Change(PageStore& store, uint32_t store_id, uint32_t page, bool fresh,
+                          uint8_t*& data) {
   uint32_t frame = 0;
-  if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
-  frames_[frame].dirty = true;
-  data = Bytes(frame);
-  return status::kOk;
-}
-
-int16_t PageCache::Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
-  uint32_t frame = 0;
-  if (const int16_t s = Locate(store, store_id, page, true, frame); s != status::kOk) return s;
+  if (const int16_t s = Locate(store, store_id, page, fresh, frame); s != status::kOk) return s;
   frames_[frame].dirty = true;
   data = Bytes(frame);
   return status::kOk;

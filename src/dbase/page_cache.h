@@ -30,9 +30,13 @@ class PageCache {
 
   int16_t Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data);
   // As Read, and the page counts as changed.
-  int16_t Modify(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data);
+  int16_t Modify(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
+    return Change(store, store_id, page, false, data);
+  }
   // A page that did not exist: zeros, changed, nothing read.
-  int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data);
+  int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
+    return Change(store, store_id, page, true, data);
+  }
   // Writes back the changed pages of one store, in page order.
   int16_t Flush(uint32_t store_id);
   // Drops every page of one store, changed or not.
@@ -52,6 +56,7 @@ class PageCache {
   }
   // Finds or loads a page; fresh pages are zeroed instead of read.
   int16_t Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint32_t& frame);
+  int16_t Change(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint8_t*& data);
   int16_t Evict(uint32_t& frame);
   int16_t WriteRun(uint32_t frame);
   static constexpr size_t kMaxRun = 64;
