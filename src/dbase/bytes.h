@@ -24,6 +24,23 @@ inline void Put32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// Copies a field value (at most 254 bytes) with fixed-size moves: for such short copies
+// of varying length, the string instruction a compiler puts in for memcpy is slower.
+inline void CopyShort(char* to, const char* from, size_t n) {
+  if (n >= 16) {
+    for (size_t at = 0; at + 16 <= n; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  }
+}
+
 // A record number passed as a double: a whole number from 1 to 2^32 - 1, or 0.
 inline bool RecordNumber(double value, uint32_t& number) {
   if (!(value >= 0.0 && value <= 4294967295.0) ||

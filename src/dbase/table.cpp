@@ -314,7 +314,7 @@ int16_t Table::GetField(int16_t& number, const std::string& name, std::string& v
   const Field* f = nullptr;
   if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
   value.resize(f->width);
-  std::memcpy(value.data(), buffer.data() + f->offset, f->width);
+  CopyShort(value.data(), buffer.data() + f->offset, f->width);
   return status::kOk;
 }
 
@@ -323,7 +323,7 @@ int16_t Table::PutField(int16_t& number, const std::string& name, const std::str
   const Field* f = nullptr;
   if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
   if (value.size() != f->width) return status::kWidth;
-  std::memcpy(buffer.data() + f->offset, value.data(), f->width);
+  CopyShort(buffer.data() + f->offset, value.data(), f->width);
   return status::kOk;
 }
 
