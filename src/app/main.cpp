@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "app/exit_status.h"
@@ -90,8 +91,14 @@ int main(int argc, char** argv) {
   }
   try {
     if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-      jb::pc::TerminalBackend terminal(!NoColour());
-      return RunMerge(terminal, command_line);
+      std::unique_ptr<jb::pc::TerminalBackend> terminal;
+      try {
+        terminal = std::make_unique<jb::pc::TerminalBackend>(!NoColour());
+      } catch (const std::runtime_error& e) {
+        // A terminal curses cannot drive (TERM unset or unknown): run plain instead.
+        std::fprintf(stderr, "joinbase: %s; showing the screen as text\n", e.what());
+      }
+      if (terminal) return RunMerge(*terminal, command_line);
     }
     jb::pc::PlainBackend plain(STDIN_FILENO, stdout, !NoColour());
     return RunMerge(plain, command_line);
