@@ -48,7 +48,6 @@ class Engine {
   void SeekNDX(int16_t handle, int16_t& status, std::string& key, double& record, int16_t mode);
   void CloseNDX(int16_t& handle, int16_t& status);
 
-
  private:
   using Slot = std::variant<std::monostate, std::unique_ptr<Table>, std::unique_ptr<Index>>;
   void Start();

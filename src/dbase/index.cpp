@@ -121,14 +121,18 @@ int16_t Index::Open(pc::FileSystem& files, const std::string& name, PageCache& c
   return status::kOk;
 }
 
-int16_t Index::ReadPage(uint32_t page, uint8_t* data) {
-  size_t got = 0;
-  if (const int err = file_->ReadAt(data, kPageSize, static_cast<uint64_t>(page) * kPageSize, got);
+int16_t Index::ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) {
+  got = 0;
+  if (count > page_count_ - first) count = page_count_ - first;  // no page past the count
+  size_t bytes = 0;
+  if (const int err = file_->ReadAt(data, static_cast<size_t>(count) * kPageSize,
+                                    static_cast<uint64_t>(first) * kPageSize, bytes);
       err != 0) {
     return StatusForErrno(err, false);
   }
-  if (got == 0) return status::kNotAnIndex;
-  std::memset(data + got, 0, kPageSize - got);  // a last page written short
+  if (bytes == 0) return status::kNotAnIndex;
+  got = static_cast<uint32_t>((bytes + kPageSize - 1) / kPageSize);
+  std::memset(data + bytes, 0, got * kPageSize - bytes);  // a last page written short
   return status::kOk;
 }
 

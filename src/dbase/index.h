@@ -38,7 +38,7 @@ class Index : public PageStore {
 
   const Description& Describe() const { return description_; }
 
-  int16_t ReadPage(uint32_t page, uint8_t* data) override;
+  int16_t ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) override;
   int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) override;
 
  private:

@@ -58,19 +58,42 @@ int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bo
     if (fresh) std::memset(Bytes(frame), 0, kPageSize);
     return status::kOk;
   }
-  if (const int16_t s = Evict(frame); s != status::kOk) return s;
   if (fresh) {
+    if (const int16_t s = Evict(frame); s != status::kOk) return s;
     std::memset(Bytes(frame), 0, kPageSize);
-  } else if (const int16_t s = store.ReadPage(page, Bytes(frame)); s != status::kOk) {
-    frames_[frame] = Frame{};
-    // The frame is free again; keep it at the front of the unused ones.
-    if (frame + 1 == used_) --used_;
+    Place(frame, store, key, true);
+    return status::kOk;
+  }
+  // Pages asked for one after another (an index written in key order, walked) are read
+  // ahead, in one call, as far as they are not here already.
+  uint32_t count = 1, here = 0;
+  if (store_id == last_store_ && page == next_expected_) {
+    while (count < kReadAhead && !where_.Find(Key(store_id, page + count), here)) ++count;
+  }
+  read_bytes_.resize(count * kPageSize);
+  uint32_t got = 0;
+  if (const int16_t s = store.ReadPages(page, read_bytes_.data(), count, got); s != status::kOk) {
     return s;
   }
-  frames_[frame] = Frame{key, &store, true, false};
-  referenced_[frame] = 1;
-  where_.Insert(key, frame);
+  last_store_ = store_id;
+  next_expected_ = page + got;
+  // The pages read ahead go in first and unreferenced: the first to go if unused.
+  for (uint32_t i = 1; i < got; ++i) {
+    uint32_t ahead = 0;
+    if (Evict(ahead) != status::kOk) break;  // a write-back that fails shows up again later
+    std::memcpy(Bytes(ahead), read_bytes_.data() + i * kPageSize, kPageSize);
+    Place(ahead, store, Key(store_id, page + i), false);
+  }
+  if (const int16_t s = Evict(frame); s != status::kOk) return s;
+  std::memcpy(Bytes(frame), read_bytes_.data(), kPageSize);
+  Place(frame, store, key, true);
   return status::kOk;
+}
+
+void PageCache::Place(uint32_t frame, PageStore& store, uint64_t key, bool referenced) {
+  frames_[frame] = Frame{key, &store, true, false};
+  referenced_[frame] = referenced ? 1 : 0;
+  where_.Insert(key, frame);
 }
 
 int16_t PageCache::Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data) {

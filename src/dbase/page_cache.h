@@ -16,7 +16,8 @@ inline constexpr size_t kPageSize = 512;
 class PageStore {
  public:
   virtual ~PageStore() = default;
-  virtual int16_t ReadPage(uint32_t page, uint8_t* data) = 0;
+  // Up to count pages from first, one after another; got tells how many came (at least 1).
+  virtual int16_t ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) = 0;
   // count pages, one after another in the file from first.
   virtual int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) = 0;
 };
@@ -59,6 +60,8 @@ class PageCache {
   int16_t Change(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint8_t*& data);
   int16_t Evict(uint32_t& frame);
   int16_t WriteRun(uint32_t frame);
+  void Place(uint32_t frame, PageStore& store, uint64_t key, bool referenced);
+  static constexpr uint32_t kReadAhead = 16;
   static constexpr size_t kMaxRun = 64;
   uint8_t* Bytes(uint32_t frame) { return memory_.data() + static_cast<size_t>(frame) * kPageSize; }
 
@@ -70,6 +73,9 @@ class PageCache {
   FrameTable where_;
   std::vector<uint32_t> run_frames_;
   std::vector<uint8_t> run_bytes_;
+  std::vector<uint8_t> read_bytes_;
+  uint32_t last_store_ = 0;  // where the last read from a file went, to see a sequence
+  uint32_t next_expected_ = 0;
   size_t hand_ = 0;
   size_t used_ = 0;
 };
