@@ -21,8 +21,8 @@ void ReadFieldInto(MergeContext& m, int16_t table, const std::string& buffer,
 void WriteFieldWith(MergeContext& m, int16_t table, std::string& buffer,
                     const std::string& field_name, const std::string& value, std::string& work) {
   int16_t number = 0, status = 0;
-  work.clear();
   m.db.GetFLD(table, status, number, field_name, work, buffer);
+  if (status != 0) work.clear();  // as a fresh work string would be
   value.copy(work.data(), std::min(value.size(), work.size()));
   m.db.PutFLD(table, status, number, field_name, work, buffer);
   if (status != 0) EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
@@ -82,7 +82,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   std::array<std::string, kLayout.size()> values;
   std::array<std::string, kLayout.size()> names;
   for (size_t f = 0; f < kLayout.size(); ++f) names[f] = kLayout[f].name;
-  std::string work;
+  std::array<std::string, kLayout.size()> work;  // one per field: its width stays put
   m.db.SeekNDX(index, status, entry_key, entry_record, -2);
   while (status == 0) {
     const double record_number = entry_record;
@@ -98,7 +98,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
       }
       new_record_buffer.assign(static_cast<size_t>(new_record_length), ' ');
       for (size_t f = 0; f < kLayout.size(); ++f) {
-        WriteFieldWith(m, new_table, new_record_buffer, names[f], values[f], work);
+        WriteFieldWith(m, new_table, new_record_buffer, names[f], values[f], work[f]);
       }
       new_record = 0;
       m.db.AddREC(new_table, status, new_record, new_record_buffer);
