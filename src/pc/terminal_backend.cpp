@@ -235,14 +235,23 @@ void TerminalBackend::DrawNotice() {
 }
 
 void TerminalBackend::Draw(const TextBuffer& screen) {
+  // After a resize or the notice everything is drawn; otherwise only the rows that
+  // changed, which during a merge are the record display and the bar.
+  const bool everything = drawn_version_ == UINT64_MAX || showing_notice_;
   drawn_version_ = screen.version;
   last_draw_ = std::chrono::steady_clock::now();
-  last_screen_ = screen;
   if (LINES < kRows || COLS < kColumns) {
+    last_screen_ = screen;
+    showing_notice_ = true;
     DrawNotice();
     return;
   }
+  showing_notice_ = false;
   for (int row = 1; row <= kRows; ++row) {
+    bool same = !everything;
+    for (int col = 1; same && col <= kColumns; ++col)
+      same = screen.At(row, col) == last_screen_.At(row, col);
+    if (same) continue;
     for (int col = 1; col <= kColumns; ++col) {
       const Cell& cell = screen.At(row, col);
       const int fg = cell.attribute & 15, bg = (cell.attribute >> 4) & 7;
@@ -273,6 +282,7 @@ void TerminalBackend::Draw(const TextBuffer& screen) {
                        : (screen.cursor_column > kColumns ? kColumns : screen.cursor_column);
   move(crow - 1, ccol - 1);
   refresh();
+  last_screen_ = screen;
 }
 
 }  // namespace jb::pc

@@ -46,7 +46,8 @@ class TerminalBackend : public Backend {
   uint64_t drawn_version_ = UINT64_MAX;
   unsigned writes_since_check_ = 0;
   std::chrono::steady_clock::time_point last_draw_{};
-  TextBuffer last_screen_;
+  TextBuffer last_screen_;  // what the terminal shows
+  bool showing_notice_ = false;
 };
 
 }  // namespace jb::pc
