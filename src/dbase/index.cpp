@@ -185,18 +185,19 @@ uint32_t Index::Search(const uint8_t* node, uint32_t count, const uint8_t* key, 
   return low;
 }
 
-int16_t Index::Descend(const uint8_t* key, size_t length, bool after_equal) {
-  path_.clear();
+int16_t Index::Descend(const uint8_t* key, size_t length, bool after_equal,
+                       std::vector<Level>& path) {
+  path.clear();
   uint32_t page = root_;
   for (;;) {
-    if (path_.size() >= leaf_levels_) return status::kNotAnIndex;
+    if (path.size() >= leaf_levels_) return status::kNotAnIndex;
     const uint8_t* node = nullptr;
     if (const int16_t s = Load(page, node); s != status::kOk) return s;
     const uint32_t n = Get32(node);
     const uint32_t i = Search(node, n, key, length, after_equal);
-    path_.push_back({page, i, n});
+    path.push_back({page, i, n});
     if (IsLeaf(node)) {
-      return path_.size() == leaf_levels_ ? status::kOk : status::kNotAnIndex;
+      return path.size() == leaf_levels_ ? status::kOk : status::kNotAnIndex;
     }
     page = Get32(Entry(node, i));
   }
@@ -256,7 +257,7 @@ int16_t Index::Deliver(std::string& key, double& record) {
 // The tree changed since the position was taken: find the entry again.
 int16_t Index::Reposition() {
   ++walk_;  // the pages of the walk so far may have changed: count them afresh
-  if (const int16_t s = Descend(position_key_.data(), description_.key_length, false);
+  if (const int16_t s = Descend(position_key_.data(), description_.key_length, false, path_);
       s != status::kOk) {
     return s;
   }
@@ -283,7 +284,7 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
     if ((s = MakeKey(key, true, sought, length)) != status::kOk) return s;
     position_ = Position::None;
     ++walk_;
-    if ((s = Descend(sought.data(), length, false)) == status::kOk) {
+    if ((s = Descend(sought.data(), length, false, path_)) == status::kOk) {
       if (length == description_.key_length) {
         sought_path_ = path_;
         sought_key_ = sought;
@@ -342,13 +343,13 @@ int16_t Index::Add(const std::string& key_text, double record) {
   if (!writable_) return StatusForErrno(EACCES, true);
   if (description_.unique && sought_version_ == version_ &&
       std::memcmp(sought_key_.data(), key.data(), length) == 0) {
-    path_ = sought_path_;
-  } else if (const int16_t s = Descend(key.data(), length, !description_.unique);
+    insert_path_ = sought_path_;
+  } else if (const int16_t s = Descend(key.data(), length, !description_.unique, insert_path_);
              s != status::kOk) {
     // (Equal keys of a non-unique index go after the ones already there.)
     return s;
   }
-  const Level leaf = path_.back();
+  const Level leaf = insert_path_.back();
   const uint8_t* node = nullptr;
   if (const int16_t s = Load(leaf.page, node); s != status::kOk) return s;
   if (description_.unique && leaf.index < leaf.count &&
@@ -358,7 +359,7 @@ int16_t Index::Add(const std::string& key_text, double record) {
   ++version_;
   // Keys arriving in order fill the rightmost pages completely instead of halving them.
   bool append = true;
-  for (const Level& l : path_) append = append && l.index == l.count;
+  for (const Level& l : insert_path_) append = append && l.index == l.count;
   const uint32_t i = leaf.index, n = leaf.count, e = entry_size_;
   if (n < max_keys_) {
     uint8_t* page = nullptr;
@@ -388,7 +389,7 @@ int16_t Index::Add(const std::string& key_text, double record) {
   Key separator{};
   std::memcpy(separator.data(), all.data() + static_cast<size_t>(left_count - 1) * e + 8,
               description_.key_length);
-  return InsertIntoParent(path_.size() - 1, left_page, separator.data(), append);
+  return InsertIntoParent(insert_path_.size() - 1, left_page, separator.data(), append);
 }
 
 // The node at path_[level] was split: its lower part went to left_page, whose highest key
@@ -407,7 +408,7 @@ int16_t Index::InsertIntoParent(size_t level, uint32_t left_page, const uint8_t*
     ++leaf_levels_;
     return status::kOk;
   }
-  const Level parent = path_[level - 1];
+  const Level parent = insert_path_[level - 1];
   const uint32_t c = parent.index, n = parent.count;
   if (n < max_keys_) {
     uint8_t* page = nullptr;

@@ -55,7 +55,7 @@ class Index : public PageStore {
   int Compare(const uint8_t* entry_key, const uint8_t* key, size_t length) const;
   uint32_t Search(const uint8_t* node, uint32_t count, const uint8_t* key, size_t length,
                   bool after_equal) const;
-  int16_t Descend(const uint8_t* key, size_t length, bool after_equal);
+  int16_t Descend(const uint8_t* key, size_t length, bool after_equal, std::vector<Level>& path);
   // Moves path_ from a leaf position that may lie past its node's end to the next entry.
   int16_t Settle(bool walking);
   int16_t Deliver(std::string& key, double& record);
@@ -82,7 +82,8 @@ class Index : public PageStore {
   uint32_t max_keys_ = 0;
   size_t leaf_levels_ = 0;  // levels on the way to a leaf, the leaf included
 
-  std::vector<Level> path_;  // the current position, or the way an insertion took
+  std::vector<Level> path_;         // the current position of a walk or seek
+  std::vector<Level> insert_path_;  // the way the last insertion took
   // The way down of the last full-length seek: adding the key just sought in a unique
   // index (the merge's find-then-add) takes it again instead of descending twice.
   std::vector<Level> sought_path_;

@@ -177,6 +177,22 @@ TEST(Index, WalkGoesOnAfterInsertsIntoTheSameIndex) {
   EXPECT_EQ(status, st::kEndOfIndex) << "stays at the end";
 }
 
+TEST(Index, AFailedAddLeavesTheWalkWhereItWas) {
+  DbWorld w;
+  int16_t x = w.CreateIndex("X.NDX", 4, true);
+  int16_t status = 0;
+  for (int i = 0; i < 300; ++i) w.engine.AddNDX(x, status, std::to_string(1000 + i), i + 1);
+  std::string key;
+  double record = 0;
+  w.engine.SeekNDX(x, status, key, record, -2);
+  w.engine.SeekNDX(x, status, key, record, 1);
+  EXPECT_EQ(key, "1001");
+  w.engine.AddNDX(x, status, "1250", 999);
+  EXPECT_EQ(status, st::kDuplicateKey);
+  w.engine.SeekNDX(x, status, key, record, 1);
+  EXPECT_EQ(key, "1002") << "the walk goes on from its own place";
+}
+
 TEST(Index, PoolOfAFewPagesStillWorks) {
   DbWorld w(test::Env{{"DBPOOL", "16"}});  // 32 page buffers
   int16_t x = w.CreateIndex("X.NDX", 20, true);
