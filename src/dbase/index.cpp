@@ -375,6 +375,13 @@ int16_t Index::Add(const std::string& key_text, double record) {
   std::memcpy(all.data() + static_cast<size_t>(i + 1) * e, Entry(node, i),
               static_cast<size_t>(n - i) * e);
   const uint32_t total = n + 1;
+  if (!append) {
+    bool shifted = false;
+    if (const int16_t s = ShiftIntoRightSibling(all.data(), total, shifted); s != status::kOk) {
+      return s;
+    }
+    if (shifted) return status::kOk;
+  }
   const uint32_t left_count = append ? n : (total + 1) / 2;
   const uint32_t left_page = AllocatePage();
   uint8_t* page = nullptr;
@@ -390,6 +397,38 @@ int16_t Index::Add(const std::string& key_text, double record) {
   std::memcpy(separator.data(), all.data() + static_cast<size_t>(left_count - 1) * e + 8,
               description_.key_length);
   return InsertIntoParent(insert_path_.size() - 1, left_page, separator.data(), append);
+}
+
+// A full leaf whose right sibling (under the same parent) has room gives it its highest
+// entry instead of splitting: pages stay fuller, so the file is smaller and more of it
+// fits in the cache. all holds the leaf's entries with the new one, total of them.
+int16_t Index::ShiftIntoRightSibling(const uint8_t* all, uint32_t total, bool& shifted) {
+  shifted = false;
+  if (insert_path_.size() < 2) return status::kOk;
+  const Level leaf = insert_path_.back();
+  const Level parent = insert_path_[insert_path_.size() - 2];
+  if (parent.index >= parent.count) return status::kOk;  // the parent's last child
+  const uint8_t* node = nullptr;
+  if (const int16_t s = Load(parent.page, node); s != status::kOk) return s;
+  const uint32_t sibling = Get32(Entry(node, parent.index + 1));
+  if (const int16_t s = Load(sibling, node); s != status::kOk) return s;
+  const uint32_t m = Get32(node);
+  if (!IsLeaf(node) || m >= max_keys_) return status::kOk;
+  const uint32_t e = entry_size_;
+  uint8_t* page = nullptr;
+  if (const int16_t s = cache_.Modify(*this, id_, sibling, page); s != status::kOk) return s;
+  std::memmove(Entry(page, 1), Entry(page, 0), static_cast<size_t>(m) * e);
+  std::memcpy(Entry(page, 0), all + static_cast<size_t>(total - 1) * e, e);
+  Put32(page, m + 1);
+  if (const int16_t s = cache_.Modify(*this, id_, leaf.page, page); s != status::kOk) return s;
+  std::memcpy(Entry(page, 0), all, static_cast<size_t>(total - 1) * e);
+  Put32(page, total - 1);
+  // The leaf's highest key is another one now, and so is its parent's entry for it.
+  if (const int16_t s = cache_.Modify(*this, id_, parent.page, page); s != status::kOk) return s;
+  std::memcpy(Entry(page, parent.index) + 8, all + static_cast<size_t>(total - 2) * e + 8,
+              description_.key_length);
+  shifted = true;
+  return status::kOk;
 }
 
 // The node at path_[level] was split: its lower part went to left_page, whose highest key

@@ -60,6 +60,7 @@ class Index : public PageStore {
   int16_t Settle(bool walking);
   int16_t Deliver(std::string& key, double& record);
   int16_t Reposition();
+  int16_t ShiftIntoRightSibling(const uint8_t* all, uint32_t total, bool& shifted);
   int16_t InsertIntoParent(size_t level, uint32_t left_page, const uint8_t* separator, bool append);
   uint32_t AllocatePage();
   bool Visit(uint32_t page);
