@@ -56,6 +56,19 @@ void Engine::Guard(int16_t& status, Operation operation) {
   }
 }
 
+// A table's buffers: up to 64 KiB, as DBHEAP allows, never less than one record.
+size_t Engine::BufferFor() const {
+  return std::min(kTableBuffer, heap_left_);
+}
+bool Engine::HeapServes(const Table& table) const {
+  return BufferFor() >= table.RecordLength();
+}
+void Engine::LendBuffer(Table& table) {
+  const size_t bytes = BufferFor();
+  table.SetBuffer(bytes);
+  heap_left_ -= bytes;
+}
+
 int16_t Engine::FreeHandle(int16_t& handle) {
   for (size_t i = 0; i < slots_.size(); ++i) {
     if (std::holds_alternative<std::monostate>(slots_[i])) {
@@ -92,14 +105,11 @@ void Engine::OpenDBF(int16_t& handle, int16_t& status, const std::string& name, 
         mode == 1 ? Table::Create(files_, name, table) : Table::Open(files_, name, table);
     if (s != status::kOk) return s;
     if (mode == 0) {
-      // The buffers: up to 64 KiB, as DBHEAP allows, never less than one record.
-      const size_t bytes = std::min(kTableBuffer, heap_left_);
-      if (bytes < table->RecordLength()) {
+      if (!HeapServes(*table)) {
         table->Close(true);
         return status::kHeapExhausted;
       }
-      table->SetBuffer(bytes);
-      heap_left_ -= bytes;
+      LendBuffer(*table);
       type = 3;
     }
     slots_[static_cast<size_t>(h - 1)] = std::move(table);
@@ -122,11 +132,9 @@ void Engine::BuildDBF(int16_t handle, int16_t& status) {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
     if (t->Built()) return status::kBuildState;
-    const size_t bytes = std::min(kTableBuffer, heap_left_);
-    if (bytes < t->RecordLength()) return status::kHeapExhausted;
+    if (!HeapServes(*t)) return status::kHeapExhausted;
     if (const int16_t s = t->Build(); s != status::kOk) return s;
-    t->SetBuffer(bytes);
-    heap_left_ -= bytes;
+    LendBuffer(*t);
     return status::kOk;
   });
 }

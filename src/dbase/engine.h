@@ -52,6 +52,9 @@ class Engine {
   using Slot = std::variant<std::monostate, std::unique_ptr<Table>, std::unique_ptr<Index>>;
   void Start();
   int16_t FreeHandle(int16_t& handle);
+  size_t BufferFor() const;
+  bool HeapServes(const Table& table) const;
+  void LendBuffer(Table& table);
   Table* TableAt(int16_t handle);
   Index* IndexAt(int16_t handle);
   template <typename Operation>

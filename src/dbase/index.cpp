@@ -16,11 +16,6 @@ constexpr size_t kMaxReadKeyLength = 240;  // longer keys of other writers still
 constexpr size_t kMaxExpression = 100;
 constexpr size_t kMaxLevels = 64;
 
-int16_t Write(pc::File& file, const void* data, size_t size, uint64_t offset) {
-  const int err = file.WriteAt(data, size, offset);
-  return err == 0 ? status::kOk : StatusForErrno(err, true);
-}
-
 // A leaf's entries point at no page.
 bool IsLeaf(const uint8_t* node) {
   return Get32(node + 4) == 0;
@@ -59,7 +54,7 @@ int16_t Index::Create(pc::FileSystem& files, const std::string& name, const Desc
   std::memcpy(h + 24, d.expression.data(), d.expression.size());
   std::array<uint8_t, 2 * kPageSize> start{};
   std::memcpy(start.data(), h, kPageSize);  // page 1 is the empty root leaf
-  if (const int16_t s = Write(*x->file_, start.data(), start.size(), 0); s != status::kOk) {
+  if (const int16_t s = WriteStatus(*x->file_, start.data(), start.size(), 0); s != status::kOk) {
     x->file_->Close();
     return s;
   }
@@ -138,8 +133,8 @@ int16_t Index::ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t
 
 int16_t Index::WritePages(uint32_t first, const uint8_t* data, uint32_t count) {
   pages_written_ = true;
-  return Write(*file_, data, static_cast<size_t>(count) * kPageSize,
-               static_cast<uint64_t>(first) * kPageSize);
+  return WriteStatus(*file_, data, static_cast<size_t>(count) * kPageSize,
+                     static_cast<uint64_t>(first) * kPageSize);
 }
 
 int16_t Index::Load(uint32_t page, const uint8_t*& node) {
@@ -492,7 +487,7 @@ int16_t Index::Close() {
   if (header_changed_ && result == status::kOk) {
     Put32(header_.data() + 0, root_);
     Put32(header_.data() + 4, page_count_);
-    result = Write(*file_, header_.data(), kPageSize, 0);
+    result = WriteStatus(*file_, header_.data(), kPageSize, 0);
     pages_written_ = true;
   }
   if (pages_written_ && result == status::kOk) {

@@ -3,9 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "dbase/status.h"
-#include "pc/dos_error.h"
-
 namespace jb::dbase {
 namespace {
 
@@ -20,11 +17,6 @@ bool WholeNumber(const char* text, long long low, long long high, long long& val
 }
 
 }  // namespace
-
-int16_t StatusForErrno(int error, bool writing) {
-  if (error == ENOMEM) return status::kOutOfMemory;
-  return static_cast<int16_t>(pc::DosFailureForErrno(error, writing).code);
-}
 
 Settings ReadSettings(const Environment& environment) {
   Settings s;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "pc/file_system.h"
 
 namespace jb::dbase {
 
@@ -39,5 +42,8 @@ inline constexpr int16_t kOutOfMemory = 127;  // the system refused memory
 
 // The status for a failed file call: the DOS error its errno stands for.
 int16_t StatusForErrno(int error, bool writing);
+
+// Writes and answers with the status.
+int16_t WriteStatus(pc::File& file, const void* data, size_t size, uint64_t offset);
 
 }  // namespace jb::dbase

@@ -34,11 +34,6 @@ int16_t Read(pc::File& file, void* data, size_t size, uint64_t offset, int16_t s
   return got == size ? status::kOk : short_status;
 }
 
-int16_t Write(pc::File& file, const void* data, size_t size, uint64_t offset) {
-  const int err = file.WriteAt(data, size, offset);
-  return err == 0 ? status::kOk : StatusForErrno(err, true);
-}
-
 }  // namespace
 
 int16_t Table::Create(pc::FileSystem& files, const std::string& name,
@@ -196,7 +191,7 @@ int16_t Table::WriteHeader() {
   Put32(header_.data() + 4, count_);
   Put16(header_.data() + 8, header_length_);
   Put16(header_.data() + 10, record_length_);
-  return Write(*file_, header_.data(), header_.size(), 0);
+  return WriteStatus(*file_, header_.data(), header_.size(), 0);
 }
 
 void Table::Stat(int16_t& type, int16_t& memo, double& count, int16_t& fields, int16_t& length,
@@ -214,7 +209,8 @@ void Table::Stat(int16_t& type, int16_t& memo, double& count, int16_t& fields, i
 
 int16_t Table::FlushAppends() {
   if (appends_.empty()) return status::kOk;
-  if (const int16_t s = Write(*file_, appends_.data(), appends_.size(), RecordOffset(on_disk_ + 1));
+  if (const int16_t s =
+          WriteStatus(*file_, appends_.data(), appends_.size(), RecordOffset(on_disk_ + 1));
       s != status::kOk) {
     return s;
   }
@@ -273,7 +269,7 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
     return status::kOk;
   }
   if (n >= read_first_ && n < read_first_ + read_count_) read_count_ = 0;
-  return Write(*file_, buffer.data(), record_length_, RecordOffset(n));
+  return WriteStatus(*file_, buffer.data(), record_length_, RecordOffset(n));
 }
 
 void Table::IndexFieldName(size_t field) {
@@ -333,7 +329,7 @@ int16_t Table::Close(bool force) {
     result = FlushAppends();
     if (result == status::kOk) result = WriteHeader();
     const uint64_t end = RecordOffset(count_ + 1);
-    if (result == status::kOk) result = Write(*file_, &kEndOfFile, 1, end);
+    if (result == status::kOk) result = WriteStatus(*file_, &kEndOfFile, 1, end);
     if (result == status::kOk) {
       if (const int err = file_->Truncate(end + 1); err != 0) result = StatusForErrno(err, true);
     }
