@@ -16,7 +16,8 @@ namespace {
 constexpr size_t kMaxFields = 128;
 constexpr char kEndOfFile = 0x1A;
 
-constexpr size_t kSlots = 512;  // more than twice the 255 fields a table may have
+constexpr size_t kSlots = 512;
+constexpr uint64_t kWritebackBytes = 8u << 20;  // more than twice the 255 fields a table may have
 
 bool ValidFieldName(const std::string& name) {
   if (name.empty() || name.size() > 10) return false;
@@ -216,6 +217,12 @@ int16_t Table::FlushAppends() {
   }
   on_disk_ += static_cast<uint32_t>(appends_.size() / record_length_);
   appends_.clear();
+  // Appended records go to the disk while the run goes on, not all at the closing sync.
+  const uint64_t end = RecordOffset(on_disk_ + 1);
+  if (end - written_back_ >= kWritebackBytes) {
+    file_->StartWriteback(written_back_, end - written_back_);
+    written_back_ = end;
+  }
   return status::kOk;
 }
 

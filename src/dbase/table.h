@@ -86,6 +86,7 @@ class Table {
   uint32_t read_first_ = 0, read_count_ = 0, last_read_ = 0;
   std::vector<char> appends_;  // records on_disk_ + 1 to count_
   uint32_t append_capacity_ = 1;
+  uint64_t written_back_ = 0;  // appended bytes before this were sent to the disk
 };
 
 }  // namespace jb::dbase

@@ -22,6 +22,9 @@ class FaultInjectingFile : public File {
     if (const int err = owner_.Next(); err != 0) return err;
     return owner_.skip_syncs ? 0 : inner_->Sync();
   }
+  void StartWriteback(uint64_t offset, uint64_t size) override {
+    if (!owner_.WritesStopped()) inner_->StartWriteback(offset, size);
+  }
   int Size(uint64_t& size) override {
     if (const int err = owner_.Next(); err != 0) return err;
     return inner_->Size(size);

@@ -17,6 +17,9 @@ class File {
   virtual int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) = 0;
   virtual int WriteAt(const void* data, size_t size, uint64_t offset) = 0;
   virtual int Sync() = 0;
+  // Asks for written bytes to go to the disk now, without waiting, so that a later Sync
+  // has less left to do. Only a hint: a failure shows up at the Sync.
+  virtual void StartWriteback(uint64_t /*offset*/, uint64_t /*size*/) {}
   virtual int Size(uint64_t& size) = 0;
   virtual int Truncate(uint64_t size) = 0;
   virtual int Close() = 0;

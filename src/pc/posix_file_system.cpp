@@ -53,6 +53,11 @@ class PosixFile : public File {
 
   int Sync() override { return fsync(fd_) == 0 ? 0 : errno; }
 
+  void StartWriteback(uint64_t offset, uint64_t size) override {
+    sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+  }
+
   int Size(uint64_t& size) override {
     struct stat st {};
     if (fstat(fd_, &st) != 0) return errno;
