@@ -1,5 +1,6 @@
 #include "dbase/engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -13,6 +14,8 @@ constexpr size_t kFramesPerIndex = 4;
 // A table's record buffers, while DBHEAP lasts.
 constexpr size_t kTableBuffer = 64 * 1024;
 constexpr size_t kMaxNameLength = 64;
+// Reading ahead pays only for more records than this at a time.
+constexpr size_t kFewestAhead = 64;
 
 bool UsableName(const std::string& name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string::npos;
@@ -153,8 +156,47 @@ void Engine::StatDBF(int16_t handle, int16_t& status, int16_t& type, int16_t& me
 void Engine::GetREC(int16_t handle, int16_t& status, double record, std::string& buffer) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
-    return t == nullptr ? status::kHandle : t->GetRecord(record, buffer);
+    if (t == nullptr) return status::kHandle;
+    if (handle == followed_table_) ReadAheadFor(*t, record);
+    return t->GetRecord(record, buffer);
   });
+}
+
+// A record asked for at the followed index's current entry that was not read ahead
+// starts the next stretch: the records of the entries from there on.
+void Engine::ReadAheadFor(Table& table, double record) {
+  if (table.AheadHolds(record)) return;
+  Index* x = IndexAt(followed_index_);
+  if (x == nullptr || x->CurrentRecord() == 0 || x->CurrentRecord() != record) return;
+  x->PeekRecords(table.AheadCapacity(), ahead_numbers_);
+  // A failed read here is left for GetREC to meet, and report, on its own.
+  if (table.ReadAhead(ahead_numbers_) != status::kOk) StopFollowing();
+}
+
+void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
+  Guard(status, [&]() -> int16_t {
+    Table* t = TableAt(table);
+    if (t == nullptr || IndexAt(index) == nullptr) return status::kHandle;
+    StopFollowing();
+    // The indexes keep a quarter of the pool, and never less than their share.
+    const size_t keep = std::max(cache_->Frames() / 4, kFramesPerIndex * slots_.size());
+    const std::span<uint8_t> memory = cache_->Lend(t->BytesOnDisk(), keep);
+    if (memory.size() < kFewestAhead * t->RecordLength()) {
+      if (!memory.empty()) cache_->Repay();
+      return status::kOk;  // too little to gain from
+    }
+    t->StartAhead(memory);
+    followed_table_ = table;
+    followed_index_ = index;
+    return status::kOk;
+  });
+}
+
+void Engine::StopFollowing() {
+  if (followed_table_ == 0) return;
+  if (Table* t = TableAt(followed_table_)) t->EndAhead();
+  cache_->Repay();
+  followed_table_ = followed_index_ = 0;
 }
 
 void Engine::AddREC(int16_t handle, int16_t& status, double& record, const std::string& buffer) {
@@ -184,6 +226,7 @@ void Engine::CloseDBF(int16_t& handle, int16_t& status, int16_t option) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
+    if (handle == followed_table_) StopFollowing();
     const int16_t s = t->Close(option == 1);
     if (s != status::kOk && option != 1) return s;
     heap_left_ += t->BufferBytes();
@@ -250,6 +293,7 @@ void Engine::CloseNDX(int16_t& handle, int16_t& status) {
   Guard(status, [&]() -> int16_t {
     Index* x = IndexAt(handle);
     if (x == nullptr) return status::kHandle;
+    if (handle == followed_index_) StopFollowing();
     const int16_t s = x->Close();
     slots_[static_cast<size_t>(handle - 1)] = std::monostate{};
     --open_indexes_;

@@ -47,6 +47,10 @@ class Engine {
   void AddNDX(int16_t handle, int16_t& status, const std::string& key, double record);
   void SeekNDX(int16_t handle, int16_t& status, std::string& key, double& record, int16_t mode);
   void CloseNDX(int16_t& handle, int16_t& status);
+  // Not one of the dBASE operations but a hint: GetREC on the table will ask for the
+  // records in the order of a walk of the index, so they may be read ahead, a stretch of
+  // entries at a time, in memory borrowed from DBPOOL. Lasts until either is closed.
+  void FollowNDX(int16_t table, int16_t& status, int16_t index);
 
  private:
   using Slot = std::variant<std::monostate, std::unique_ptr<Table>, std::unique_ptr<Index>>;
@@ -59,6 +63,8 @@ class Engine {
   Index* IndexAt(int16_t handle);
   template <typename Operation>
   void Guard(int16_t& status, Operation operation);
+  void ReadAheadFor(Table& table, double record);
+  void StopFollowing();
 
   pc::FileSystem& files_;
   Environment environment_;
@@ -69,6 +75,8 @@ class Engine {
   size_t heap_left_ = 0;
   size_t open_indexes_ = 0;
   uint32_t next_index_id_ = 1;
+  int16_t followed_table_ = 0, followed_index_ = 0;
+  std::vector<uint32_t> ahead_numbers_;
 };
 
 // The process environment, for Engine.

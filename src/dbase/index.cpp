@@ -205,28 +205,51 @@ bool Index::Visit(uint32_t page) {
   return true;
 }
 
-int16_t Index::Settle(bool walking) {
-  for (;;) {
-    if (path_.empty()) return status::kEndOfIndex;
-    Level& top = path_.back();
+int16_t Index::Settle(std::vector<Level>& path, bool walking, size_t& loads_left) {
+  for (;; --loads_left) {
+    if (path.empty()) return status::kEndOfIndex;
+    if (loads_left == 0) return status::kNotAnIndex;
+    Level& top = path.back();
     const uint8_t* node = nullptr;
     if (const int16_t s = Load(top.page, node); s != status::kOk) return s;
     const uint32_t n = Get32(node);
     top.count = n;
     if (IsLeaf(node)) {
-      if (path_.size() != leaf_levels_) return status::kNotAnIndex;
+      if (path.size() != leaf_levels_) return status::kNotAnIndex;
       if (top.index < n) return status::kOk;
     } else if (top.index <= n) {
-      if (path_.size() >= leaf_levels_) return status::kNotAnIndex;
+      if (path.size() >= leaf_levels_) return status::kNotAnIndex;
       const uint32_t child = Get32(Entry(node, top.index));
       if (child == 0 || child >= page_count_) return status::kNotAnIndex;
       if (walking && !Visit(child)) return status::kNotAnIndex;  // a loop between pages
-      path_.push_back({child, 0, 0});
+      path.push_back({child, 0, 0});
       continue;
     }
-    path_.pop_back();
-    if (path_.empty()) return status::kEndOfIndex;
-    ++path_.back().index;
+    path.pop_back();
+    if (path.empty()) return status::kEndOfIndex;
+    ++path.back().index;
+  }
+}
+
+uint32_t Index::CurrentRecord() const {
+  return position_ == Position::At && position_version_ == version_ ? position_record_ : 0;
+}
+
+void Index::PeekRecords(size_t max, std::vector<uint32_t>& records) {
+  records.clear();
+  if (CurrentRecord() == 0) return;
+  peek_path_ = path_;
+  // Enough for any sound tree, whose every leaf holds an entry. A damaged one must not
+  // make a look ahead long: it stops, and the walk reports the damage when it gets there.
+  size_t loads_left = 2 * leaf_levels_ * (max + 1);
+  while (records.size() < max) {
+    if (Settle(peek_path_, false, loads_left) != status::kOk) return;
+    Level& leaf = peek_path_.back();
+    const uint8_t* node = nullptr;
+    if (Load(leaf.page, node) != status::kOk) return;
+    for (; leaf.index < leaf.count && records.size() < max; ++leaf.index) {
+      records.push_back(Get32(Entry(node, leaf.index) + 4));
+    }
   }
 }
 
@@ -251,13 +274,14 @@ int16_t Index::Deliver(std::string& key, double& record) {
 
 // The tree changed since the position was taken: find the entry again.
 int16_t Index::Reposition() {
+  size_t unlimited = SIZE_MAX;
   ++walk_;  // the pages of the walk so far may have changed: count them afresh
   if (const int16_t s = Descend(position_key_.data(), description_.key_length, false, path_);
       s != status::kOk) {
     return s;
   }
   for (;;) {
-    if (const int16_t s = Settle(false); s != status::kOk) return s;
+    if (const int16_t s = Settle(path_, false, unlimited); s != status::kOk) return s;
     const uint8_t* node = nullptr;
     if (const int16_t s = Load(path_.back().page, node); s != status::kOk) return s;
     const uint8_t* entry = Entry(node, path_.back().index);
@@ -273,6 +297,7 @@ int16_t Index::Reposition() {
 int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
   if (mode != -2 && mode != 0 && mode != 1) return status::kMode;
   int16_t s = status::kOk;
+  size_t unlimited = SIZE_MAX;
   if (mode == 0) {
     Key sought{};
     size_t length = 0;
@@ -285,7 +310,7 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
         sought_key_ = sought;
         sought_version_ = version_;
       }
-      s = Settle(false);
+      s = Settle(path_, false, unlimited);
     }
     if (s == status::kEndOfIndex) return status::kNotFound;
     if (s != status::kOk) return s;
@@ -309,7 +334,7 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
     }
     ++path_.back().index;
   }
-  s = Settle(true);
+  s = Settle(path_, true, unlimited);
   if (s != status::kOk) {
     position_ = s == status::kEndOfIndex ? Position::End : Position::None;
     return s;

@@ -38,6 +38,12 @@ class Index : public PageStore {
 
   const Description& Describe() const { return description_; }
 
+  // The record number of the entry a walk or seek stands on, 0 when none.
+  uint32_t CurrentRecord() const;
+  // The record numbers of up to max entries from the current one on, in walk order,
+  // without moving the walk; fewer at the end or where a page cannot be used.
+  void PeekRecords(size_t max, std::vector<uint32_t>& records);
+
   int16_t ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) override;
   int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) override;
 
@@ -56,8 +62,9 @@ class Index : public PageStore {
   uint32_t Search(const uint8_t* node, uint32_t count, const uint8_t* key, size_t length,
                   bool after_equal) const;
   int16_t Descend(const uint8_t* key, size_t length, bool after_equal, std::vector<Level>& path);
-  // Moves path_ from a leaf position that may lie past its node's end to the next entry.
-  int16_t Settle(bool walking);
+  // Moves a path from a leaf position that may lie past its node's end to the next entry,
+  // loading at most loads_left pages.
+  int16_t Settle(std::vector<Level>& path, bool walking, size_t& loads_left);
   int16_t Deliver(std::string& key, double& record);
   int16_t Reposition();
   int16_t ShiftIntoRightSibling(const uint8_t* all, uint32_t total, bool& shifted);
@@ -85,6 +92,7 @@ class Index : public PageStore {
 
   std::vector<Level> path_;         // the current position of a walk or seek
   std::vector<Level> insert_path_;  // the way the last insertion took
+  std::vector<Level> peek_path_;
   // The way down of the last full-length seek: adding the key just sought in a unique
   // index (the merge's find-then-add) takes it again instead of descending twice.
   std::vector<Level> sought_path_;

@@ -8,7 +8,11 @@
 namespace jb::dbase {
 
 PageCache::PageCache(size_t frames)
-    : memory_(frames * kPageSize), frames_(frames), referenced_(frames, 0), where_(frames) {}
+    : memory_(frames * kPageSize),
+      frames_(frames),
+      referenced_(frames, 0),
+      where_(frames),
+      limit_(frames) {}
 
 namespace {
 
@@ -21,7 +25,7 @@ void Prefetch(const uint8_t* page) {
 }  // namespace
 
 int16_t PageCache::Evict(uint32_t& frame) {
-  if (used_ < frames_.size()) {
+  if (used_ < limit_) {
     frame = static_cast<uint32_t>(used_++);
     return status::kOk;
   }
@@ -30,7 +34,7 @@ int16_t PageCache::Evict(uint32_t& frame) {
   for (;;) {
     Frame& f = frames_[hand_];
     const auto index = static_cast<uint32_t>(hand_);
-    hand_ = (hand_ + 1) % frames_.size();
+    hand_ = (hand_ + 1) % limit_;
     if (!f.used) {
       frame = index;
       return status::kOk;
@@ -151,6 +155,32 @@ int16_t PageCache::WriteRun(uint32_t frame) {
   }
   for (uint32_t f : run_frames_) frames_[f].dirty = false;
   return status::kOk;
+}
+
+std::span<uint8_t> PageCache::Lend(size_t bytes, size_t keep) {
+  if (limit_ != frames_.size() || limit_ <= keep) return {};
+  const size_t count = std::min((bytes + kPageSize - 1) / kPageSize, limit_ - keep);
+  const size_t first = limit_ - count;
+  for (size_t i = first; i < used_; ++i) {
+    Frame& f = frames_[i];
+    if (!f.used) continue;
+    if (f.dirty && WriteRun(static_cast<uint32_t>(i)) != status::kOk) return {};
+  }
+  for (size_t i = first; i < used_; ++i) {
+    Frame& f = frames_[i];
+    if (f.used) where_.Erase(f.key);
+    f = Frame{};
+    referenced_[i] = 0;
+  }
+  limit_ = first;
+  used_ = std::min(used_, limit_);
+  if (hand_ >= limit_) hand_ = 0;
+  return {Bytes(static_cast<uint32_t>(first)), count * kPageSize};
+}
+
+void PageCache::Repay() {
+  // The frames come back unused, above used_: they are handed out again from there.
+  limit_ = frames_.size();
 }
 
 void PageCache::Forget(uint32_t store_id) {

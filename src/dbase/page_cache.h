@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "dbase/big_buffer.h"
@@ -43,7 +44,14 @@ class PageCache {
   // Drops every page of one store, changed or not.
   void Forget(uint32_t store_id);
 
-  size_t Frames() const { return frames_.size(); }
+  // Frames in use for pages: all of them, but for those lent out.
+  size_t Frames() const { return limit_; }
+
+  // Lends the memory of up to bytes of frames, keeping at least keep frames for pages;
+  // the pages they held are written back and dropped. One loan at a time; an empty loan
+  // when nothing can be spared or a write-back fails.
+  std::span<uint8_t> Lend(size_t bytes, size_t keep);
+  void Repay();
 
  private:
   struct Frame {
@@ -77,7 +85,8 @@ class PageCache {
   uint32_t last_store_ = 0;  // where the last read from a file went, to see a sequence
   uint32_t next_expected_ = 0;
   size_t hand_ = 0;
-  size_t used_ = 0;
+  size_t used_ = 0;   // frames below this have been handed out at least once
+  size_t limit_ = 0;  // frames from this on are lent out
 };
 
 }  // namespace jb::dbase

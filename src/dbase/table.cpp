@@ -235,6 +235,13 @@ int16_t Table::GetRecord(double number, std::string& buffer) {
                   record_length_);
     return status::kOk;
   }
+  if (const ptrdiff_t slot = AheadSlot(n); slot >= 0) {
+    ahead_next_ = static_cast<size_t>(slot) + 1;
+    buffer.assign(reinterpret_cast<const char*>(ahead_memory_.data()) +
+                      static_cast<size_t>(slot) * record_length_,
+                  record_length_);
+    return status::kOk;
+  }
   if (n < read_first_ || n >= read_first_ + read_count_) {
     // Read ahead only while the records come in order; a jump reads just the one.
     const uint32_t capacity = static_cast<uint32_t>(read_ahead_.size() / record_length_);
@@ -276,7 +283,79 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
     return status::kOk;
   }
   if (n >= read_first_ && n < read_first_ + read_count_) read_count_ = 0;
+  ahead_numbers_.clear();
   return WriteStatus(*file_, buffer.data(), record_length_, RecordOffset(n));
+}
+
+void Table::StartAhead(std::span<uint8_t> memory) {
+  ahead_memory_ = memory;
+  ahead_numbers_.clear();
+  ahead_numbers_.reserve(AheadCapacity());
+  ahead_order_.reserve(AheadCapacity());
+  ahead_next_ = 0;
+}
+
+void Table::EndAhead() {
+  ahead_memory_ = {};
+  ahead_numbers_.clear();
+  ahead_next_ = 0;
+}
+
+ptrdiff_t Table::AheadSlot(uint32_t n) const {
+  // The next slot, or the last one again for a record asked for twice.
+  if (ahead_next_ < ahead_numbers_.size() && ahead_numbers_[ahead_next_] == n) {
+    return static_cast<ptrdiff_t>(ahead_next_);
+  }
+  if (ahead_next_ > 0 && ahead_next_ <= ahead_numbers_.size() &&
+      ahead_numbers_[ahead_next_ - 1] == n) {
+    return static_cast<ptrdiff_t>(ahead_next_ - 1);
+  }
+  return -1;
+}
+
+bool Table::AheadHolds(double number) const {
+  uint32_t n = 0;
+  return RecordNumber(number, n) && AheadSlot(n) >= 0;
+}
+
+int16_t Table::ReadAhead(const std::vector<uint32_t>& numbers) {
+  ahead_numbers_.clear();
+  ahead_next_ = 0;
+  const size_t count = std::min(numbers.size(), AheadCapacity());
+  ahead_order_.clear();
+  for (size_t i = 0; i < count; ++i) {
+    // Numbers the file does not hold are left to GetRecord, which answers for them.
+    if (numbers[i] >= 1 && numbers[i] <= on_disk_) {
+      ahead_order_.emplace_back(numbers[i], static_cast<uint32_t>(i));
+    }
+  }
+  std::sort(ahead_order_.begin(), ahead_order_.end());
+  // Records close together in the file come in one read with what lies between them:
+  // a short gap costs less to read than a call of its own.
+  constexpr uint64_t kGap = 8192;
+  read_count_ = 0;  // the read-ahead buffer carries the stretches now
+  const uint64_t room = read_ahead_.size();
+  for (size_t j = 0; j < ahead_order_.size();) {
+    const uint64_t first = RecordOffset(ahead_order_[j].first);
+    uint64_t end = first + record_length_;
+    size_t e = j + 1;
+    for (; e < ahead_order_.size(); ++e) {
+      const uint64_t at = RecordOffset(ahead_order_[e].first);
+      if (at > end + kGap || at + record_length_ - first > room) break;
+      end = at + record_length_;
+    }
+    if (const int16_t s = Read(*file_, read_ahead_.data(), end - first, first, status::kNotATable);
+        s != status::kOk) {
+      return s;
+    }
+    for (; j < e; ++j) {
+      std::memcpy(
+          ahead_memory_.data() + static_cast<size_t>(ahead_order_[j].second) * record_length_,
+          read_ahead_.data() + (RecordOffset(ahead_order_[j].first) - first), record_length_);
+    }
+  }
+  ahead_numbers_.assign(numbers.begin(), numbers.begin() + static_cast<ptrdiff_t>(count));
+  return status::kOk;
 }
 
 void Table::IndexFieldName(size_t field) {

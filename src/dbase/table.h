@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,16 @@ class Table {
   // force is set; otherwise the table stays open, so the caller may try again.
   int16_t Close(bool force);
 
+  // Records read ahead for a reader that follows an index: ReadAhead reads the records of
+  // a stretch of its entries at once, in file order, into memory lent to the table, and
+  // GetRecord serves them as they are asked for in that order.
+  void StartAhead(std::span<uint8_t> memory);
+  void EndAhead();
+  size_t AheadCapacity() const { return ahead_memory_.size() / record_length_; }
+  bool AheadHolds(double number) const;
+  int16_t ReadAhead(const std::vector<uint32_t>& numbers);
+  uint64_t BytesOnDisk() const { return static_cast<uint64_t>(on_disk_) * record_length_; }
+
   bool Built() const { return built_; }
   uint16_t RecordLength() const { return record_length_; }
 
@@ -84,7 +95,14 @@ class Table {
   size_t buffer_bytes_ = 0;
   std::vector<char> read_ahead_;
   uint32_t read_first_ = 0, read_count_ = 0, last_read_ = 0;
-  std::vector<char> appends_;  // records on_disk_ + 1 to count_
+  // The slot of record number n read ahead, or -1.
+  ptrdiff_t AheadSlot(uint32_t n) const;
+
+  std::span<uint8_t> ahead_memory_;
+  std::vector<uint32_t> ahead_numbers_;                     // by slot
+  size_t ahead_next_ = 0;                                   // the slot asked for next
+  std::vector<std::pair<uint32_t, uint32_t>> ahead_order_;  // number, slot
+  std::vector<char> appends_;                               // records on_disk_ + 1 to count_
   uint32_t append_capacity_ = 1;
   uint64_t written_back_ = 0;  // appended bytes before this were sent to the disk
 };

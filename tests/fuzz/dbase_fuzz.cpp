@@ -1,5 +1,6 @@
-// Opens and walks a table and an index made of fuzzed bytes. The first two bytes say how
-// many of the rest belong to the table; the index takes the remainder.
+// Opens and walks a table and an index made of fuzzed bytes, then reads the table in the
+// index's order. The first two bytes say how many of the rest belong to the table; the
+// index takes the remainder.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,27 @@
 #include "support/memory_file_system.h"
 
 namespace {
+
+// The table's records read in the order of the index, ahead, through memory lent by a pool
+// just large enough to lend some.
+void ExerciseReadAhead(jb::test::MemoryFileSystem& files) {
+  jb::dbase::Engine engine(files, [](const char* name) -> const char* {
+    return std::string(name) == "DBPOOL" ? "64" : nullptr;
+  });
+  int16_t table = 0, index = 0, status = 0, type = 0, unique = 0, key_length = 0, numeric = 0;
+  std::string expression, key, record;
+  engine.OpenDBF(table, status, "T.DBF", type, 0);
+  engine.OpenNDX(index, status, "X.NDX", type, unique, expression, key_length, numeric, 0);
+  engine.FollowNDX(table, status, index);
+  if (status != 0) return;
+  double entry = 0;
+  engine.SeekNDX(index, status, key, entry, -2);
+  for (int steps = 0; status == 0 && steps < 4096; ++steps) {
+    int16_t read = 0;
+    engine.GetREC(table, read, entry, record);
+    engine.SeekNDX(index, status, key, entry, 1);
+  }
+}
 
 void Exercise(const uint8_t* data, size_t size) {
   if (size < 2) return;
@@ -59,6 +81,7 @@ void Exercise(const uint8_t* data, size_t size) {
     while (status == 0) engine.SeekNDX(index, status, key, record, 1);
     engine.CloseNDX(index, status);
   }
+  ExerciseReadAhead(files);
 }
 
 }  // namespace
