@@ -40,23 +40,12 @@ Engine::~Engine() {
   }
 }
 
-void Engine::Start() {
-  if (started_) return;
+void Engine::StartOnce() {
   started_ = true;
   settings_ = ReadSettings(environment_);
   slots_.resize(static_cast<size_t>(settings_.handles));
   cache_ = std::make_unique<PageCache>(settings_.pool_kib * 1024 / kPageSize);
   heap_left_ = settings_.heap_kib * 1024;
-}
-
-template <typename Operation>
-void Engine::Guard(int16_t& status, Operation operation) {
-  try {
-    Start();
-    status = operation();
-  } catch (const std::bad_alloc&) {
-    status = status::kOutOfMemory;
-  }
 }
 
 // A table's buffers: up to 64 KiB, as DBHEAP allows, never less than one record.
@@ -80,12 +69,6 @@ int16_t Engine::FreeHandle(int16_t& handle) {
     }
   }
   return status::kNoHandleFree;
-}
-
-Table* Engine::TableAt(int16_t handle) {
-  if (handle < 1 || static_cast<size_t>(handle) > slots_.size()) return nullptr;
-  auto* t = std::get_if<std::unique_ptr<Table>>(&slots_[static_cast<size_t>(handle - 1)]);
-  return t != nullptr ? t->get() : nullptr;
 }
 
 Index* Engine::IndexAt(int16_t handle) {
@@ -203,22 +186,6 @@ void Engine::AddREC(int16_t handle, int16_t& status, double& record, const std::
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     return t == nullptr ? status::kHandle : t->AddRecord(record, buffer);
-  });
-}
-
-void Engine::GetFLD(int16_t handle, int16_t& status, int16_t& number, const std::string& name,
-                    std::string& value, const std::string& buffer) {
-  Guard(status, [&]() -> int16_t {
-    Table* t = TableAt(handle);
-    return t == nullptr ? status::kHandle : t->GetField(number, name, value, buffer);
-  });
-}
-
-void Engine::PutFLD(int16_t handle, int16_t& status, int16_t& number, const std::string& name,
-                    const std::string& value, std::string& buffer) {
-  Guard(status, [&]() -> int16_t {
-    Table* t = TableAt(handle);
-    return t == nullptr ? status::kHandle : t->PutField(number, name, value, buffer);
   });
 }
 

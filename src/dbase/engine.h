@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -10,6 +11,7 @@
 #include "dbase/index.h"
 #include "dbase/page_cache.h"
 #include "dbase/settings.h"
+#include "dbase/status.h"
 #include "dbase/table.h"
 #include "pc/file_system.h"
 
@@ -54,7 +56,10 @@ class Engine {
 
  private:
   using Slot = std::variant<std::monostate, std::unique_ptr<Table>, std::unique_ptr<Index>>;
-  void Start();
+  void Start() {
+    if (!started_) StartOnce();
+  }
+  void StartOnce();
   int16_t FreeHandle(int16_t& handle);
   size_t BufferFor() const;
   bool HeapServes(const Table& table) const;
@@ -81,5 +86,39 @@ class Engine {
 
 // The process environment, for Engine.
 const char* ProcessEnvironment(const char* name);
+
+// What every operation runs through, and the field operations, are here to be inlined:
+// a merge makes about fifty field operations a record.
+template <typename Operation>
+void Engine::Guard(int16_t& status, Operation operation) {
+  try {
+    Start();
+    status = operation();
+  } catch (const std::bad_alloc&) {
+    status = status::kOutOfMemory;
+  }
+}
+
+inline Table* Engine::TableAt(int16_t handle) {
+  if (handle < 1 || static_cast<size_t>(handle) > slots_.size()) return nullptr;
+  auto* t = std::get_if<std::unique_ptr<Table>>(&slots_[static_cast<size_t>(handle - 1)]);
+  return t != nullptr ? t->get() : nullptr;
+}
+
+inline void Engine::GetFLD(int16_t handle, int16_t& status, int16_t& number,
+                           const std::string& name, std::string& value, const std::string& buffer) {
+  Guard(status, [&]() -> int16_t {
+    Table* t = TableAt(handle);
+    return t == nullptr ? status::kHandle : t->GetField(number, name, value, buffer);
+  });
+}
+
+inline void Engine::PutFLD(int16_t handle, int16_t& status, int16_t& number,
+                           const std::string& name, const std::string& value, std::string& buffer) {
+  Guard(status, [&]() -> int16_t {
+    Table* t = TableAt(handle);
+    return t == nullptr ? status::kHandle : t->PutField(number, name, value, buffer);
+  });
+}
 
 }  // namespace jb::dbase

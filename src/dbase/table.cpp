@@ -368,45 +368,20 @@ void Table::IndexFieldName(size_t field) {
   field_slots_[slot] = static_cast<uint8_t>(field + 1);
 }
 
-int16_t Table::FindField(int16_t& number, const std::string& name, const std::string& buffer,
-                         const Field*& field) const {
-  if (!built_) return status::kBuildState;
-  if (buffer.size() != record_length_) return status::kBufferLength;
-  if (number == 0) {
-    FieldNameKey key;
-    if (!FieldNameKey::From(name, key)) return status::kNoSuchField;
-    for (size_t slot = key.Hash();; slot = (slot + 1) % kSlots) {
-      const uint8_t n = field_slots_[slot];
-      if (n == 0) break;
-      if (fields_[n - 1].key == key) {
-        number = n;
-        field = &fields_[n - 1];
-        return status::kOk;
-      }
+int16_t Table::FindFieldByName(int16_t& number, const std::string& name,
+                               const Field*& field) const {
+  FieldNameKey key;
+  if (!FieldNameKey::From(name, key)) return status::kNoSuchField;
+  for (size_t slot = key.Hash();; slot = (slot + 1) % kSlots) {
+    const uint8_t n = field_slots_[slot];
+    if (n == 0) break;
+    if (fields_[n - 1].key == key) {
+      number = n;
+      field = &fields_[n - 1];
+      return status::kOk;
     }
-    return status::kNoSuchField;
   }
-  if (number < 0 || static_cast<size_t>(number) > fields_.size()) return status::kFieldNumber;
-  field = &fields_[static_cast<size_t>(number - 1)];
-  return status::kOk;
-}
-
-int16_t Table::GetField(int16_t& number, const std::string& name, std::string& value,
-                        const std::string& buffer) const {
-  const Field* f = nullptr;
-  if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
-  value.resize(f->width);
-  CopyShort(value.data(), buffer.data() + f->offset, f->width);
-  return status::kOk;
-}
-
-int16_t Table::PutField(int16_t& number, const std::string& name, const std::string& value,
-                        std::string& buffer) const {
-  const Field* f = nullptr;
-  if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
-  if (value.size() != f->width) return status::kWidth;
-  CopyShort(buffer.data() + f->offset, value.data(), f->width);
-  return status::kOk;
+  return status::kNoSuchField;
 }
 
 int16_t Table::Close(bool force) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dbase/bytes.h"
 #include "dbase/field_name_key.h"
+#include "dbase/status.h"
 #include "pc/file_system.h"
 
 namespace jb::dbase {
@@ -69,6 +71,7 @@ class Table {
   Table() = default;
   int16_t FindField(int16_t& number, const std::string& name, const std::string& buffer,
                     const Field*& field) const;
+  int16_t FindFieldByName(int16_t& number, const std::string& name, const Field*& field) const;
   int16_t FlushAppends();
   int16_t WriteHeader();
   uint64_t RecordOffset(uint32_t number) const {
@@ -106,5 +109,35 @@ class Table {
   uint32_t append_capacity_ = 1;
   uint64_t written_back_ = 0;  // appended bytes before this were sent to the disk
 };
+
+// The field operations are here, to be inlined: a merge makes about fifty of them a
+// record, by number after the first.
+inline int16_t Table::FindField(int16_t& number, const std::string& name, const std::string& buffer,
+                                const Field*& field) const {
+  if (!built_) return status::kBuildState;
+  if (buffer.size() != record_length_) return status::kBufferLength;
+  if (number == 0) return FindFieldByName(number, name, field);
+  if (number < 0 || static_cast<size_t>(number) > fields_.size()) return status::kFieldNumber;
+  field = &fields_[static_cast<size_t>(number - 1)];
+  return status::kOk;
+}
+
+inline int16_t Table::GetField(int16_t& number, const std::string& name, std::string& value,
+                               const std::string& buffer) const {
+  const Field* f = nullptr;
+  if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
+  value.resize(f->width);
+  CopyShort(value.data(), buffer.data() + f->offset, f->width);
+  return status::kOk;
+}
+
+inline int16_t Table::PutField(int16_t& number, const std::string& name, const std::string& value,
+                               std::string& buffer) const {
+  const Field* f = nullptr;
+  if (const int16_t s = FindField(number, name, buffer, f); s != status::kOk) return s;
+  if (value.size() != f->width) return status::kWidth;
+  CopyShort(buffer.data() + f->offset, value.data(), f->width);
+  return status::kOk;
+}
 
 }  // namespace jb::dbase
