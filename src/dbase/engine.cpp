@@ -15,7 +15,7 @@ constexpr size_t kFramesPerIndex = 4;
 constexpr size_t kTableBuffer = 64 * 1024;
 constexpr size_t kMaxNameLength = 64;
 // Reading ahead pays only for more records than this at a time.
-constexpr size_t kFewestAhead = 64;
+constexpr size_t kFewestAhead = 8;
 
 bool UsableName(const std::string& name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string::npos;
