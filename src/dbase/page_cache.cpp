@@ -71,7 +71,8 @@ int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bo
   // Pages asked for one after another (an index written in key order, walked) are read
   // ahead, in one call, as far as they are not here already.
   uint32_t count = 1, here = 0;
-  if (store_id == last_store_ && page == next_expected_) {
+  Stream& stream = StreamOf(store_id);
+  if (page == stream.next_page) {
     while (count < kReadAhead && !where_.Find(Key(store_id, page + count), here)) ++count;
   }
   read_bytes_.resize(count * kPageSize);
@@ -79,8 +80,7 @@ int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bo
   if (const int16_t s = store.ReadPages(page, read_bytes_.data(), count, got); s != status::kOk) {
     return s;
   }
-  last_store_ = store_id;
-  next_expected_ = page + got;
+  stream.next_page = page + got;
   // The pages read ahead go in first and unreferenced: the first to go if unused.
   for (uint32_t i = 1; i < got; ++i) {
     uint32_t ahead = 0;
@@ -92,6 +92,16 @@ int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bo
   std::memcpy(Bytes(frame), read_bytes_.data(), kPageSize);
   Place(frame, store, key, true);
   return status::kOk;
+}
+
+PageCache::Stream& PageCache::StreamOf(uint32_t store_id) {
+  for (Stream& s : streams_) {
+    if (s.store_id == store_id) return s;
+  }
+  Stream& taken = streams_[next_stream_];
+  next_stream_ = (next_stream_ + 1) % streams_.size();
+  taken = Stream{store_id, 0};
+  return taken;
 }
 
 void PageCache::Place(uint32_t frame, PageStore& store, uint64_t key, bool referenced) {

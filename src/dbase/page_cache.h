@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -82,8 +83,15 @@ class PageCache {
   std::vector<uint32_t> run_frames_;
   std::vector<uint8_t> run_bytes_;
   std::vector<uint8_t> read_bytes_;
-  uint32_t last_store_ = 0;  // where the last read from a file went, to see a sequence
-  uint32_t next_expected_ = 0;
+  // Where the last reads of a few files went, to see each one's sequence: a merge walks
+  // one index while it searches another.
+  struct Stream {
+    uint32_t store_id = 0;
+    uint32_t next_page = 0;
+  };
+  Stream& StreamOf(uint32_t store_id);
+  std::array<Stream, 8> streams_{};
+  size_t next_stream_ = 0;
   size_t hand_ = 0;
   size_t used_ = 0;   // frames below this have been handed out at least once
   size_t limit_ = 0;  // frames from this on are lent out
