@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "dbase/bytes.h"
 #include "dbase/status.h"
@@ -25,6 +26,24 @@ bool ValidFieldName(const std::string& name) {
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });
+}
+
+// By record number, in two passes of 16 bits each (one for numbers below 65536): for the
+// tens of thousands read ahead at a time this is several times quicker than comparing.
+void SortByNumber(std::vector<std::pair<uint32_t, uint32_t>>& items,
+                  std::vector<std::pair<uint32_t, uint32_t>>& spare) {
+  uint32_t highest = 0;
+  for (const auto& item : items) highest = std::max(highest, item.first);
+  spare.resize(items.size());
+  std::vector<uint32_t> counts(65536);
+  for (unsigned shift = 0; shift < 32 && (highest >> shift) != 0; shift += 16) {
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const auto& item : items) ++counts[(item.first >> shift) & 0xFFFF];
+    uint32_t at = 0;
+    for (uint32_t& c : counts) at += std::exchange(c, at);
+    for (const auto& item : items) spare[counts[(item.first >> shift) & 0xFFFF]++] = item;
+    items.swap(spare);
+  }
 }
 
 int16_t Read(pc::File& file, void* data, size_t size, uint64_t offset, int16_t short_status) {
@@ -329,7 +348,7 @@ int16_t Table::ReadAhead(const std::vector<uint32_t>& numbers) {
       ahead_order_.emplace_back(numbers[i], static_cast<uint32_t>(i));
     }
   }
-  std::sort(ahead_order_.begin(), ahead_order_.end());
+  SortByNumber(ahead_order_, ahead_spare_);
   // Records close together in the file come in one read with what lies between them:
   // a short gap costs less to read than a call of its own.
   constexpr uint64_t kGap = 8192;

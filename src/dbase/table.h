@@ -102,10 +102,10 @@ class Table {
   ptrdiff_t AheadSlot(uint32_t n) const;
 
   std::span<uint8_t> ahead_memory_;
-  std::vector<uint32_t> ahead_numbers_;                     // by slot
-  size_t ahead_next_ = 0;                                   // the slot asked for next
-  std::vector<std::pair<uint32_t, uint32_t>> ahead_order_;  // number, slot
-  std::vector<char> appends_;                               // records on_disk_ + 1 to count_
+  std::vector<uint32_t> ahead_numbers_;                                   // by slot
+  size_t ahead_next_ = 0;                                                 // the slot asked for next
+  std::vector<std::pair<uint32_t, uint32_t>> ahead_order_, ahead_spare_;  // number, slot
+  std::vector<char> appends_;  // records on_disk_ + 1 to count_
   uint32_t append_capacity_ = 1;
   uint64_t written_back_ = 0;  // appended bytes before this were sent to the disk
 };
