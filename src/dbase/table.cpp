@@ -17,8 +17,8 @@ namespace {
 constexpr size_t kMaxFields = 128;
 constexpr char kEndOfFile = 0x1A;
 
-constexpr size_t kSlots = 512;
-constexpr uint64_t kWritebackBytes = 8u << 20;  // more than twice the 255 fields a table may have
+constexpr size_t kSlots = 512;  // more than twice the 255 fields a table may have
+constexpr uint64_t kWritebackBytes = 8u << 20;
 
 bool ValidFieldName(const std::string& name) {
   if (name.empty() || name.size() > 10) return false;
