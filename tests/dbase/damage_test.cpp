@@ -28,7 +28,8 @@ std::string GoodIndex() {
   DbWorld w;
   int16_t x = w.CreateIndex("X.NDX", 4, true);
   int16_t status = 0;
-  for (int i = 0; i < 150; ++i) w.engine.AddNDX(x, status, std::to_string(1000 + i * 37 % 150), i + 1);
+  for (int i = 0; i < 150; ++i)
+    w.engine.AddNDX(x, status, std::to_string(1000 + i * 37 % 150), i + 1);
   w.engine.CloseNDX(x, status);
   return w.dir.Read("X.NDX");
 }
@@ -79,7 +80,12 @@ TEST(DamagedTable, WhatOtherReadersAcceptIsReadAlike) {
       {"count larger than the records", [](std::string& b) { Poke32(b, 4, 1000); }, 2},
       {"count past 2^31", [](std::string& b) { Poke32(b, 4, 0xFFFFFFFF); }, 2},
       {"no end mark", [](std::string& b) { b.pop_back(); }, 2},
-      {"a half record at the end", [](std::string& b) { b.back() = 'x'; b += "abc"; }, 2},
+      {"a half record at the end",
+       [](std::string& b) {
+         b.back() = 'x';
+         b += "abc";
+       },
+       2},
       {"00h for the terminator", [](std::string& b) { b[96] = 0x00; }, 2},
       {"no terminator at all", [](std::string& b) { b[96] = ' '; }, 2},
       {"memo version", [](std::string& b) { b[0] = static_cast<char>(0x83); }, 2},
@@ -152,10 +158,10 @@ TEST(DamagedIndex, RefusedOrStoppedWithNotAnIndex) {
       {"a child past the page count",
        [&](std::string& b) { Poke32(b, root_at + 4 + 12, pages + 3); }, true},
       {"a child that is the root", [&](std::string& b) { Poke32(b, last_child_at, root); }, true},
-      {"two entries to one leaf",
-       [&](std::string& b) { Poke32(b, last_child_at, first_child); }, true},
-      {"a leaf holding too many keys",
-       [&](std::string& b) { Poke32(b, first_child * 512, 9999); }, false},
+      {"two entries to one leaf", [&](std::string& b) { Poke32(b, last_child_at, first_child); },
+       true},
+      {"a leaf holding too many keys", [&](std::string& b) { Poke32(b, first_child * 512, 9999); },
+       false},
       {"a leaf turned interior",
        [&](std::string& b) { Poke32(b, Peek32(b, last_child_at) * 512 + 4, root); }, true},
       {"file cut inside the tree", [&](std::string& b) { b.resize(b.size() - 1024); }, false},
