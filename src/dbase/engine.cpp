@@ -168,9 +168,10 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
       if (!memory.empty()) cache_->Repay();
       return status::kOk;  // too little to gain from
     }
-    t->StartAhead(memory);
+    // Set first: should StartAhead run out of memory, closing either file still repays.
     followed_table_ = table;
     followed_index_ = index;
+    t->StartAhead(memory);
     return status::kOk;
   });
 }
