@@ -77,15 +77,22 @@ Index* Engine::IndexAt(int16_t handle) {
   return x != nullptr ? x->get() : nullptr;
 }
 
+// What both opens check before the file: mode 0 opens, create_mode creates a type 3
+// file; a usable name; a free handle.
+int16_t Engine::CheckOpen(int16_t mode, int16_t create_mode, int16_t type, const std::string& name,
+                          int16_t& handle) {
+  if (mode != 0 && mode != create_mode) return status::kMode;
+  if (mode == create_mode && type != 3) return status::kType;
+  if (!UsableName(name)) return status::kFileName;
+  return FreeHandle(handle);
+}
+
 void Engine::OpenDBF(int16_t& handle, int16_t& status, const std::string& name, int16_t& type,
                      int16_t mode) {
   handle = 0;
   Guard(status, [&]() -> int16_t {
-    if (mode != 0 && mode != 1) return status::kMode;
-    if (mode == 1 && type != 3) return status::kType;
-    if (!UsableName(name)) return status::kFileName;
     int16_t h = 0;
-    if (const int16_t s = FreeHandle(h); s != status::kOk) return s;
+    if (const int16_t s = CheckOpen(mode, 1, type, name, h); s != status::kOk) return s;
     std::unique_ptr<Table> table;
     const int16_t s =
         mode == 1 ? Table::Create(files_, name, table) : Table::Open(files_, name, table);
@@ -150,7 +157,9 @@ void Engine::GetREC(int16_t handle, int16_t& status, double record, std::string&
 void Engine::ReadAheadFor(Table& table, double record) {
   if (table.AheadHolds(record)) return;
   Index* x = IndexAt(followed_index_);
-  if (x == nullptr || x->CurrentRecord() == 0 || x->CurrentRecord() != record) return;
+  if (x == nullptr) return;
+  const uint32_t current = x->CurrentRecord();
+  if (current == 0 || current != record) return;
   x->PeekRecords(table.AheadCapacity(), ahead_numbers_);
   // A failed read here is left for GetREC to meet, and report, on its own.
   if (table.ReadAhead(ahead_numbers_) != status::kOk) StopFollowing();
@@ -209,11 +218,8 @@ void Engine::OpenNDX(int16_t& handle, int16_t& status, const std::string& name, 
                      int16_t& numeric, int16_t mode) {
   handle = 0;
   Guard(status, [&]() -> int16_t {
-    if (mode != 0 && mode != 2) return status::kMode;
-    if (mode == 2 && type != 3) return status::kType;
-    if (!UsableName(name)) return status::kFileName;
     int16_t h = 0;
-    if (const int16_t s = FreeHandle(h); s != status::kOk) return s;
+    if (const int16_t s = CheckOpen(mode, 2, type, name, h); s != status::kOk) return s;
     if ((open_indexes_ + 1) * kFramesPerIndex > cache_->Frames()) return status::kPoolTooSmall;
     std::unique_ptr<Index> index;
     const uint32_t id = next_index_id_++;

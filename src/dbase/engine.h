@@ -61,6 +61,8 @@ class Engine {
   }
   void StartOnce();
   int16_t FreeHandle(int16_t& handle);
+  int16_t CheckOpen(int16_t mode, int16_t create_mode, int16_t type, const std::string& name,
+                    int16_t& handle);
   size_t BufferFor() const;
   bool HeapServes(const Table& table) const;
   void LendBuffer(Table& table);

@@ -274,14 +274,13 @@ int16_t Index::Deliver(std::string& key, double& record) {
 
 // The tree changed since the position was taken: find the entry again.
 int16_t Index::Reposition() {
-  size_t unlimited = SIZE_MAX;
   ++walk_;  // the pages of the walk so far may have changed: count them afresh
   if (const int16_t s = Descend(position_key_.data(), description_.key_length, false, path_);
       s != status::kOk) {
     return s;
   }
   for (;;) {
-    if (const int16_t s = Settle(path_, false, unlimited); s != status::kOk) return s;
+    if (const int16_t s = Settle(false); s != status::kOk) return s;
     const uint8_t* node = nullptr;
     if (const int16_t s = Load(path_.back().page, node); s != status::kOk) return s;
     const uint8_t* entry = Entry(node, path_.back().index);
@@ -297,7 +296,6 @@ int16_t Index::Reposition() {
 int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
   if (mode != -2 && mode != 0 && mode != 1) return status::kMode;
   int16_t s = status::kOk;
-  size_t unlimited = SIZE_MAX;
   if (mode == 0) {
     Key sought{};
     size_t length = 0;
@@ -310,7 +308,7 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
         sought_key_ = sought;
         sought_version_ = version_;
       }
-      s = Settle(path_, false, unlimited);
+      s = Settle(false);
     }
     if (s == status::kEndOfIndex) return status::kNotFound;
     if (s != status::kOk) return s;
@@ -334,7 +332,7 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
     }
     ++path_.back().index;
   }
-  s = Settle(path_, true, unlimited);
+  s = Settle(true);
   if (s != status::kOk) {
     position_ = s == status::kEndOfIndex ? Position::End : Position::None;
     return s;

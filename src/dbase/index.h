@@ -65,6 +65,11 @@ class Index : public PageStore {
   // Moves a path from a leaf position that may lie past its node's end to the next entry,
   // loading at most loads_left pages.
   int16_t Settle(std::vector<Level>& path, bool walking, size_t& loads_left);
+  // The walk's own path, without a bound.
+  int16_t Settle(bool walking) {
+    size_t unbounded = SIZE_MAX;
+    return Settle(path_, walking, unbounded);
+  }
   int16_t Deliver(std::string& key, double& record);
   int16_t Reposition();
   int16_t ShiftIntoRightSibling(const uint8_t* all, uint32_t total, bool& shifted);
