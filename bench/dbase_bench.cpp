@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dbase/engine.h"
-#include "pc/posix_file_system.h"
+#include "pc/dos/posix_file_system.h"
 #include "peak_memory.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
 #include "merge/merge_run.h"
-#include "pc/dos.h"
-#include "pc/machine.h"
-#include "pc/plain_backend.h"
-#include "pc/posix_file_system.h"
-#include "pc/terminal_backend.h"
+#include "pc/backends/plain_backend.h"
+#include "pc/backends/terminal_backend.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/posix_file_system.h"
+#include "pc/machine/machine.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"
@@ -63,14 +63,14 @@ int RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   dosfile::FileRoutines files(dos);
   dbase::Engine db(file_system, dbase::ProcessEnvironment);
   merge::MergeContext context{con, display, progress, files, db, file_system, command_line};
-  pc::EndReason reason = pc::EndReason::Finished;
+  int status = 0;
   try {
-    merge::MergeRun(context).Run();
+    status = app::ExitStatusFor(merge::MergeRun(context).Run());
   } catch (const pc::ProgramEnd& end) {
-    reason = end.reason;
+    status = app::ExitStatusFor(end.reason);
   }
   machine.Finish();
-  return app::ExitStatusFor(reason);
+  return status;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbase/page_cache.h"
-#include "pc/file_system.h"
+#include "pc/dos/file_system.h"
 
 namespace jb::dbase {
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "pc/dos_error.h"
+#include "pc/dos/dos_error.h"
 
 namespace jb::dbase {
 

@@ -8,8 +8,8 @@
 
 #include "dbase/bytes.h"
 #include "dbase/status.h"
-#include "pc/dos_name.h"
-#include "pc/real_time.h"
+#include "pc/dos/dos_name.h"
+#include "pc/time/real_time.h"
 
 namespace jb::dbase {
 namespace {

@@ -10,7 +10,7 @@
 #include "dbase/bytes.h"
 #include "dbase/field_name_key.h"
 #include "dbase/status.h"
-#include "pc/file_system.h"
+#include "pc/dos/file_system.h"
 
 namespace jb::dbase {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 namespace jb::dosfile {
 

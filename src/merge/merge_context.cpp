@@ -1,7 +1,7 @@
 #include "merge/merge_context.h"
 
-#include "pc/dos_name.h"
-#include "pc/program_end.h"
+#include "merge/outcome.h"
+#include "pc/dos/dos_name.h"
 #include "screen/db_error_report.h"
 
 namespace jb::merge {
@@ -14,7 +14,7 @@ bool DiagnosticMode(const std::string& command_line) {
 
 void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation) {
   screen::ReportDbError(m.con, status, operation);
-  throw pc::ProgramEnd{pc::EndReason::DatabaseError};
+  throw RunEnd{Outcome::DatabaseError};
 }
 
 }  // namespace jb::merge

@@ -4,7 +4,7 @@
 
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
-#include "pc/file_system.h"
+#include "pc/dos/file_system.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "merge/new_database.h"
+#include "merge/outcome.h"
 #include "merge/record_transfer.h"
-#include "pc/program_end.h"
 #include "screen/console/number_text.h"
 #include "screen/message_box.h"
 
@@ -20,10 +20,18 @@ constexpr int16_t kFileNotFound = 53;
 
 void MergeRun::Refuse(const std::string& text) {
   screen::ShowMessage(m_.con, text + kDanger, 1, Reply);
-  throw pc::ProgramEnd{pc::EndReason::Refused};
+  throw RunEnd{Outcome::Refused};
 }
 
-void MergeRun::Run() {
+Outcome MergeRun::Run() {
+  try {
+    return Steps();
+  } catch (const RunEnd& end) {
+    return end.outcome;
+  }
+}
+
+Outcome MergeRun::Steps() {
   m_.display.InitDisplay();
   if (m_.display.ColorOK != 0) m_.con.SetColors(7, 1);
   // Two runs in one directory would build and rename the same files.
@@ -46,9 +54,11 @@ void MergeRun::Run() {
   if (status != 0) EndOnDbError(m_, status, "Closing index KVARNDX.NEW");
   screen::ShowMessage(
       m_.con, "About to replace your old database with the new one.||OK to continue?", 2, Reply);
-  if (Reply == 1) ExchangeNames();
+  const bool confirmed = Reply == 1;
+  if (confirmed) ExchangeNames();
   m_.con.MoveCursor(24, 1);
   m_.con.WriteText("");
+  return confirmed ? Outcome::Merged : Outcome::Declined;
 }
 
 // The four renames in their order. The first two may find nothing to rename (the first
@@ -85,7 +95,7 @@ void MergeRun::ExchangeNames() {
                                             : "||Your database could not be put back as it was:"
                                               "|see KVARDB.OLD, KVARNDX.OLD and the .NEW files"),
                         1, Reply);
-    throw pc::ProgramEnd{pc::EndReason::NotReplaced};
+    throw RunEnd{Outcome::NotReplaced};
   }
 }
 

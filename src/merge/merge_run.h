@@ -3,18 +3,19 @@
 #include <cstdint>
 
 #include "merge/merge_context.h"
+#include "merge/outcome.h"
 
 namespace jb::merge {
 
 // The whole life of JOINBASE: refuse while a backup exists, build KVARDB.NEW and
 // KVARNDX.NEW from the user's pair and then the supplied one, ask, and on yes put the new
-// pair in place, keeping the user's as .OLD. Returns when merged or declined; every
-// other end is a pc::ProgramEnd.
+// pair in place, keeping the user's as .OLD. Returns how the run ended; the PC's own ends
+// (input ended, a signal) are a pc::ProgramEnd.
 class MergeRun {
  public:
   explicit MergeRun(MergeContext& context) : m_(context) {}
 
-  void Run();
+  Outcome Run();
 
   int16_t NewTable = 0;
   int16_t NewIndex = 0;
@@ -22,6 +23,7 @@ class MergeRun {
   int16_t Reply = 0;
 
  private:
+  Outcome Steps();
   [[noreturn]] void Refuse(const std::string& text);
   void ExchangeNames();
   MergeContext& m_;

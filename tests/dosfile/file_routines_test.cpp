@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "dosfile/error_tables.h"
-#include "pc/fault_injecting_file_system.h"
-#include "pc/posix_file_system.h"
+#include "pc/dos/posix_file_system.h"
+#include "pc/testing/fault_injecting_file_system.h"
 #include "support/temp_dir.h"
 
 namespace jb::dosfile {

@@ -6,13 +6,13 @@
 #include <string>
 
 #include "dbase/engine.h"
-#include "support/memory_file_system.h"
+#include "pc/testing/memory_file_system.h"
 
 namespace {
 
 // The table's records read in the order of the index, ahead, through memory lent by a pool
 // just large enough to lend some.
-void ExerciseReadAhead(jb::test::MemoryFileSystem& files) {
+void ExerciseReadAhead(jb::pc::MemoryFileSystem& files) {
   jb::dbase::Engine engine(files, [](const char* name) -> const char* {
     return std::string(name) == "DBPOOL" ? "64" : nullptr;
   });
@@ -34,7 +34,7 @@ void ExerciseReadAhead(jb::test::MemoryFileSystem& files) {
 void Exercise(const uint8_t* data, size_t size) {
   if (size < 2) return;
   const size_t split = std::min<size_t>(size - 2, static_cast<size_t>(data[0] | (data[1] << 8)));
-  jb::test::MemoryFileSystem files;
+  jb::pc::MemoryFileSystem files;
   files.Put("T.DBF", std::string(reinterpret_cast<const char*>(data + 2), split));
   files.Put("X.NDX",
             std::string(reinterpret_cast<const char*>(data + 2 + split), size - 2 - split));

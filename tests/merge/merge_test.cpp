@@ -88,7 +88,7 @@ TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
     MergeWorld w;
     WritePair("KVARDB.DEF", "KVARNDX.DEF", c.layout, Firms(0, 3));
     w.pc.backend.TypeAfter(1000, " ");
-    EXPECT_EQ(w.Run(), pc::EndReason::DatabaseError);
+    EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError);
     EXPECT_NE(w.pc.ColumnOf(14, c.operation), 0) << c.operation << "\n" << w.pc.Row(14);
     EXPECT_FALSE(w.dir.Exists("KVARDB.DAT"));
   }
@@ -100,7 +100,7 @@ TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
     w.pc.machine.SetAdapter(colour ? pc::ColourTerminalAdapter() : pc::MonochromeTerminalAdapter());
     WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
     w.pc.backend.TypeAfter(1000, "n");
-    EXPECT_EQ(w.Run(), pc::EndReason::Finished);
+    EXPECT_EQ(w.Run(), merge::Outcome::Declined);
     EXPECT_EQ(w.pc.AttributeAt(12, 40), colour ? 0x17 : 0x07);
     EXPECT_EQ(w.pc.con.Row(), 24) << "the cursor ends on row 24";
     EXPECT_EQ(w.pc.con.Column(), 1);
@@ -131,17 +131,7 @@ TEST(MergeRun, AFailedRenameIsUndoneInReverse) {
     WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
     const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
     w.pc.backend.TypeAfter(1000, "y ");
-    EXPECT_THROW(
-        {
-          try {
-            merge::MergeRun(context).Run();
-          } catch (const pc::ProgramEnd& end) {
-            EXPECT_EQ(end.reason, pc::EndReason::NotReplaced);
-            throw;
-          }
-        },
-        pc::ProgramEnd)
-        << refused;
+    EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::NotReplaced) << refused;
     EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << refused;
     EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << refused;
     EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << refused;
@@ -158,7 +148,7 @@ TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
   w.files.FailFrom(1, ENOMEDIUM);
   w.pc.backend.TypeAfter(1000, " ");
-  EXPECT_EQ(w.Run(), pc::EndReason::DatabaseError);
+  EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError);
   EXPECT_EQ(w.dos.PromptHandler().prompts, 0);
   EXPECT_NE(w.pc.ColumnOf(14, " Operation: Creating database (OpenDBF)."), 0) << w.pc.Row(14);
 }
@@ -180,11 +170,11 @@ TEST(MergeRun, EveryFileOperationFailingInTurn) {
     MergeWorld w;
     prepare();
     w.pc.backend.TypeAfter(1000, "y");
-    ASSERT_EQ(w.Run(), pc::EndReason::Finished);
+    ASSERT_EQ(w.Run(), merge::Outcome::Merged);
     operations = w.files.Operations();
   }
   ASSERT_GT(operations, 50u);
-  std::map<pc::EndReason, int> endings;
+  std::map<std::optional<merge::Outcome>, int> endings;
   for (const int error : {EIO, ENOSPC}) {
     for (uint64_t n = 1; n <= operations + 1; ++n) {
       MergeWorld w;
@@ -193,11 +183,11 @@ TEST(MergeRun, EveryFileOperationFailingInTurn) {
       const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
       w.files.FailOperation(n, error);
       w.pc.backend.TypeAfter(1000, "y ");
-      const pc::EndReason reason = w.Run();
+      const std::optional<merge::Outcome> reason = w.Run();
       ++endings[reason];
       const bool exchanged = w.dir.Exists("KVARDB.OLD");
       if (exchanged) {
-        EXPECT_EQ(reason, pc::EndReason::Finished) << n;
+        EXPECT_EQ(reason, merge::Outcome::Merged) << n;
         EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table) << n;
         EXPECT_EQ(w.dir.Read("KVARNDX.OLD"), index) << n;
         EXPECT_EQ(ReadTable("KVARDB.DAT").size(), 60u) << n;
@@ -207,17 +197,17 @@ TEST(MergeRun, EveryFileOperationFailingInTurn) {
         EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << n;
         EXPECT_FALSE(w.dir.Exists("KVARNDX.OLD")) << n;
       }
-      if (reason == pc::EndReason::DatabaseError) {
+      if (reason == merge::Outcome::DatabaseError) {
         EXPECT_NE(w.pc.ColumnOf(11, "A database processing error has occurred."), 0) << n;
       }
-      if (reason == pc::EndReason::NotReplaced) {
+      if (reason == merge::Outcome::NotReplaced) {
         EXPECT_NE(w.pc.Row(11).find("failed (error"), std::string::npos) << n;
       }
-      EXPECT_NE(reason, pc::EndReason::InputEnded) << "a report waits for its key: " << n;
+      EXPECT_NE(reason, std::nullopt) << "a report waits for its key: " << n;
     }
   }
-  EXPECT_GT(endings[pc::EndReason::DatabaseError], 0);
-  EXPECT_GT(endings[pc::EndReason::Finished], 0);
+  EXPECT_GT(endings[merge::Outcome::DatabaseError], 0);
+  EXPECT_GT(endings[merge::Outcome::Merged], 0);
 }
 
 }  // namespace

@@ -2,16 +2,17 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
 #include "merge/merge_context.h"
 #include "merge/merge_run.h"
-#include "pc/dos.h"
-#include "pc/fault_injecting_file_system.h"
-#include "pc/posix_file_system.h"
-#include "pc/program_end.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/posix_file_system.h"
+#include "pc/machine/program_end.h"
+#include "pc/testing/fault_injecting_file_system.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"
 #include "support/temp_dir.h"
@@ -31,15 +32,14 @@ struct MergeWorld {
     if (chdir(previous) != 0) std::abort();
   }
 
-  // Runs the merge; the reason it ended.
-  pc::EndReason Run(const std::string& command_line = "") {
+  // Runs the merge; how it ended, or nothing when the PC ended it (input ended).
+  std::optional<merge::Outcome> Run(const std::string& command_line = "") {
     context.command_line = command_line;
     try {
-      merge::MergeRun(context).Run();
-    } catch (const pc::ProgramEnd& end) {
-      return end.reason;
+      return merge::MergeRun(context).Run();
+    } catch (const pc::ProgramEnd&) {
+      return std::nullopt;
     }
-    return pc::EndReason::Finished;
   }
 
   TempDir dir;

@@ -1,4 +1,4 @@
-#include "pc/cp437.h"
+#include "pc/machine/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "pc/dos.h"
+#include "pc/dos/dos.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/posix_file_system.h"
+#include "pc/dos/posix_file_system.h"
 #include "support/temp_dir.h"
 
 namespace jb::pc {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "pc/fault_injecting_file_system.h"
-#include "pc/posix_file_system.h"
+#include "pc/dos/posix_file_system.h"
+#include "pc/testing/fault_injecting_file_system.h"
 #include "support/temp_dir.h"
 
 namespace jb::pc {

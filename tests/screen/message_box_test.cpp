@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "screen/db_error_report.h"
+#include "screen/frame.h"
+#include "screen/key_waits.h"
 #include "support/test_pc.h"
 
 namespace jb {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screen/message_box.h"
+#include "screen/key_waits.h"
 #include "support/test_pc.h"
 
 namespace jb {

@@ -5,7 +5,7 @@
 
 #include "dbase/engine.h"
 #include "merge/layout.h"
-#include "pc/posix_file_system.h"
+#include "pc/dos/posix_file_system.h"
 
 namespace jb::test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "dbase/engine.h"
 #include "dbase/status.h"
-#include "pc/posix_file_system.h"
+#include "pc/dos/posix_file_system.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {

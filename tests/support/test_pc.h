@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/screen_text.h"
-#include "pc/test_backend.h"
+#include "pc/machine/machine.h"
+#include "pc/machine/screen_text.h"
+#include "pc/testing/test_backend.h"
 #include "screen/console/console.h"
 
 namespace jb::test {

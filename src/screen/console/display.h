@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/machine.h"
+#include "pc/machine/machine.h"
 
 namespace jb::console {
 

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace jb::merge {
+
+// How a merge run ended. main turns it into the exit status.
+enum class Outcome {
+  Merged,         // the new pair took the user's names
+  Declined,       // the user answered no; the new pair stays as .NEW
+  Refused,        // a backup exists or another run holds the directory
+  DatabaseError,  // a database operation failed and was reported
+  NotReplaced,    // the exchange of names failed and was undone
+};
+
+// Thrown inside the merge where the run stops early; MergeRun::Run returns its outcome.
+struct RunEnd {
+  Outcome outcome;
+};
+
+}  // namespace jb::merge

@@ -1,0 +1,187 @@
+#include "pc/dos/dos.h"
+
+#include <cerrno>
+#include <ctime>
+
+#include "pc/dos/dos_error.h"
+#include "pc/dos/dos_name.h"
+
+namespace jb::pc {
+namespace {
+
+bool HasWildcards(const std::string& text) {
+  return text.find_first_of("?*") != std::string::npos;
+}
+
+bool MatchFrom(const std::string& p, size_t pi, const std::string& n, size_t ni) {
+  while (pi < p.size()) {
+    const char pc = p[pi];
+    if (pc == '*') {
+      for (size_t k = ni; k <= n.size(); ++k) {
+        if (MatchFrom(p, pi + 1, n, k)) return true;
+      }
+      return false;
+    }
+    if (ni >= n.size()) {
+      // "NAME.*" and "NAME.???" also match "NAME": DOS pads the missing extension.
+      if (pc == '.') {
+        for (size_t k = pi + 1; k < p.size(); ++k) {
+          if (p[k] != '*' && p[k] != '?') return false;
+        }
+        return true;
+      }
+      if (pc == '?') return MatchFrom(p, pi + 1, n, ni);
+      return false;
+    }
+    if (pc != '?' && AsciiUpper(std::string(1, pc)) != AsciiUpper(std::string(1, n[ni]))) {
+      return false;
+    }
+    ++pi;
+    ++ni;
+  }
+  return ni == n.size();
+}
+
+void PutWord(FindBuffer& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v & 0xFF);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void FillFindBuffer(FindBuffer& b, const std::string& name, uint8_t attributes,
+                    const FileStatus& status) {
+  b.fill(0);
+  b[21] = attributes;
+  const time_t when = static_cast<time_t>(status.modified);
+  tm local{};
+  localtime_r(&when, &local);
+  const int year = local.tm_year + 1900 < 1980 ? 0 : local.tm_year + 1900 - 1980;
+  PutWord(b, 22,
+          static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2)));
+  PutWord(b, 24, static_cast<uint16_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday));
+  const uint32_t size =
+      status.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(status.size);
+  PutWord(b, 26, static_cast<uint16_t>(size & 0xFFFF));
+  PutWord(b, 28, static_cast<uint16_t>(size >> 16));
+  for (size_t i = 0; i < 12 && i < name.size(); ++i) b[30 + i] = static_cast<uint8_t>(name[i]);
+}
+
+}  // namespace
+
+bool MatchesDosPattern(const std::string& pattern, const std::string& name) {
+  return MatchFrom(pattern, 0, name, 0);
+}
+
+uint16_t Dos::Fail(uint16_t code) {
+  extended_error_ = code;
+  return code;
+}
+
+template <typename Operation>
+uint16_t Dos::Run(bool writing, Operation operation) {
+  for (int attempt = 0;; ++attempt) {
+    const int error = operation();
+    if (error == 0) return 0;
+    const DosFailure failure = DosFailureForErrno(error, writing);
+    extended_error_ = failure.extended;
+    if (!failure.critical) return failure.code;
+    const uint8_t answer = vector_ != nullptr ? vector_->OnCriticalError(failure.critical_code) : 3;
+    if (answer == 0) return 0;  // ignored: DOS goes on as if the call had worked
+    if (answer == 1 && attempt < 16) continue;
+    return 83;  // failed on interrupt 24h; the extended error still names the device
+  }
+}
+
+uint8_t Dos::AttributesOf(const FileStatus& status) const {
+  if (status.directory) return kDirectory;
+  return static_cast<uint8_t>(kArchive | (status.writable ? 0 : kReadOnly));
+}
+
+uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
+  std::string path, directory, name;
+  if (const int err = DosNameToPath(pattern, path); err != 0) return Fail(err == EINVAL ? 15 : 2);
+  SplitDirectory(path, directory, name);
+  if (HasWildcards(directory)) return Fail(3);
+  auto admits = [attribute_mask](uint8_t attributes) {
+    return (attributes & (kHidden | kSystem | kDirectory | kVolume) & ~attribute_mask) == 0;
+  };
+  if (!directory.empty()) {
+    FileStatus dir_status;
+    if (const uint16_t code = Run(false, [&] { return files_.Status(directory, dir_status); });
+        code != 0 || !dir_status.directory) {
+      return code == 0 || code == 2 ? Fail(3) : code;
+    }
+  }
+  if (name.empty()) return Fail(2);
+  if (!HasWildcards(name)) {
+    FileStatus status;
+    if (const uint16_t code = Run(false, [&] { return files_.Status(path, status); }); code != 0) {
+      return code;
+    }
+    if (!status.exists) return 0;  // a critical error that the handler ignored
+    const uint8_t attributes = AttributesOf(status);
+    if (!admits(attributes)) return Fail(2);
+    if (dta_ != nullptr) FillFindBuffer(*dta_, name, attributes, status);
+    return 0;
+  }
+  std::vector<std::string> names;
+  if (const uint16_t code = Run(false, [&] { return files_.List(directory, names); }); code != 0) {
+    return code;
+  }
+  for (const std::string& entry : names) {
+    if (!MatchesDosPattern(name, entry)) continue;
+    FileStatus status;
+    if (const uint16_t code = Run(false, [&] { return files_.Status(directory + entry, status); });
+        code != 0) {
+      if (code == 2) continue;  // gone since the listing
+      return code;
+    }
+    const uint8_t attributes = AttributesOf(status);
+    if (!admits(attributes)) continue;
+    if (dta_ != nullptr) FillFindBuffer(*dta_, entry, attributes, status);
+    return 0;
+  }
+  return Fail(18);
+}
+
+// A missing file is 2 when its directory is there and 3 (path not found) when not.
+uint16_t Dos::Missing(const std::string& name) {
+  std::string path, directory, last;
+  if (DosNameToPath(name, path) != 0) return Fail(2);
+  SplitDirectory(path, directory, last);
+  if (directory.empty()) return Fail(2);
+  FileStatus status;
+  if (files_.Status(directory, status) != 0 || !status.directory) return Fail(3);
+  return Fail(2);
+}
+
+uint16_t Dos::GetAttributes(const std::string& name, uint8_t& attributes) {
+  FileStatus status;
+  if (const uint16_t code = Run(false, [&] { return files_.Status(name, status); }); code != 0) {
+    return code == 2 ? Missing(name) : code;
+  }
+  attributes = AttributesOf(status);
+  return 0;
+}
+
+uint16_t Dos::Delete(const std::string& name) {
+  if (HasWildcards(name)) return Fail(2);
+  FileStatus status;
+  if (const uint16_t code = Run(false, [&] { return files_.Status(name, status); }); code != 0) {
+    return code == 2 ? Missing(name) : code;
+  }
+  if (status.exists && (status.directory || !status.writable)) return Fail(5);
+  return Run(true, [&] { return files_.Remove(name); });
+}
+
+uint16_t Dos::Rename(const std::string& from, const std::string& to) {
+  if (HasWildcards(from) || HasWildcards(to)) return Fail(2);
+  const uint16_t code = Run(true, [&] {
+    const int error = files_.RenameNoReplace(from, to);
+    return error == EEXIST ? EACCES : error;  // DOS refuses an existing target so
+  });
+  if (code != 2) return code;
+  if (Missing(from) == 3) return 3;
+  return Missing(to);  // the old name is missing, or the new name's directory
+}
+
+}  // namespace jb::pc

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "pc/dos/file_system.h"
+
+namespace jb::pc {
+
+// The real files. Each name passes through DosNameToPath, then the letter-case fallback:
+// when the exact name is missing from its directory and exactly one entry there differs
+// from it only in letter case, that entry is used (for every directory on the way too).
+class PosixFileSystem : public FileSystem {
+ public:
+  int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
+  int Status(const std::string& name, FileStatus& status) override;
+  int Remove(const std::string& name) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int List(const std::string& directory, std::vector<std::string>& names) override;
+  int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+
+ private:
+  int Resolve(const std::string& name, std::string& path);
+};
+
+}  // namespace jb::pc

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine/keyboard.h"
+#include "pc/machine/text_buffer.h"
+#include "pc/time/clock.h"
+
+namespace jb::pc {
+
+enum class WaitKind {
+  Key,   // nothing can happen until a key arrives
+  Time,  // a timed wait: the clock must move on
+};
+
+// Where the PC meets the outside world: a terminal, plain streams, or a test script.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual uint32_t TicksSinceMidnight() = 0;
+  virtual LocalDateTime Now() = 0;
+  // Whether the display can show colours; decides the adapter the machine pretends to be.
+  virtual bool HasColours() const = 0;
+
+  // Moves keys that have already arrived into the keyboard; never waits.
+  virtual void Pump(Keyboard& keyboard) = 0;
+  // Called when a polling loop found nothing: bring the display up to date, then sleep
+  // until input arrives or the next tick is due (or move a virtual clock on).
+  virtual void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) = 0;
+  // The text memory changed; a display may refresh now, at its own pace.
+  virtual void ScreenChanged(const TextBuffer&) {}
+  // The speaker went on or off; the divisor is timer channel 2's (1193182 / divisor Hz).
+  virtual void Speaker(bool /*on*/, unsigned /*divisor*/) {}
+  // The program is ending: leave the last screen in view.
+  virtual void Finish(const TextBuffer&) {}
+};
+
+}  // namespace jb::pc

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine/adapter.h"
+#include "pc/machine/backend.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/text_buffer.h"
+
+namespace jb::pc {
+
+// The PC the program believes it runs on: text memory, keyboard buffer, timer, speaker,
+// BIOS data bytes, ports and video BIOS. Time and input come from the backend.
+class Machine {
+ public:
+  Machine(Backend& backend, AdapterIdentity adapter) : backend_(backend), adapter_(adapter) {}
+
+  TextBuffer& Screen() { return screen_; }
+  const TextBuffer& Screen() const { return screen_; }
+  // Whoever writes text memory says so, so the display can follow.
+  void ScreenWritten() {
+    ++screen_.version;
+    backend_.ScreenChanged(screen_);
+  }
+
+  // The next key from the keyboard buffer, without waiting.
+  bool ReadKey(Key& key);
+  // Nothing happened: let time pass (or input arrive).
+  void Idle(WaitKind kind) { backend_.Idle(kind, screen_, keyboard_); }
+
+  uint32_t TicksSinceMidnight() { return backend_.TicksSinceMidnight() % kTicksPerDay; }
+  LocalDateTime Now() { return backend_.Now(); }
+
+  // Bytes of the BIOS data area at segment 40h: 63h (video port) and 6Ch (tick count).
+  uint8_t BiosDataByte(uint16_t offset);
+  uint8_t InPort(uint16_t port);
+  void OutPort(uint16_t port, uint8_t value);
+  // int 10h, the two functions a program uses to identify the adapter.
+  void VideoBios(VideoRegisters& r) const;
+
+  const AdapterIdentity& Adapter() const { return adapter_; }
+  void SetAdapter(const AdapterIdentity& adapter) { adapter_ = adapter; }
+  // The program ends: the last screen stays in view.
+  void Finish() { backend_.Finish(screen_); }
+
+  // Reads of the status ports, counted so tests can see whether hardware was touched.
+  uint64_t status_port_reads = 0;
+
+ private:
+  Backend& backend_;
+  AdapterIdentity adapter_;
+  TextBuffer screen_;
+  Keyboard keyboard_;
+  uint8_t retrace_state_ = 0;
+  uint8_t sync_state_ = 0;
+  // Timer channel 2: a divisor arrives as two bytes after the mode command.
+  uint16_t timer2_divisor_ = 0;
+  bool timer2_low_next_ = true;
+  uint8_t speaker_port_ = 0;
+};
+
+}  // namespace jb::pc

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace jb::pc {
+
+// Why the PC ends a program on its own. The layers above have their own outcomes.
+enum class EndReason {
+  InputEnded,   // standard input ended while a key was awaited
+  Interrupted,  // a signal asked the program to stop
+};
+
+// Thrown where the PC cannot go on, so that every way out passes through main, which
+// closes files and restores the terminal.
+struct ProgramEnd {
+  EndReason reason;
+};
+
+}  // namespace jb::pc

@@ -1,0 +1,96 @@
+#include "pc/testing/memory_file_system.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace jb::pc {
+namespace {
+
+class MemoryFile : public File {
+ public:
+  explicit MemoryFile(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+  int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
+    got = 0;
+    if (offset < bytes_->size()) {
+      got = std::min<uint64_t>(size, bytes_->size() - offset);
+      std::memcpy(data, bytes_->data() + offset, got);
+    }
+    return 0;
+  }
+  int WriteAt(const void* data, size_t size, uint64_t offset) override {
+    if (offset + size > bytes_->size()) bytes_->resize(offset + size, '\0');
+    std::memcpy(bytes_->data() + offset, data, size);
+    return 0;
+  }
+  int Sync() override { return 0; }
+  int Size(uint64_t& size) override {
+    size = bytes_->size();
+    return 0;
+  }
+  int Truncate(uint64_t size) override {
+    bytes_->resize(size, '\0');
+    return 0;
+  }
+  int Close() override { return 0; }
+
+ private:
+  std::shared_ptr<std::string> bytes_;
+};
+
+}  // namespace
+
+int MemoryFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) {
+  auto it = files_.find(name);
+  switch (mode) {
+    case OpenMode::ReadOnly:
+    case OpenMode::ReadWrite:
+      if (it == files_.end()) return ENOENT;
+      break;
+    case OpenMode::CreateNew:
+      if (it != files_.end()) return EEXIST;
+      it = files_.emplace(name, std::make_shared<Bytes>()).first;
+      break;
+    case OpenMode::CreateReplace:
+      if (it == files_.end()) it = files_.emplace(name, std::make_shared<Bytes>()).first;
+      it->second->clear();
+      break;
+  }
+  file = std::make_unique<MemoryFile>(it->second);
+  return 0;
+}
+
+int MemoryFileSystem::Status(const std::string& name, FileStatus& status) {
+  status = {};
+  auto it = files_.find(name);
+  if (it == files_.end()) return ENOENT;
+  status.exists = true;
+  status.writable = true;
+  status.size = it->second->size();
+  return 0;
+}
+
+int MemoryFileSystem::Remove(const std::string& name) {
+  return files_.erase(name) != 0 ? 0 : ENOENT;
+}
+
+int MemoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  auto it = files_.find(from);
+  if (it == files_.end()) return ENOENT;
+  if (files_.count(to) != 0) return EEXIST;
+  files_[to] = it->second;
+  files_.erase(from);
+  return 0;
+}
+
+int MemoryFileSystem::List(const std::string&, std::vector<std::string>& names) {
+  names.clear();
+  for (const auto& [name, bytes] : files_) names.push_back(name);
+  return 0;
+}
+
+int MemoryFileSystem::LockDirectory(const std::string&, std::unique_ptr<File>& lock) {
+  lock = std::make_unique<MemoryFile>(std::make_shared<Bytes>());
+  return 0;
+}
+
+}  // namespace jb::pc

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "pc/dos/file_system.h"
+
+namespace jb::pc {
+
+// Files held in memory under their exact names, for tests and the fuzzers.
+class MemoryFileSystem : public FileSystem {
+ public:
+  using Bytes = std::string;
+  void Put(const std::string& name, Bytes bytes) {
+    files_[name] = std::make_shared<Bytes>(std::move(bytes));
+  }
+  bool Has(const std::string& name) const { return files_.count(name) != 0; }
+  Bytes Get(const std::string& name) const { return Has(name) ? *files_.at(name) : Bytes(); }
+
+  int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
+  int Status(const std::string& name, FileStatus& status) override;
+  int Remove(const std::string& name) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int List(const std::string& directory, std::vector<std::string>& names) override;
+  int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+
+ private:
+  std::map<std::string, std::shared_ptr<Bytes>> files_;
+};
+
+}  // namespace jb::pc

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "pc/machine/backend.h"
+
+namespace jb::pc {
+
+// A scripted keyboard and a virtual clock: every wait ends at once in real time, and
+// keys arrive at the virtual tick a test chose, also in the middle of a timed wait.
+class TestBackend : public Backend {
+ public:
+  struct ToneEvent {
+    unsigned divisor;
+    uint64_t start_tick;
+    uint64_t end_tick;  // equals start_tick while the tone still sounds
+  };
+
+  explicit TestBackend(uint32_t start_tick_of_day = 0, bool colours = true)
+      : start_(start_tick_of_day), colours_(colours) {}
+
+  // Queues keys that are there from the start.
+  void Type(const std::string& characters);
+  // Keys that arrive one after another, the first after the given number of ticks: after
+  // the timed notes that a run shows first.
+  void TypeAfter(uint64_t ticks, const std::string& characters);
+  void TypeExtended(uint8_t scan) { ScheduleAt(elapsed_, Key{0, scan}); }
+  // A key that arrives after the given number of ticks from now.
+  void ScheduleAt(uint64_t tick, Key key) { scheduled_.emplace(tick, key); }
+  void ScheduleAfter(uint64_t ticks, Key key) { ScheduleAt(elapsed_ + ticks, key); }
+
+  uint64_t ElapsedTicks() const { return elapsed_; }
+  const std::vector<ToneEvent>& Tones() const { return tones_; }
+  uint64_t idle_calls = 0;
+
+  uint32_t TicksSinceMidnight() override {
+    return static_cast<uint32_t>((start_ + elapsed_) % kTicksPerDay);
+  }
+  LocalDateTime Now() override { return now_; }
+  void SetNow(LocalDateTime now) { now_ = now; }
+  bool HasColours() const override { return colours_; }
+  void Pump(Keyboard& keyboard) override;
+  // A key wait with nothing left to type is input that ended: the program ends.
+  void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) override;
+  void Speaker(bool on, unsigned divisor) override;
+
+ private:
+  uint64_t start_;
+  bool colours_;
+  uint64_t elapsed_ = 0;
+  std::multimap<uint64_t, Key> scheduled_;
+  std::vector<ToneEvent> tones_;
+  LocalDateTime now_;
+};
+
+}  // namespace jb::pc

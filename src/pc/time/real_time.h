@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pc/time/clock.h"
+
+namespace jb::pc {
+
+// The wall clock as the PC's timer sees it: ticks since local midnight.
+uint32_t RealTicksSinceMidnight();
+// Milliseconds until the next tick is due, at least 1.
+int MillisecondsToNextTick();
+LocalDateTime RealNow();
+
+// The system's local date and time.
+class SystemClock : public Clock {
+ public:
+  LocalDateTime Now() override { return RealNow(); }
+};
+
+}  // namespace jb::pc
