@@ -74,7 +74,7 @@ void ElapsedText(float seconds, std::string& text) {
     if (!text.empty()) text += ",";
     text += number + unit;
   };
-  if (months > 0) piece(console::NumberText(months), " Mon");
+  if (months > 0) piece(console::NumberText(static_cast<float>(months)), " Mon");
   if (days > 0) piece(console::NumberText(days), days > 1 ? " Days" : " Day");
   if (hours > 0) piece(console::NumberText(hours), " Hr");
   if (minutes > 0) piece(console::NumberText(minutes), " Min");
