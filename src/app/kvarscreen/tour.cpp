@@ -1,6 +1,7 @@
 #include "app/kvarscreen/tour.h"
 
 #include "screen/library/item_menu.h"
+#include "screen/library/status_row.h"
 #include "screen/message_box.h"
 
 namespace jb::kvarscreen {
@@ -18,7 +19,9 @@ void Tour(library::ScreenLibrary& lib, Output&) {
   std::vector<std::string> labels;
   for (const TourStop& stop : stops) labels.push_back(stop.label);
   for (;;) {
+    // The menu leaves the status row alone; what a stop left there goes first.
     int16_t choice = 0;
+    library::StatusPrompt(lib, "", 0, choice);
     library::ItemMenu(lib, "TRY THE SCREEN LIBRARY", labels, static_cast<int16_t>(labels.size()),
                       choice);
     if (choice < 0) return;
