@@ -4,6 +4,7 @@
 // that said the database was replaced is not undone.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 
@@ -148,6 +149,25 @@ TEST(MergeRun, APowerFailureAtEveryFileOperation) {
       }
     }
   }
+}
+
+// A directory sync that fails leaves the exchange done, and the run says so.
+TEST(MergeRun, ADirectorySyncThatFailsIsReported) {
+  struct FailingDirectorySync : pc::PosixFileSystem {
+    int SyncDirectory(const std::string&) override { return EIO; }
+  } files;
+  MergeWorld w;
+  w.files.skip_syncs = true;
+  merge::MergeContext context{w.pc.con, w.display, w.progress, w.routines, w.db, files, ""};
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+  const std::string table = w.dir.Read("KVARDB.DAT");
+  w.pc.backend.TypeAfter(1000, "y ");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::Merged);
+  EXPECT_NE(w.pc.ColumnOf(11, "Your database was replaced, but the disk reported an error"), 0)
+      << w.pc.Row(11);
+  EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
+  EXPECT_EQ(CompaniesOf("KVARDB.DAT").size(), 6u);
 }
 
 }  // namespace
