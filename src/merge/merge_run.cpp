@@ -101,8 +101,8 @@ void MergeRun::ExchangeNames() {
   // the old names back after the run has said the database was replaced.
   if (m_.file_system.SyncDirectory("") != 0) {
     screen::ShowMessage(m_.con,
-                        "Your database was replaced, but the disk reported an error while saving"
-                        "|the new names||Check the disk before you go on",
+                        "Your database was replaced, but the disk reported an error"
+                        "|while saving the new names||Check the disk before you go on",
                         1, Reply);
   }
 }
