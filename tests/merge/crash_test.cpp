@@ -14,18 +14,6 @@
 namespace jb::test {
 namespace {
 
-std::string Name(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "FIRM %03d", n);
-  return text;
-}
-
-std::vector<Company> Firms(int from, int to) {
-  std::vector<Company> firms;
-  for (int n = from; n < to; ++n) firms.push_back(MakeCompany(Name(n)));
-  return firms;
-}
-
 // The companies of a table in record order; nothing when it cannot be read.
 std::vector<std::string> CompaniesOf(const std::string& table) {
   std::vector<std::string> names;
@@ -89,7 +77,7 @@ TEST(MergeRun, APowerFailureAtEveryFileOperation) {
     };
     std::vector<std::string> merged;
     for (int n = user_pair ? s.user_from : s.supplied_from; n < s.supplied_to; ++n) {
-      merged.push_back(Name(n));
+      merged.push_back(FirmName(n));
     }
     std::vector<uint32_t> merged_entries;
     for (uint32_t r = 1; r <= merged.size(); ++r) merged_entries.push_back(r);
