@@ -44,7 +44,7 @@ struct Command {
   Call (*prepare)(const Arguments& arguments);
 };
 
-// Every command, in the order --help lists them.
+// Every command: those that take the screen, then those that give texts.
 const std::vector<Command>& Commands();
 
 // The commands of the routines that show a screen or wait, and of those that turn times

@@ -9,11 +9,13 @@ namespace {
 
 using library::ScreenLibrary;
 
-Call Clock(const Arguments& a) {
+// A routine of the time of day, which takes no arguments and gives a text.
+using TimeText = void (*)(ScreenLibrary&, std::string&);
+Call TextOfNow(const Arguments& a, TimeText routine) {
   if (!a.empty()) return {};
-  return [](ScreenLibrary& lib, Output& out) {
+  return [routine](ScreenLibrary& lib, Output& out) {
     std::string text;
-    library::ClockText(lib, text);
+    routine(lib, text);
     out.Text("text", text);
   };
 }
@@ -46,15 +48,6 @@ Call ShortDate(const Arguments& a) {
   };
 }
 
-Call DateTime(const Arguments& a) {
-  if (!a.empty()) return {};
-  return [](ScreenLibrary& lib, Output& out) {
-    std::string text;
-    library::DateTimeText(lib, text);
-    out.Text("text", text);
-  };
-}
-
 Call Elapsed(const Arguments& a) {
   float seconds = 0.0f;
   if (a.size() != 1 || !ReadSingle(a[0], seconds)) return {};
@@ -69,11 +62,13 @@ Call Elapsed(const Arguments& a) {
 
 std::vector<Command> TextCommands() {
   return {
-      {"clock", "", "ClockText", "text", false, Clock},
+      {"clock", "", "ClockText", "text", false,
+       [](const Arguments& a) { return TextOfNow(a, library::ClockText); }},
       {"date-text", "MODE DATE [MODE DATE...]", "DateText, once a pair", "text for each", false,
        DateText},
       {"short-date", "YYMMDD", "ShortDate", "text", false, ShortDate},
-      {"date-time", "", "DateTimeText", "text", false, DateTime},
+      {"date-time", "", "DateTimeText", "text", false,
+       [](const Arguments& a) { return TextOfNow(a, library::DateTimeText); }},
       {"elapsed", "SECONDS", "ElapsedText", "text", false, Elapsed},
   };
 }

@@ -8,12 +8,14 @@ namespace {
 
 using library::ScreenLibrary;
 
-void Clock(ScreenLibrary& lib) {
+// A routine of the time of day and the text it gives.
+void ShowTextOfNow(ScreenLibrary& lib, const std::string& routine_name,
+                   void (*routine)(ScreenLibrary&, std::string&)) {
   std::string text;
-  library::ClockText(lib, text);
+  routine(lib, text);
   Output out;
   out.Text("text", text);
-  ShowResults(lib, "ClockText gave", out);
+  ShowResults(lib, routine_name + " gave", out);
 }
 
 void LongDates(ScreenLibrary& lib) {
@@ -40,14 +42,6 @@ void ShortDates(ScreenLibrary& lib) {
   ShowResults(lib, "ShortDate gave", out);
 }
 
-void Banner(ScreenLibrary& lib) {
-  std::string text;
-  library::DateTimeText(lib, text);
-  Output out;
-  out.Text("text", text);
-  ShowResults(lib, "DateTimeText gave", out);
-}
-
 void Durations(ScreenLibrary& lib) {
   Output out;
   const struct {
@@ -67,8 +61,12 @@ void Durations(ScreenLibrary& lib) {
 
 std::vector<TourStop> TextStops() {
   return {
-      {"ClockText: the time of day", Clock},       {"DateText: long dates", LongDates},
-      {"ShortDate: month, day, year", ShortDates}, {"DateTimeText: today and now", Banner},
+      {"ClockText: the time of day",
+       [](ScreenLibrary& lib) { ShowTextOfNow(lib, "ClockText", library::ClockText); }},
+      {"DateText: long dates", LongDates},
+      {"ShortDate: month, day, year", ShortDates},
+      {"DateTimeText: today and now",
+       [](ScreenLibrary& lib) { ShowTextOfNow(lib, "DateTimeText", library::DateTimeText); }},
       {"ElapsedText: durations", Durations},
   };
 }

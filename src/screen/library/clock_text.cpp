@@ -6,20 +6,25 @@
 
 namespace jb::library {
 
+namespace {
+
+// Three numbers of the system's clock, each cut to the digits the format gives it.
+std::string ClockNumbers(const char* format, int a, int b, int c) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+}  // namespace
+
 std::string TimeOfDay(Console& con) {
   const pc::LocalDateTime now = con.Machine().Now();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
-                now.second % 100);
-  return text;
+  return ClockNumbers("%02d:%02d:%02d", now.hour % 100, now.minute % 100, now.second % 100);
 }
 
 std::string SystemDate(Console& con) {
   const pc::LocalDateTime now = con.Machine().Now();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.month % 100, now.day % 100,
-                now.year % 10000);
-  return text;
+  return ClockNumbers("%02d-%02d-%04d", now.month % 100, now.day % 100, now.year % 10000);
 }
 
 void ClockText(ScreenLibrary& lib, std::string& text) {
