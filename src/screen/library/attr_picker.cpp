@@ -88,7 +88,8 @@ void AttrPicker(ScreenLibrary& lib, uint8_t& attribute, uint8_t box_attribute, u
   Box box;
   ReadCursor(lib, box.top, box.left);
   DrawBox(lib, box, box_attribute);
-  for (int value = 0; value < 128; ++value) DrawNumber(lib, box, value, static_cast<uint8_t>(value));
+  for (int value = 0; value < 128; ++value)
+    DrawNumber(lib, box, value, static_cast<uint8_t>(value));
   Highlight(lib, box, current);
   int previous = current;
   if (status == 255) return;

@@ -12,8 +12,8 @@ namespace {
 
 void StartChooser(ScreenLibrary& lib) {
   if (lib.Chooser.initialised) return;
-  lib.ColorNames = {"Black", "Blue",   "Green",   "Cyan",    "Red",   "Magenta",
-                    "Brown", "White",  "Gray",    "LtBlue",  "LtGreen", "LtCyan",
+  lib.ColorNames = {"Black", "Blue",      "Green",    "Cyan",   "Red",     "Magenta",
+                    "Brown", "White",     "Gray",     "LtBlue", "LtGreen", "LtCyan",
                     "LtRed", "LtMagenta", "LtYellow", "HiWhite"};
   lib.Chooser = {};
   lib.Chooser.initialised = true;

@@ -70,7 +70,8 @@ void Form::Draw(const std::string& title, const std::string& subtitle,
   Put(2, 3, title.substr(0, 76));
   const auto s = static_cast<int>(std::min<size_t>(subtitle.size(), 76));
   // Halves go to the even neighbour.
-  Put(4, static_cast<int>(std::nearbyint(41.0 - s / 2.0)), subtitle.substr(0, static_cast<size_t>(s)));
+  Put(4, static_cast<int>(std::nearbyint(41.0 - s / 2.0)),
+      subtitle.substr(0, static_cast<size_t>(s)));
   const int fields = bottom_ - kFirstRow + 1;
   if (fields > 1) {
     Put(22, 10, "Press RETURN to move to the next field.  Press ESC when done.");

@@ -53,9 +53,9 @@ void SelectList(ScreenLibrary& lib, const std::string& title, const std::string&
   const int per_column = n <= 13 ? n : (n + 1) / 2;
   for (int i = 0; i < n; ++i) {
     const int index = first + i;
-    const std::string text =
-        index >= 0 && index < static_cast<int>(items.size()) ? items[static_cast<size_t>(index)]
-                                                             : "";
+    const std::string text = index >= 0 && index < static_cast<int>(items.size())
+                                 ? items[static_cast<size_t>(index)]
+                                 : "";
     const int column = i / per_column * 40 + 3;
     // The text ends before the next column, or before the frame.
     const size_t room = static_cast<size_t>((per_column < n && column == 3 ? 42 : 80) - column - 4);
