@@ -18,7 +18,7 @@ TEST(PosixFileSystem, NamesDifferingInCaseFallBackWhenUnique) {
   EXPECT_EQ(status.size, 5u);
   EXPECT_EQ(files.Status(dir.Path() + "\\KvarDB.Dat", status), 0) << "backslashes separate";
   dir.Write("KVARDB.dat", "other");
-  EXPECT_EQ(files.Status(dir / "KVARDB.DAT", status), ENOENT) << "two candidates: none";
+  EXPECT_EQ(files.Status(dir / "KVARDB.DAT", status), ENOTUNIQ) << "two candidates: no guess";
   EXPECT_EQ(files.Status(dir / "kvardb.dat", status), 0) << "the exact name still works";
 }
 

@@ -114,14 +114,23 @@ uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
   if (name.empty()) return Fail(2);
   if (!HasWildcards(name)) {
     FileStatus status;
-    if (const uint16_t code = Run(false, [&] { return files_.Status(path, status); }); code != 0) {
+    bool several = false;  // entries differing only in letter case: the search finds one
+    if (const uint16_t code = Run(false,
+                                  [&] {
+                                    const int error = files_.Status(path, status);
+                                    several = error == ENOTUNIQ;
+                                    return several ? 0 : error;
+                                  });
+        code != 0) {
       return code;
     }
-    if (!status.exists) return 0;  // a critical error that the handler ignored
-    const uint8_t attributes = AttributesOf(status);
-    if (!admits(attributes)) return Fail(2);
-    if (dta_ != nullptr) FillFindBuffer(*dta_, name, attributes, status);
-    return 0;
+    if (!several) {
+      if (!status.exists) return 0;  // a critical error that the handler ignored
+      const uint8_t attributes = AttributesOf(status);
+      if (!admits(attributes)) return Fail(2);
+      if (dta_ != nullptr) FillFindBuffer(*dta_, name, attributes, status);
+      return 0;
+    }
   }
   std::vector<std::string> names;
   if (const uint16_t code = Run(false, [&] { return files_.List(directory, names); }); code != 0) {

@@ -83,28 +83,76 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
 }
 
-// The entry of dir that is name, or the only one that differs from it in letter case.
-std::string MatchInDirectory(const std::string& dir, const std::string& name) {
-  const std::string where = dir.empty() ? "." : dir;
-  struct stat st {};
-  if (lstat((dir + name).c_str(), &st) == 0) return name;
-  DIR* d = opendir(where.c_str());
-  if (d == nullptr) return name;
-  std::string found;
-  int matches = 0;
+std::string DirectoryToOpen(const std::string& dir) {
+  return dir.empty() ? "." : dir;
+}
+
+// The entries of dir that are name in some letter case, the exact one first.
+int MatchesInDirectory(const std::string& dir, const std::string& name,
+                       std::vector<std::string>& matches) {
+  matches.clear();
+  DIR* d = opendir(DirectoryToOpen(dir).c_str());
+  if (d == nullptr) return errno;
   while (dirent* e = readdir(d)) {
-    if (SameIgnoringCase(e->d_name, name)) {
-      found = e->d_name;
-      ++matches;
+    if (!SameIgnoringCase(e->d_name, name)) continue;
+    if (name == e->d_name) {
+      matches.insert(matches.begin(), e->d_name);
+    } else {
+      matches.push_back(e->d_name);
     }
   }
   closedir(d);
-  return matches == 1 ? found : name;
+  return 0;
+}
+
+// The entry of dir that a read of name means: name itself, else the only entry that
+// differs from it in letter case (name again when there is none, so the call fails as
+// missing). ENOTUNIQ when several differ and none is exact.
+int ReadableEntry(const std::string& dir, const std::string& name, std::string& entry) {
+  entry = name;
+  struct stat st {};
+  if (lstat((dir + name).c_str(), &st) == 0) return 0;
+  std::vector<std::string> matches;
+  if (MatchesInDirectory(dir, name, matches) != 0) return 0;  // the call itself will say why
+  if (matches.size() > 1) return ENOTUNIQ;
+  if (matches.size() == 1) entry = matches[0];
+  return 0;
+}
+
+EntryKind KindOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return EntryKind::Other;
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return EntryKind::DanglingLink;
+  if (S_ISREG(st.st_mode)) return EntryKind::File;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
+  return EntryKind::Other;
+}
+
+int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  file = std::make_unique<PosixFile>(fd);
+  return 0;
+}
+
+// Creating in place of what has the name: the name goes, never the file behind a link
+// or another name of it. A read-only file stays, as DOS would not create over it.
+int RemoveForReplacing(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return EACCES;
+  return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-int PosixFileSystem::Resolve(const std::string& name, std::string& path) {
+int PosixFileSystem::Resolve(const std::string& name, NameUse use, std::string& path) {
   std::string linux_path;
   if (const int err = DosNameToPath(name, linux_path); err != 0) return err;
   path.clear();
@@ -117,50 +165,45 @@ int PosixFileSystem::Resolve(const std::string& name, std::string& path) {
     size_t slash = linux_path.find('/', start);
     if (slash == std::string::npos) slash = linux_path.size();
     const std::string part = linux_path.substr(start, slash - start);
-    if (part.empty() || part == "." || part == "..") {
+    const bool last = slash == linux_path.size();
+    if (part.empty() || part == "." || part == ".." || (last && use == NameUse::Written)) {
       path += part;
     } else {
-      path += MatchInDirectory(path, part);
+      std::string entry;
+      if (const int err = ReadableEntry(path, part, entry); err != 0) return err;
+      path += entry;
     }
-    if (slash < linux_path.size()) path += '/';
+    if (!last) path += '/';
     start = slash + 1;
   }
   return 0;
 }
 
 int PosixFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) {
+  const bool creating = mode == OpenMode::CreateNew || mode == OpenMode::CreateReplace;
   std::string path;
-  if (const int err = Resolve(name, path); err != 0) return err;
-  int flags = O_CLOEXEC;
+  if (const int err = Resolve(name, creating ? NameUse::Written : NameUse::Read, path); err != 0) {
+    return err;
+  }
   switch (mode) {
     case OpenMode::ReadOnly:
-      flags |= O_RDONLY;
-      break;
+      return OpenFile(path, O_RDONLY, file);
     case OpenMode::ReadWrite:
-      flags |= O_RDWR;
-      break;
-    case OpenMode::CreateNew:
-      flags |= O_RDWR | O_CREAT | O_EXCL;
-      break;
+      return OpenFile(path, O_RDWR, file);
     case OpenMode::CreateReplace:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
-      break;
+      if (const int err = RemoveForReplacing(path); err != 0) return err;
+      [[fallthrough]];
+    case OpenMode::CreateNew:
+      // O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
+      return OpenFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, file);
   }
-  const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
-  file = std::make_unique<PosixFile>(fd);
-  return 0;
+  return EINVAL;
 }
 
 int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
   status = {};
   std::string path;
-  if (const int err = Resolve(name, path); err != 0) return err;
+  if (const int err = Resolve(name, NameUse::Read, path); err != 0) return err;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return errno;
   status.exists = true;
@@ -174,7 +217,7 @@ int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
 
 int PosixFileSystem::Remove(const std::string& name) {
   std::string path;
-  if (const int err = Resolve(name, path); err != 0) return err;
+  if (const int err = Resolve(name, NameUse::Read, path); err != 0) return err;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
   return unlink(path.c_str()) == 0 ? 0 : errno;
@@ -182,8 +225,8 @@ int PosixFileSystem::Remove(const std::string& name) {
 
 int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   std::string from_path, to_path;
-  if (const int err = Resolve(from, from_path); err != 0) return err;
-  if (const int err = Resolve(to, to_path); err != 0) return err;
+  if (const int err = Resolve(from, NameUse::Read, from_path); err != 0) return err;
+  if (const int err = Resolve(to, NameUse::Written, to_path); err != 0) return err;
   if (renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) == 0) {
     return 0;
   }
@@ -198,7 +241,7 @@ int PosixFileSystem::List(const std::string& directory, std::vector<std::string>
   std::string path;
   if (directory.empty()) {
     path = ".";
-  } else if (const int err = Resolve(directory, path); err != 0) {
+  } else if (const int err = Resolve(directory, NameUse::Read, path); err != 0) {
     return err;
   }
   DIR* d = opendir(path.c_str());
@@ -214,7 +257,7 @@ int PosixFileSystem::List(const std::string& directory, std::vector<std::string>
 int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) {
   std::string path = ".";
   if (!directory.empty()) {
-    if (const int err = Resolve(directory, path); err != 0) return err;
+    if (const int err = Resolve(directory, NameUse::Read, path); err != 0) return err;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -225,6 +268,49 @@ int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr
   }
   lock = std::make_unique<PosixFile>(fd);
   return 0;
+}
+
+int PosixFileSystem::EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  std::string path, directory, last;
+  if (const int err = Resolve(name, NameUse::Written, path); err != 0) return err;
+  SplitDirectory(path, directory, last);
+  std::vector<std::string> matches;
+  if (const int err = MatchesInDirectory(directory, last, matches); err != 0) return err;
+  for (const std::string& match : matches) entries.push_back({match, KindOf(directory + match)});
+  return 0;
+}
+
+int PosixFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
+  std::string from_path, to_path;
+  if (const int err = Resolve(from, NameUse::Read, from_path); err != 0) return err;
+  if (const int err = Resolve(to, NameUse::Written, to_path); err != 0) return err;
+  struct stat source {};
+  if (stat(from_path.c_str(), &source) != 0) return errno;
+  const int fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  // Owner and group only where this user may give them: root both, others a group of
+  // their own. Changing the owner may clear mode bits, so the mode comes after.
+  if (fchown(fd, source.st_uid, source.st_gid) != 0 &&
+      fchown(fd, static_cast<uid_t>(-1), source.st_gid) != 0) {
+    // neither is this user's to give; the mode still is
+  }
+  int err = fchmod(fd, source.st_mode & 0777) == 0 ? 0 : errno;
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  ::close(fd);
+  return err;
+}
+
+int PosixFileSystem::SyncDirectory(const std::string& directory) {
+  std::string path = ".";
+  if (!directory.empty()) {
+    if (const int err = Resolve(directory, NameUse::Read, path); err != 0) return err;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return err;
 }
 
 }  // namespace jb::pc

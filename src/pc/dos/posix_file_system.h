@@ -4,9 +4,9 @@
 
 namespace jb::pc {
 
-// The real files. Each name passes through DosNameToPath, then the letter-case fallback:
-// when the exact name is missing from its directory and exactly one entry there differs
-// from it only in letter case, that entry is used (for every directory on the way too).
+// The real files. Each name passes through DosNameToPath, then the letter-case look-up
+// of FileSystem, for every directory on the way too; a name that is written is exact in
+// its last part only.
 class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
@@ -15,9 +15,13 @@ class PosixFileSystem : public FileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+  int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
+  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int SyncDirectory(const std::string& directory) override;
 
  private:
-  int Resolve(const std::string& name, std::string& path);
+  enum class NameUse { Read, Written };
+  int Resolve(const std::string& name, NameUse use, std::string& path);
 };
 
 }  // namespace jb::pc
