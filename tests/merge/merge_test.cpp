@@ -148,9 +148,9 @@ TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
   w.files.FailFrom(1, ENOMEDIUM);
   w.pc.backend.TypeAfter(1000, " ");
-  EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError);
+  EXPECT_EQ(w.Run(), merge::Outcome::Refused);
   EXPECT_EQ(w.dos.PromptHandler().prompts, 0);
-  EXPECT_NE(w.pc.ColumnOf(14, " Operation: Creating database (OpenDBF)."), 0) << w.pc.Row(14);
+  EXPECT_NE(w.pc.ColumnOf(11, "The directory cannot be read (No medium found)"), 0) << w.pc.Row(11);
 }
 
 // Every file operation of a small merge made to fail in turn: the program never crashes,
@@ -201,7 +201,7 @@ TEST(MergeRun, EveryFileOperationFailingInTurn) {
         EXPECT_NE(w.pc.ColumnOf(11, "A database processing error has occurred."), 0) << n;
       }
       if (reason == merge::Outcome::NotReplaced) {
-        EXPECT_NE(w.pc.Row(11).find("failed (error"), std::string::npos) << n;
+        EXPECT_NE(w.pc.Row(11).find(" failed ("), std::string::npos) << n;
       }
       EXPECT_NE(reason, std::nullopt) << "a report waits for its key: " << n;
     }

@@ -1,5 +1,6 @@
 #include "support/joinbase_process.h"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,20 +24,31 @@ std::vector<std::vector<std::string>> ProcessResult::Screens() const {
   return screens;
 }
 
+bool ProcessResult::Said(const std::string& text) const {
+  std::string joined;
+  for (size_t at = 0; at < errors.size(); ++at) {
+    if (errors[at] == '\n') {
+      joined += ' ';
+      while (at + 1 < errors.size() && errors[at + 1] == ' ') ++at;
+    } else {
+      joined += errors[at];
+    }
+  }
+  return joined.find(text) != std::string::npos;
+}
+
 ProcessResult RunJoinbase(const std::string& directory, const std::vector<std::string>& arguments,
                           const std::string& keys, const std::vector<std::string>& environment) {
-  int input[2], output[2];
+  int input[2], output[2], errors[2];
   ProcessResult result;
-  if (pipe(input) != 0 || pipe(output) != 0) return result;
+  if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) return result;
   const pid_t child = fork();
   if (child < 0) return result;
   if (child == 0) {
     dup2(input[0], STDIN_FILENO);
     dup2(output[1], STDOUT_FILENO);
-    close(input[0]);
-    close(input[1]);
-    close(output[0]);
-    close(output[1]);
+    dup2(errors[1], STDERR_FILENO);
+    for (const int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(126);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     const std::string program = std::string(JB_BINARY_DIR) + "/joinbase";
@@ -48,16 +60,28 @@ ProcessResult RunJoinbase(const std::string& directory, const std::vector<std::s
   }
   close(input[0]);
   close(output[1]);
+  close(errors[1]);
   // Keys are few; the pipe takes them all before the program reads any.
   if (!keys.empty() && write(input[1], keys.data(), keys.size()) < 0) result.status = -2;
   close(input[1]);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(output[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(n));
+  // Both streams at once, so that neither fills while the other is read.
+  pollfd streams[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+  std::string* texts[2] = {&result.output, &result.errors};
+  for (int open = 2; open > 0;) {
+    if (poll(streams, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        --open;
+      }
+    }
   }
-  close(output[0]);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
