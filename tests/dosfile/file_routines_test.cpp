@@ -24,8 +24,8 @@ struct World {
 
   test::TempDir dir;
   pc::PosixFileSystem posix;
-  pc::FaultInjectingFileSystem files{posix};
-  pc::Dos dos{files};
+  pc::FaultInjectingFileSystem file_system{posix};
+  pc::Dos dos{file_system};
   Sentinel sentinel;
   FileRoutines routines{dos};
   std::string operator/(const std::string& name) const { return dir / name; }
@@ -59,11 +59,11 @@ TEST(FileExists, Cases) {
   };
   for (const auto& c : cases) {
     w.routines.FileError = 999;
-    const uint64_t before = w.files.Operations();
+    const uint64_t before = w.file_system.Operations();
     EXPECT_EQ(w.routines.FileExists(c.name), c.result) << c.name;
     EXPECT_EQ(w.routines.FileError, c.file_error) << c.name;
     if (c.file_error == 64) {
-      EXPECT_EQ(w.files.Operations(), before) << "no search";
+      EXPECT_EQ(w.file_system.Operations(), before) << "no search";
     }
   }
 }
@@ -101,7 +101,7 @@ TEST(RenameFile, Cases) {
   EXPECT_EQ(w.routines.FileError, 76);
   w.routines.RenameFile(w / "OLD.DAT", "");
   EXPECT_EQ(w.routines.FileError, 64);
-  w.files.FailOperation(1, EXDEV);  // the rename itself, as across file systems
+  w.file_system.FailOperation(1, EXDEV);  // the rename itself, as across file systems
   w.routines.RenameFile(w / "OLD.DAT", w / "NEW.DAT");
   EXPECT_EQ(w.routines.FileError, 74);
   EXPECT_TRUE(w.dir.Exists("OLD.DAT"));
@@ -114,7 +114,7 @@ TEST(CriticalErrors, ADriveNotReadyNeverPrompts) {
   World w;
   w.dir.Write("THERE.DAT", "x");
   pc::DosPromptHandler& prompts = w.dos.PromptHandler();
-  w.files.FailFrom(1, ENOMEDIUM);
+  w.file_system.FailFrom(1, ENOMEDIUM);
   EXPECT_EQ(w.routines.FileExists(w / "THERE.DAT"), 0);
   EXPECT_EQ(w.routines.FileError, 71);
   w.routines.DeleteFile(w / "THERE.DAT");
@@ -123,7 +123,7 @@ TEST(CriticalErrors, ADriveNotReadyNeverPrompts) {
   EXPECT_EQ(w.routines.FileError, 71);
   EXPECT_EQ(prompts.prompts, 0);
   EXPECT_FALSE(w.routines.CriticalErrorSeen);
-  w.files.Clear();
+  w.file_system.Clear();
   EXPECT_EQ(w.routines.FileExists(w / "THERE.DAT"), -1);
 }
 
@@ -139,10 +139,10 @@ TEST(CriticalErrors, HandlerCodesByDosVersion) {
   for (const auto& c : cases) {
     test::TempDir dir;
     pc::PosixFileSystem posix;
-    pc::FaultInjectingFileSystem files{posix};
-    pc::Dos dos{files, c.dos_version};
+    pc::FaultInjectingFileSystem file_system{posix};
+    pc::Dos dos{file_system, c.dos_version};
     FileRoutines routines{dos};
-    files.FailFrom(1, c.error);
+    file_system.FailFrom(1, c.error);
     EXPECT_EQ(routines.FileExists(dir / "X"), 0);
     EXPECT_EQ(routines.FileError, c.file_error) << c.error << " on DOS " << int{c.dos_version};
   }

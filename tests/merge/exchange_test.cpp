@@ -38,12 +38,12 @@ bool Said(const MergeWorld& w, const std::string& text) {
 }
 
 // Every file of the current directory with its bytes.
-std::map<std::string, std::string> Files() {
-  std::map<std::string, std::string> files;
+std::map<std::string, std::string> DirectoryContents() {
+  std::map<std::string, std::string> contents;
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    files[entry.path().filename().string()] = TempDir::ReadFile(entry.path().string());
+    contents[entry.path().filename().string()] = TempDir::ReadFile(entry.path().string());
   }
-  return files;
+  return contents;
 }
 
 // A built new pair beside the user's one (none in a first installation), as a run that
@@ -84,12 +84,12 @@ TEST(HalfDoneExchange, YesFinishesItAndTheRunEndsAsARefusalWhileBackupsExist) {
   for (const HalfDone& state : kHalfDone) {
     MergeWorld w;
     BuildNewPair(w, state.first_installation);
-    const std::map<std::string, std::string> before = Files();
+    const std::map<std::string, std::string> before = DirectoryContents();
     LeaveHalfDone(state);
     w.pc.backend.TypeAfter(1000, "y ");
     EXPECT_EQ(w.Run(), state.first_installation ? merge::Outcome::Merged : merge::Outcome::Refused)
         << state.what;
-    const std::map<std::string, std::string> after = Files();
+    const std::map<std::string, std::string> after = DirectoryContents();
     EXPECT_EQ(after.at("KVARDB.DAT"), before.at("KVARDB.NEW")) << state.what;
     EXPECT_EQ(after.at("KVARNDX.DAT"), before.at("KVARNDX.NEW")) << state.what;
     EXPECT_EQ(after.count("KVARDB.NEW") + after.count("KVARNDX.NEW"), 0u) << state.what;
@@ -114,10 +114,10 @@ TEST(HalfDoneExchange, NoTouchesNothing) {
     MergeWorld w;
     BuildNewPair(w, state.first_installation);
     LeaveHalfDone(state);
-    const std::map<std::string, std::string> before = Files();
+    const std::map<std::string, std::string> before = DirectoryContents();
     w.pc.backend.TypeAfter(1000, "n ");
     const std::optional<merge::Outcome> outcome = w.Run();
-    EXPECT_EQ(Files(), before) << state.what;
+    EXPECT_EQ(DirectoryContents(), before) << state.what;
     if (state.first_installation) {
       EXPECT_EQ(outcome, merge::Outcome::Declined);
       EXPECT_TRUE(OnScreen(w, "An earlier JOINBASE stopped part-way through replacing your"));
@@ -163,10 +163,10 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
       BuildNewPair(w, state.first_installation);
       LeaveHalfDone(state);
       damage.damage(state.renames >= 3 ? "KVARDB.DAT" : "KVARDB.NEW", "KVARNDX.NEW");
-      const std::map<std::string, std::string> before = Files();
+      const std::map<std::string, std::string> before = DirectoryContents();
       w.pc.backend.TypeAfter(1000, "y ");
       EXPECT_EQ(w.Run(), merge::Outcome::Refused) << state.what << ", " << damage.what;
-      EXPECT_EQ(Files(), before) << state.what << ", " << damage.what;
+      EXPECT_EQ(DirectoryContents(), before) << state.what << ", " << damage.what;
       EXPECT_TRUE(OnScreen(w, "The new database in them is damaged:")) << damage.what;
       EXPECT_TRUE(OnScreen(w, damage.found)) << state.what << ", " << damage.what;
       EXPECT_FALSE(OnScreen(w, "Finish replacing")) << damage.what;
@@ -178,12 +178,12 @@ TEST(HalfDoneExchange, AnyOtherCombinationIsRefusedAsBefore) {
   MergeWorld w;
   BuildNewPair(w, false);
   std::filesystem::copy_file("KVARDB.DAT", "KVARDB.OLD");  // a backup beside the user's pair
-  const std::map<std::string, std::string> before = Files();
+  const std::map<std::string, std::string> before = DirectoryContents();
   w.pc.backend.TypeAfter(1000, " ");
   EXPECT_EQ(w.Run(), merge::Outcome::Refused);
   EXPECT_TRUE(OnScreen(w, "Backup file already exists (KVARDB.OLD)"));
   EXPECT_FALSE(OnScreen(w, "part-way"));
-  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(DirectoryContents(), before);
 }
 
 // A file system whose renames to chosen names fail once each, as a full or faulty disk
@@ -207,8 +207,9 @@ TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
   RenameRefusingFiles refusing;
   refusing.refused = {"KVARDB.DAT", "KVARNDX.DAT"};
   pc::Dos dos(refusing);
-  dosfile::FileRoutines routines(dos);
-  merge::MergeContext context{w.pc.con, w.display, w.progress, routines, w.db, w.files, ""};
+  dosfile::FileRoutines file_routines(dos);
+  merge::MergeContext context{w.pc.con, w.display,     w.progress, file_routines,
+                              w.db,     w.file_system, ""};
   WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
   const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
@@ -239,7 +240,7 @@ TEST(ExchangeNames, PermissionsThatCannotBeGivenReplaceNothing) {
     int CopyPermissions(const std::string&, const std::string&) override { return EIO; }
   } failing;
   MergeWorld w;
-  merge::MergeContext context{w.pc.con, w.display, w.progress, w.routines, w.db, failing, ""};
+  merge::MergeContext context{w.pc.con, w.display, w.progress, w.file_routines, w.db, failing, ""};
   WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
   const std::string table = w.dir.Read("KVARDB.DAT");

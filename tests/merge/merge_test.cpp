@@ -122,11 +122,12 @@ struct RenameRefusingFiles : pc::PosixFileSystem {
 TEST(MergeRun, AFailedRenameIsUndoneInReverse) {
   for (const char* refused : {"KVARNDX.OLD", "KVARDB.DAT", "KVARNDX.DAT"}) {
     MergeWorld w;
-    RenameRefusingFiles files;
-    files.refused = refused;
-    pc::Dos dos(files);
-    dosfile::FileRoutines routines(dos);
-    merge::MergeContext context{w.pc.con, w.display, w.progress, routines, w.db, w.files, ""};
+    RenameRefusingFiles file_system;
+    file_system.refused = refused;
+    pc::Dos dos(file_system);
+    dosfile::FileRoutines file_routines(dos);
+    merge::MergeContext context{w.pc.con, w.display,     w.progress, file_routines,
+                                w.db,     w.file_system, ""};
     WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
     WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
     const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
@@ -146,7 +147,7 @@ TEST(MergeRun, AFailedRenameIsUndoneInReverse) {
 TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
   MergeWorld w;
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
-  w.files.FailFrom(1, ENOMEDIUM);
+  w.file_system.FailFrom(1, ENOMEDIUM);
   w.pc.backend.TypeAfter(1000, " ");
   EXPECT_EQ(w.Run(), merge::Outcome::Refused);
   EXPECT_EQ(w.dos.PromptHandler().prompts, 0);
@@ -171,17 +172,17 @@ TEST(MergeRun, EveryFileOperationFailingInTurn) {
     prepare();
     w.pc.backend.TypeAfter(1000, "y");
     ASSERT_EQ(w.Run(), merge::Outcome::Merged);
-    operations = w.files.Operations();
+    operations = w.file_system.Operations();
   }
   ASSERT_GT(operations, 50u);
   std::map<std::optional<merge::Outcome>, int> endings;
   for (const int error : {EIO, ENOSPC}) {
     for (uint64_t n = 1; n <= operations + 1; ++n) {
       MergeWorld w;
-      w.files.skip_syncs = true;
+      w.file_system.skip_syncs = true;
       prepare();
       const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
-      w.files.FailOperation(n, error);
+      w.file_system.FailOperation(n, error);
       w.pc.backend.TypeAfter(1000, "y ");
       const std::optional<merge::Outcome> reason = w.Run();
       ++endings[reason];
