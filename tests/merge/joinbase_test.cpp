@@ -436,6 +436,30 @@ TEST(Joinbase, HelpAndVersionLeaveTheScreenAlone) {
   EXPECT_FALSE(dir.Exists("KVARDB.NEW"));
 }
 
+// A power loss after the third rename: the next run offers to finish, and does.
+TEST(Joinbase, AHalfDoneExchangeIsFinished) {
+  Directory d;
+  ASSERT_EQ(RunJoinbase(d.dir.Path(), {}, "n").status, 0);
+  const std::string new_table = d.dir.Read("KVARDB.NEW"), new_index = d.dir.Read("KVARNDX.NEW");
+  for (const auto& [from, to] : {std::pair{"KVARDB.DAT", "KVARDB.OLD"},
+                                 {"KVARNDX.DAT", "KVARNDX.OLD"},
+                                 {"KVARDB.NEW", "KVARDB.DAT"}}) {
+    std::filesystem::rename(d.dir / from, d.dir / to);
+  }
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
+  EXPECT_EQ(run.status, 2) << "backups exist now: a refusal\n" << run.output;
+  EXPECT_TRUE(run.Showed("It left KVARDB.DAT, KVARNDX.NEW, KVARDB.OLD, KVARNDX.OLD."))
+      << run.output;
+  EXPECT_TRUE(run.Showed("Finish replacing your old database with the new one?"));
+  EXPECT_TRUE(run.Showed("Backup file already exists (KVARDB.OLD)"));
+  EXPECT_TRUE(run.Said("the exchange that stopped part-way is finished")) << run.errors;
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), new_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.DAT"), new_index);
+  EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.OLD"), d.user_index);
+  EXPECT_FALSE(d.dir.Exists("KVARNDX.NEW"));
+}
+
 TEST(Joinbase, UnknownOptionsTouchNothing) {
   for (const char* option : {"-h", "--bogus", "-", "--QUIET"}) {
     Directory d;
