@@ -65,24 +65,29 @@ std::string CurrentDirectory() {
   return getcwd(path, sizeof path) != nullptr ? path : "";
 }
 
-// The run's summary, after the screen is given back: how the PC ended it, if it did,
-// then what the run did up to there.
-void WriteSummary(const jb::merge::RunReport& report,
-                  const std::optional<jb::pc::EndReason>& ended) {
+// How the run ended: the exit status, and the lines for standard error once the screen
+// is given back.
+struct RunResult {
+  int status = 0;
+  std::string summary;
+};
+
+// How the PC ended the run, if it did, then what the run did up to there.
+std::string SummaryOf(const jb::merge::RunReport& report,
+                      const std::optional<jb::pc::EndReason>& ended) {
   std::string text;
   if (ended == jb::pc::EndReason::Interrupted) text = "joinbase: interrupted.\n";
   if (ended == jb::pc::EndReason::InputEnded) {
     text = "joinbase: standard input ended while a key was awaited.\n";
   }
-  text += !report.summary.empty() ? report.summary
-                                  : jb::merge::Wrapped(
-                                        "joinbase: your database was not changed. KVARDB.NEW and"
-                                        " KVARNDX.NEW may be incomplete; the next run builds "
-                                        "them afresh.");
-  std::fputs(text.c_str(), stderr);
+  return text + (!report.summary.empty()
+                     ? report.summary
+                     : jb::merge::Wrapped("joinbase: your database was not changed. KVARDB.NEW and"
+                                          " KVARNDX.NEW may be incomplete; the next run builds "
+                                          "them afresh."));
 }
 
-int RunMerge(jb::pc::Backend& backend, const std::string& command_line, bool quiet) {
+RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   using namespace jb;
   pc::Machine machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
                                                     : pc::MonochromeTerminalAdapter());
@@ -97,17 +102,23 @@ int RunMerge(jb::pc::Backend& backend, const std::string& command_line, bool qui
   dbase::Engine db(file_system, dbase::ProcessEnvironment);
   merge::MergeContext context{con, display, progress, file_routines, db, file_system, command_line};
   context.report.directory = CurrentDirectory();
-  int status = 0;
+  RunResult result;
   std::optional<pc::EndReason> ended;
   try {
-    status = app::ExitStatusFor(merge::MergeRun(context).Run());
+    result.status = app::ExitStatusFor(merge::MergeRun(context).Run());
   } catch (const pc::ProgramEnd& end) {
     ended = end.reason;
-    status = app::ExitStatusFor(end.reason);
+    result.status = app::ExitStatusFor(end.reason);
   }
   machine.Finish();
-  if (!quiet) WriteSummary(context.report, ended);
-  return status;
+  result.summary = SummaryOf(context.report, ended);
+  return result;
+}
+
+// Called once the backend is gone and the terminal is as it was.
+int EndWith(const RunResult& result, bool quiet) {
+  if (!quiet) std::fputs(result.summary.c_str(), stderr);
+  return result.status;
 }
 
 }  // namespace
@@ -146,10 +157,19 @@ int main(int argc, char** argv) {
         // A terminal curses cannot drive (TERM unset or unknown): run plain instead.
         std::fprintf(stderr, "joinbase: %s; showing the screen as text\n", e.what());
       }
-      if (terminal) return RunMerge(*terminal, command_line, quiet);
+      if (terminal) {
+        const RunResult result = RunMerge(*terminal, command_line);
+        terminal.reset();  // gives the screen back
+        return EndWith(result, quiet);
+      }
     }
-    jb::pc::PlainBackend plain(STDIN_FILENO, stdout, !NoColour());
-    return RunMerge(plain, command_line, quiet);
+    RunResult result;
+    {
+      jb::pc::PlainBackend plain(STDIN_FILENO, stdout, !NoColour());
+      result = RunMerge(plain, command_line);
+    }
+    std::fflush(stdout);
+    return EndWith(result, quiet);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "joinbase: %s\n", e.what());
     return jb::app::kExitInternalError;
