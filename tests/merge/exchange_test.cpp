@@ -199,21 +199,47 @@ struct RenameRefusingFiles : pc::PosixFileSystem {
   }
 };
 
+// The merge of a world, with its renames going through such a file system.
+struct RenameRefusingMerge {
+  RenameRefusingMerge(MergeWorld& w, std::multiset<std::string> refused_names) {
+    file_system.refused = std::move(refused_names);
+    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+    WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+    w.pc.backend.TypeAfter(1000, "y ");
+  }
+  RenameRefusingFiles file_system;
+  pc::Dos dos{file_system};
+  dosfile::FileRoutines file_routines{dos};
+};
+
+TEST(ExchangeNames, AFailedRenameIsUndoneInReverse) {
+  for (const char* refused : {"KVARNDX.OLD", "KVARDB.DAT", "KVARNDX.DAT"}) {
+    MergeWorld w;
+    RenameRefusingMerge refusing(w, {refused});
+    merge::MergeContext context{w.pc.con, w.display,     w.progress, refusing.file_routines,
+                                w.db,     w.file_system, ""};
+    const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
+    EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::NotReplaced) << refused;
+    EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << refused;
+    EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << refused;
+    EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << refused;
+    EXPECT_FALSE(w.dir.Exists("KVARNDX.OLD")) << refused;
+    EXPECT_TRUE(w.dir.Exists("KVARDB.NEW")) << refused;
+    EXPECT_TRUE(w.dir.Exists("KVARNDX.NEW")) << refused;
+    EXPECT_NE(w.pc.ColumnOf(13, "Your database was not replaced; it is as it was"), 0) << refused;
+    EXPECT_EQ(w.pc.Row(25), "Press any key to continue...");
+  }
+}
+
 // The rename of KVARDB.NEW fails, and so does putting KVARNDX.DAT back: the names stay as
 // the exchange left them on its way, the run says so in words of its own, and the next
 // run finishes the exchange.
 TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
   MergeWorld w;
-  RenameRefusingFiles refusing;
-  refusing.refused = {"KVARDB.DAT", "KVARNDX.DAT"};
-  pc::Dos dos(refusing);
-  dosfile::FileRoutines file_routines(dos);
-  merge::MergeContext context{w.pc.con, w.display,     w.progress, file_routines,
+  RenameRefusingMerge refusing(w, {"KVARDB.DAT", "KVARNDX.DAT"});
+  merge::MergeContext context{w.pc.con, w.display,     w.progress, refusing.file_routines,
                               w.db,     w.file_system, ""};
-  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
-  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
   const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
-  w.pc.backend.TypeAfter(1000, "y ");
   EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::NotRestored);
   EXPECT_TRUE(OnScreen(w, "Renaming KVARDB.NEW to KVARDB.DAT failed (error 75)"));
   EXPECT_TRUE(OnScreen(w, "and putting KVARNDX.DAT back failed (error 75)"));

@@ -107,43 +107,6 @@ TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
   }
 }
 
-// A file system whose rename to one name fails, as a full or faulty disk may.
-struct RenameRefusingFiles : pc::PosixFileSystem {
-  std::string refused;
-  int RenameNoReplace(const std::string& from, const std::string& to) override {
-    if (to == refused) {
-      refused.clear();  // once: putting things back works
-      return EACCES;
-    }
-    return PosixFileSystem::RenameNoReplace(from, to);
-  }
-};
-
-TEST(MergeRun, AFailedRenameIsUndoneInReverse) {
-  for (const char* refused : {"KVARNDX.OLD", "KVARDB.DAT", "KVARNDX.DAT"}) {
-    MergeWorld w;
-    RenameRefusingFiles file_system;
-    file_system.refused = refused;
-    pc::Dos dos(file_system);
-    dosfile::FileRoutines file_routines(dos);
-    merge::MergeContext context{w.pc.con, w.display,     w.progress, file_routines,
-                                w.db,     w.file_system, ""};
-    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
-    WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
-    const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
-    w.pc.backend.TypeAfter(1000, "y ");
-    EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::NotReplaced) << refused;
-    EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << refused;
-    EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << refused;
-    EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << refused;
-    EXPECT_FALSE(w.dir.Exists("KVARNDX.OLD")) << refused;
-    EXPECT_TRUE(w.dir.Exists("KVARDB.NEW")) << refused;
-    EXPECT_TRUE(w.dir.Exists("KVARNDX.NEW")) << refused;
-    EXPECT_NE(w.pc.ColumnOf(13, "Your database was not replaced; it is as it was"), 0) << refused;
-    EXPECT_EQ(w.pc.Row(25), "Press any key to continue...");
-  }
-}
-
 TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
   MergeWorld w;
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
