@@ -2,21 +2,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <exception>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "app/exit_status.h"
+#include "app/session.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
 #include "merge/merge_run.h"
 #include "merge/run_summary.h"
-#include "pc/backends/plain_backend.h"
-#include "pc/backends/terminal_backend.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/existing_files_read_only.h"
 #include "pc/dos/posix_file_system.h"
@@ -54,11 +48,6 @@ const char kHelp[] =
     "names could not be exchanged and were put back; 6 the names could not be exchanged\n"
     "nor all put back (run joinbase again to finish); 5 input ended while a key was\n"
     "awaited; 130 interrupted; 64 an unknown option; 70 internal error.\n";
-
-bool NoColour() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && value[0] != '\0';
-}
 
 std::string CurrentDirectory() {
   char path[4096];
@@ -115,12 +104,6 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   return result;
 }
 
-// Called once the backend is gone and the terminal is as it was.
-int EndWith(const RunResult& result, bool quiet) {
-  if (!quiet) std::fputs(result.summary.c_str(), stderr);
-  return result.status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,30 +131,13 @@ int main(int argc, char** argv) {
     if (!command_line.empty()) command_line += ' ';
     command_line += argument;
   }
-  try {
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-      std::unique_ptr<jb::pc::TerminalBackend> terminal;
-      try {
-        terminal = std::make_unique<jb::pc::TerminalBackend>(!NoColour());
-      } catch (const std::runtime_error& e) {
-        // A terminal curses cannot drive (TERM unset or unknown): run plain instead.
-        std::fprintf(stderr, "joinbase: %s; showing the screen as text\n", e.what());
-      }
-      if (terminal) {
-        const RunResult result = RunMerge(*terminal, command_line);
-        terminal.reset();  // gives the screen back
-        return EndWith(result, quiet);
-      }
-    }
-    RunResult result;
-    {
-      jb::pc::PlainBackend plain(STDIN_FILENO, stdout, !NoColour());
-      result = RunMerge(plain, command_line);
-    }
-    std::fflush(stdout);
-    return EndWith(result, quiet);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "joinbase: %s\n", e.what());
-    return jb::app::kExitInternalError;
-  }
+  // The summary waits until the screen is given back, so that it stays in view.
+  RunResult result;
+  const int status = jb::app::RunOnScreen("joinbase", [&](jb::pc::Backend& backend) {
+    result = RunMerge(backend, command_line);
+    return result.status;
+  });
+  std::fflush(stdout);
+  if (!quiet) std::fputs(result.summary.c_str(), stderr);
+  return status;
 }

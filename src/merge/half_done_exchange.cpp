@@ -90,25 +90,18 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
         throw RunEnd{Outcome::NotRestored};
       }
     }
-    // The renames are durable only once the directory is.
-    if (const int err = m.file_system.SyncDirectory(""); err != 0) {
-      m.report.summary =
-          Wrapped("joinbase: the exchange was finished, but the disk did not confirm it (" +
-                  std::string(std::strerror(err)) + "): check the files before you go on.");
-      screen::ShowMessage(m.con,
-                          std::string("Syncing the directory failed (") + std::strerror(err) +
-                              ")||The exchange is finished, but may not be on the disk",
-                          1, reply);
-      throw RunEnd{Outcome::NotRestored};
-    }
-    m.report.summary = Wrapped(
-        "joinbase: the exchange that stopped part-way is finished: KVARDB.DAT and KVARNDX.DAT"
-        " are the new database." +
-        std::string(state.first_installation
-                        ? ""
-                        : " Your previous database is KVARDB.OLD and KVARNDX.OLD. Keep them"
-                          " somewhere safe: they are your previous database, so never delete"
-                          " them. joinbase will not run in this directory while they are here."));
+    const bool synced = SyncNames(m);
+    m.report.summary =
+        Wrapped(
+            "joinbase: the exchange that stopped part-way is finished: KVARDB.DAT and KVARNDX.DAT"
+            " are the new database." +
+            std::string(
+                state.first_installation
+                    ? ""
+                    : " Your previous database is KVARDB.OLD and KVARNDX.OLD. Keep them"
+                      " somewhere safe: they are your previous database, so never delete"
+                      " them. joinbase will not run in this directory while they are here.")) +
+        (synced ? "" : kUnsyncedNames);
   }
   // Backups exist now, whatever the answer: the run ends as every run then does.
   if (!state.first_installation) ShowRefusal(m, "Backup file already exists (KVARDB.OLD)");

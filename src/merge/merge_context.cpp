@@ -25,6 +25,18 @@ void Refuse(MergeContext& m, const std::string& text, const std::string& summary
   ShowRefusal(m, text);
 }
 
+bool SyncNames(MergeContext& m) {
+  // Renames reach the disk with their directory: until then a power failure may bring
+  // the old names back after the run has said the database was replaced.
+  if (m.file_system.SyncDirectory("") == 0) return true;
+  int16_t reply = 0;
+  screen::ShowMessage(m.con,
+                      "Your database was replaced, but the disk reported an error"
+                      "|while saving the new names||Check the disk before you go on",
+                      1, reply);
+  return false;
+}
+
 void ShowRefusal(MergeContext& m, const std::string& text) {
   int16_t reply = 0;
   screen::ShowMessage(

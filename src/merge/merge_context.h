@@ -35,6 +35,13 @@ bool DiagnosticMode(const std::string& command_line);
 // for a key and ends the program; summary says why and what to do on standard error
 // afterwards.
 [[noreturn]] void Refuse(MergeContext& m, const std::string& text, const std::string& summary);
+// Makes the exchanged names durable. When the disk reports an error, says so in a message
+// box and answers false; kUnsyncedNames is the summary's word for it.
+bool SyncNames(MergeContext& m);
+inline constexpr const char* kUnsyncedNames =
+    "joinbase: but the disk reported an error while saving the new names: check the disk\n"
+    "  before you go on.\n";
+
 // The same with the summary the run already holds.
 [[noreturn]] void ShowRefusal(MergeContext& m, const std::string& text);
 

@@ -88,7 +88,8 @@ Outcome MergeRun::Steps() {
   const bool confirmed = Reply == 1;
   if (confirmed) {
     ExchangeNames();
-    m_.report.summary = MergedSummary(m_.report);
+    const bool synced = SyncNames(m_);
+    m_.report.summary = MergedSummary(m_.report) + (synced ? "" : kUnsyncedNames);
   } else {
     m_.report.summary = NotRenamedSummary(m_.report, true);
   }

@@ -51,6 +51,40 @@ TEST(PosixFileSystem, DirectoryLockIsExclusive) {
   EXPECT_EQ(file_system.LockDirectory(dir.Path(), second), 0);
 }
 
+TEST(PosixFileSystem, SyncDirectory) {
+  test::TempDir dir;
+  PosixFileSystem file_system;
+  EXPECT_EQ(file_system.SyncDirectory(dir.Path()), 0);
+  EXPECT_EQ(file_system.SyncDirectory(""), 0) << "the current directory";
+  EXPECT_EQ(file_system.SyncDirectory(dir / "MISSING"), ENOENT);
+  dir.Write("F", "x");
+  EXPECT_EQ(file_system.SyncDirectory(dir / "F"), ENOTDIR);
+}
+
+// As on DOS, a file without write permission is read-only for every user: root, whom the
+// kernel would let write it, included. Renaming it stays allowed, as DOS allows it.
+TEST(PosixFileSystem, AFileWithoutWritePermissionIsReadOnlyForEveryone) {
+  test::TempDir dir;
+  dir.Write("LOCKED", "kept");
+  dir.ReadOnly("LOCKED");
+  PosixFileSystem file_system;
+  std::unique_ptr<File> file;
+  EXPECT_EQ(file_system.Open(dir / "LOCKED", OpenMode::ReadWrite, file), EACCES);
+  EXPECT_EQ(file_system.Open(dir / "LOCKED", OpenMode::CreateReplace, file), EACCES);
+  EXPECT_EQ(file_system.Open(dir / "LOCKED", OpenMode::CreateNew, file), EEXIST);
+  EXPECT_EQ(file_system.Remove(dir / "LOCKED"), EACCES);
+  FileStatus status;
+  EXPECT_EQ(file_system.Status(dir / "LOCKED", status), 0);
+  EXPECT_FALSE(status.writable);
+  EXPECT_EQ(dir.Read("LOCKED"), "kept");
+  EXPECT_EQ(file_system.Open(dir / "LOCKED", OpenMode::ReadOnly, file), 0);
+  EXPECT_EQ(file_system.RenameNoReplace(dir / "LOCKED", dir / "MOVED"), 0);
+  // What the call creates itself it may write, whatever the mode it gets.
+  EXPECT_EQ(file_system.Open(dir / "FRESH", OpenMode::CreateReplace, file), 0);
+  EXPECT_EQ(file->WriteAt("new", 3, 0), 0);
+  EXPECT_EQ(dir.Read("FRESH"), "new");
+}
+
 TEST(FaultInjectingFileSystem, FailsTheChosenOperation) {
   test::TempDir dir;
   dir.Write("F", "0123456789");
@@ -73,6 +107,92 @@ TEST(FaultInjectingFileSystem, FailsTheChosenOperation) {
   EXPECT_EQ(file_system.Status(dir / "F", status), ENOMEDIUM);
   EXPECT_EQ(file_system.Remove(dir / "F"), ENOMEDIUM);
   EXPECT_EQ(file_system.Operations(), 7u);
+}
+
+// The crash model: what was not synced is lost or torn, and names not synced with their
+// directory are lost or kept.
+struct CrashWorld {
+  test::TempDir dir;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem file_system{posix};
+  int Write(const std::string& name, OpenMode mode, const std::string& bytes, bool sync) {
+    std::unique_ptr<File> file;
+    if (const int err = file_system.Open(dir / name, mode, file); err != 0) return err;
+    if (const int err = file->WriteAt(bytes.data(), bytes.size(), 0); err != 0) return err;
+    if (const int err = file->Truncate(bytes.size()); err != 0) return err;
+    if (sync) {
+      if (const int err = file->Sync(); err != 0) return err;
+    }
+    return file->Close();
+  }
+};
+
+std::string Pages(const std::string& fills) {
+  std::string bytes;
+  for (char c : fills) bytes += std::string(512, c);
+  return bytes;
+}
+
+// One character per page of 512 bytes, '?' for a page of mixed bytes.
+std::string FillsOf(const std::string& bytes) {
+  std::string fills;
+  for (size_t at = 0; at < bytes.size(); at += 512) {
+    const std::string page = bytes.substr(at, 512);
+    fills += page.find_first_not_of(page[0]) == std::string::npos ? (page[0] ? page[0] : '0') : '?';
+  }
+  return fills;
+}
+
+TEST(FaultInjectingFileSystem, ACrashLosesOrTearsWhatWasNotSynced) {
+  for (const UnsyncedData data : {UnsyncedData::Lost, UnsyncedData::Torn}) {
+    CrashWorld w;
+    w.dir.Write("OLD", Pages("aaaa"));
+    w.file_system.ModelCrashes(data, UnsyncedNames::Kept);
+    ASSERT_EQ(w.Write("SYNCED", OpenMode::CreateNew, "durable", true), 0);
+    ASSERT_EQ(w.Write("OLD", OpenMode::ReadWrite, Pages("bbabbb"), false), 0);
+    ASSERT_EQ(w.Write("NEVER", OpenMode::CreateNew, "gone", false), 0);
+    w.file_system.Crash();
+    EXPECT_EQ(w.dir.Read("SYNCED"), "durable");
+    if (data == UnsyncedData::Lost) {
+      EXPECT_EQ(FillsOf(w.dir.Read("OLD")), "aaaa");
+      EXPECT_EQ(w.dir.Read("NEVER"), "") << "its name was kept, its bytes were not";
+    } else {
+      // Of the changed pages (the unchanged third one aside) every second one is old;
+      // past the old end, old is zeros.
+      EXPECT_EQ(FillsOf(w.dir.Read("OLD")), "baab0b");
+    }
+    std::unique_ptr<File> file;
+    EXPECT_EQ(w.file_system.Open(w.dir / "OLD", OpenMode::ReadOnly, file), EIO)
+        << "nothing after it";
+  }
+}
+
+TEST(FaultInjectingFileSystem, NamesAreDurableOnlyOnceTheirDirectoryIsSynced) {
+  for (const UnsyncedNames names : {UnsyncedNames::Lost, UnsyncedNames::Kept}) {
+    CrashWorld w;
+    w.dir.Write("A", "a");
+    w.dir.Write("B", "b");
+    w.dir.Write("C", "c");
+    w.file_system.ModelCrashes(UnsyncedData::Lost, names);
+    ASSERT_EQ(w.file_system.RenameNoReplace(w.dir / "A", w.dir / "A2"), 0);
+    ASSERT_EQ(w.Write("MADE", OpenMode::CreateNew, "made", true), 0);
+    ASSERT_EQ(w.file_system.SyncDirectory(w.dir.Path() + "/"), 0);
+    ASSERT_EQ(w.file_system.RenameNoReplace(w.dir / "B", w.dir / "B2"), 0);
+    ASSERT_EQ(w.Write("C", OpenMode::ReadWrite, "changed", false), 0);
+    ASSERT_EQ(w.file_system.Remove(w.dir / "C"), 0);
+    ASSERT_EQ(w.Write("LATE", OpenMode::CreateNew, "late", true), 0);
+    w.file_system.CrashAt(1);
+    EXPECT_EQ(w.file_system.SyncDirectory(w.dir.Path()), EIO) << "the power failed before it";
+    EXPECT_TRUE(w.file_system.Crashed());
+    EXPECT_EQ(w.dir.Read("A2"), "a") << "synced with its directory";
+    EXPECT_EQ(w.dir.Read("MADE"), "made");
+    const bool kept = names == UnsyncedNames::Kept;
+    EXPECT_EQ(w.dir.Exists("B2"), kept);
+    EXPECT_EQ(w.dir.Exists("B"), !kept);
+    EXPECT_EQ(w.dir.Exists("C"), !kept);
+    EXPECT_EQ(w.dir.Read("C"), kept ? "" : "c") << "back with what the disk held of it";
+    EXPECT_EQ(w.dir.Exists("LATE"), kept) << "a synced file whose name was not";
+  }
 }
 
 }  // namespace

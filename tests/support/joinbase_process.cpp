@@ -37,35 +37,11 @@ bool ProcessResult::Said(const std::string& text) const {
   return joined.find(text) != std::string::npos;
 }
 
-ProcessResult RunJoinbase(const std::string& directory, const std::vector<std::string>& arguments,
-                          const std::string& keys, const std::vector<std::string>& environment) {
-  int input[2], output[2], errors[2];
-  ProcessResult result;
-  if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) return result;
-  const pid_t child = fork();
-  if (child < 0) return result;
-  if (child == 0) {
-    dup2(input[0], STDIN_FILENO);
-    dup2(output[1], STDOUT_FILENO);
-    dup2(errors[1], STDERR_FILENO);
-    for (const int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(fd);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-    const std::string program = std::string(JB_BINARY_DIR) + "/joinbase";
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(input[0]);
-  close(output[1]);
-  close(errors[1]);
-  // Keys are few; the pipe takes them all before the program reads any.
-  if (!keys.empty() && write(input[1], keys.data(), keys.size()) < 0) result.status = -2;
-  close(input[1]);
-  // Both streams at once, so that neither fills while the other is read.
-  pollfd streams[2] = {{output[0], POLLIN, 0}, {errors[0], POLLIN, 0}};
+namespace {
+
+// Reads both streams to their ends at once, so that neither fills while the other waits.
+void ReadBoth(int output, int errors, ProcessResult& result) {
+  pollfd streams[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
   std::string* texts[2] = {&result.output, &result.errors};
   for (int open = 2; open > 0;) {
     if (poll(streams, 2, -1) < 0) break;
@@ -82,6 +58,39 @@ ProcessResult RunJoinbase(const std::string& directory, const std::vector<std::s
       }
     }
   }
+}
+
+}  // namespace
+
+ProcessResult RunProgram(const std::string& name, const std::string& directory,
+                         const std::vector<std::string>& arguments, const std::string& keys,
+                         const std::vector<std::string>& environment) {
+  int input[2], output[2], errors[2];
+  ProcessResult result;
+  if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) return result;
+  const pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    dup2(input[0], STDIN_FILENO);
+    dup2(output[1], STDOUT_FILENO);
+    dup2(errors[1], STDERR_FILENO);
+    for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(fd);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+    const std::string program = std::string(JB_BINARY_DIR) + "/" + name;
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  close(errors[1]);
+  // Keys are few; the pipe takes them all before the program reads any.
+  if (!keys.empty() && write(input[1], keys.data(), keys.size()) < 0) result.status = -2;
+  close(input[1]);
+  ReadBoth(output[0], errors[0], result);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

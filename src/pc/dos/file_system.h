@@ -74,8 +74,8 @@ class FileSystem {
   // of the file `from`, and its owner and group as far as this user may give them; the
   // change is on the disk when this returns.
   virtual int CopyPermissions(const std::string& from, const std::string& to) = 0;
-  // Makes the names in a directory ("" is the current one) durable: a rename or a new
-  // file is on the disk only once its directory is synced.
+  // Makes the names in a directory ("" is the current one) durable: a create, remove or
+  // rename may be lost in a power failure until its directory is synced.
   virtual int SyncDirectory(const std::string& directory) = 0;
   // The names in a directory ("" is the current one), without "." and "..".
   virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;

@@ -79,6 +79,12 @@ class PosixFile : public File {
   int fd_;
 };
 
+// A file without write permission is read-only, as on DOS: for root too, whom the kernel
+// would let write or remove it. Renaming it is allowed, as DOS allows it.
+bool HasWritePermission(const struct stat& st) {
+  return (st.st_mode & 0222) != 0;
+}
+
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
 }
@@ -128,13 +134,21 @@ EntryKind KindOf(const std::string& path) {
   return EntryKind::Other;
 }
 
+// A file this call creates may be written whatever its mode; one that was there is
+// opened for writing only when it has write permission.
 int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   struct stat st {};
+  int err = 0;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if ((flags & O_ACCMODE) != O_RDONLY && (flags & O_CREAT) == 0 && !HasWritePermission(st)) {
+    err = EACCES;
+  }
+  if (err != 0) {
     ::close(fd);
-    return EISDIR;
+    return err;
   }
   file = std::make_unique<PosixFile>(fd);
   return 0;
@@ -146,7 +160,7 @@ int RemoveForReplacing(const std::string& path) {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
   if (S_ISDIR(st.st_mode)) return EISDIR;
-  if (S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0) return EACCES;
+  if (S_ISREG(st.st_mode) && !HasWritePermission(st)) return EACCES;
   return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -179,6 +193,14 @@ int PosixFileSystem::Resolve(const std::string& name, NameUse use, std::string& 
   return 0;
 }
 
+int PosixFileSystem::ResolveDirectory(const std::string& directory, std::string& path) {
+  if (directory.empty()) {
+    path = ".";
+    return 0;
+  }
+  return Resolve(directory, NameUse::Read, path);
+}
+
 int PosixFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) {
   const bool creating = mode == OpenMode::CreateNew || mode == OpenMode::CreateReplace;
   std::string path;
@@ -208,8 +230,7 @@ int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
   if (stat(path.c_str(), &st) != 0) return errno;
   status.exists = true;
   status.directory = S_ISDIR(st.st_mode);
-  // Root may write anything; a file without write bits still counts as read-only.
-  status.writable = (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+  status.writable = HasWritePermission(st) && access(path.c_str(), W_OK) == 0;
   status.size = static_cast<uint64_t>(st.st_size);
   status.modified = st.st_mtime;
   return 0;
@@ -219,7 +240,10 @@ int PosixFileSystem::Remove(const std::string& name) {
   std::string path;
   if (const int err = Resolve(name, NameUse::Read, path); err != 0) return err;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!HasWritePermission(st)) return EACCES;
+  }
   return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -239,11 +263,7 @@ int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string&
 int PosixFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
   names.clear();
   std::string path;
-  if (directory.empty()) {
-    path = ".";
-  } else if (const int err = Resolve(directory, NameUse::Read, path); err != 0) {
-    return err;
-  }
+  if (const int err = ResolveDirectory(directory, path); err != 0) return err;
   DIR* d = opendir(path.c_str());
   if (d == nullptr) return errno;
   while (dirent* e = readdir(d)) {
@@ -255,10 +275,8 @@ int PosixFileSystem::List(const std::string& directory, std::vector<std::string>
 }
 
 int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) {
-  std::string path = ".";
-  if (!directory.empty()) {
-    if (const int err = Resolve(directory, NameUse::Read, path); err != 0) return err;
-  }
+  std::string path;
+  if (const int err = ResolveDirectory(directory, path); err != 0) return err;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -302,15 +320,12 @@ int PosixFileSystem::CopyPermissions(const std::string& from, const std::string&
 }
 
 int PosixFileSystem::SyncDirectory(const std::string& directory) {
-  std::string path = ".";
-  if (!directory.empty()) {
-    if (const int err = Resolve(directory, NameUse::Read, path); err != 0) return err;
-  }
+  std::string path;
+  if (const int err = ResolveDirectory(directory, path); err != 0) return err;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   const int err = fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return err;
+  return ::close(fd) != 0 && err == 0 ? errno : err;
 }
 
 }  // namespace jb::pc

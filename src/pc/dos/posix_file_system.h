@@ -6,7 +6,8 @@ namespace jb::pc {
 
 // The real files. Each name passes through DosNameToPath, then the letter-case look-up
 // of FileSystem, for every directory on the way too; a name that is written is exact in
-// its last part only.
+// its last part only. A file without write permission is read-only for every user, root
+// included: it is not opened for writing, replaced or removed.
 class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
@@ -22,6 +23,7 @@ class PosixFileSystem : public FileSystem {
  private:
   enum class NameUse { Read, Written };
   int Resolve(const std::string& name, NameUse use, std::string& path);
+  int ResolveDirectory(const std::string& directory, std::string& path);  // "" is "."
 };
 
 }  // namespace jb::pc

@@ -103,8 +103,4 @@ int MemoryFileSystem::CopyPermissions(const std::string& from, const std::string
   return Has(from) && Has(to) ? 0 : ENOENT;
 }
 
-int MemoryFileSystem::SyncDirectory(const std::string&) {
-  return 0;
-}
-
 }  // namespace jb::pc

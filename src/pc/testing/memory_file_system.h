@@ -22,11 +22,11 @@ class MemoryFileSystem : public FileSystem {
   int Status(const std::string& name, FileStatus& status) override;
   int Remove(const std::string& name) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int SyncDirectory(const std::string&) override { return 0; }
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
   int CopyPermissions(const std::string& from, const std::string& to) override;
-  int SyncDirectory(const std::string& directory) override;
 
  private:
   std::map<std::string, std::shared_ptr<Bytes>> contents_;  // by exact name
