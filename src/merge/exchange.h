@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace jb::merge {
@@ -43,6 +44,10 @@ struct ExchangeState {
   std::string NewTable() const { return done >= 3 ? kUserTable : kNewTable; }
   std::string NewIndex() const { return done >= 4 ? kUserIndex : kNewIndex; }
 };
+
+// "Renaming KVARDB.NEW to KVARDB.DAT failed (error 58)", as the screen and the summary
+// say it; error is the FileError of the rename.
+std::string RenameFailed(const Rename& rename, int16_t error);
 
 // In words: "your table is KVARDB.OLD, your index KVARNDX.DAT; the new table is ...".
 std::string WhereThePairsAre(const ExchangeState& state);

@@ -1,12 +1,9 @@
 #include "merge/half_done_exchange.h"
 
-#include <algorithm>
-#include <cstring>
 #include <set>
 
 #include "merge/new_pair_check.h"
 #include "merge/run_summary.h"
-#include "screen/console/number_text.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
@@ -56,17 +53,17 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
   std::string problem;
   if (!NewPairIsWhole(m, state.NewTable(), state.NewIndex(), problem)) {
     Refuse(m, found + "|The new database in them is damaged:|" + problem,
-           ("an earlier joinbase stopped part-way through replacing your database, and"
-            " the new database it left is damaged (" +
-            problem + "). Nothing was changed: " + WhereThePairsAre(state) +
-            ". To go back to your own database, give its files their names again" +
-            (state.first_installation ? "" : " (KVARDB.DAT and KVARNDX.DAT)") +
-            " and move the new ones out of this directory."));
+           "an earlier joinbase stopped part-way through replacing your database, and the new"
+           " database it left is damaged (" +
+               problem + "). Nothing was changed: " + WhereThePairsAre(state) +
+               ". To go back to your own database, give its files their names again" +
+               (state.first_installation ? "" : " (KVARDB.DAT and KVARNDX.DAT)") +
+               " and move the new ones out of this directory.");
   }
-  m.report.summary = Wrapped(
-      "joinbase: an earlier run stopped part-way through replacing your database; it"
-      " was left as it was: " +
-      WhereThePairsAre(state) + ". Run joinbase again to finish the exchange.");
+  m.report.summary = HalfDoneSummary(
+      "an earlier run stopped part-way through replacing your"
+      " database; it was left as it was",
+      state);
   screen::ShowMessage(m.con,
                       found +
                           "|The new database in them is whole.||Finish replacing your"
@@ -79,9 +76,8 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
       const Rename& r = kRenames[now.done];
       m.file_routines.RenameFile(r.from, r.to);
       if (const int16_t error = m.file_routines.FileError; error != 0) {
-        const std::string failure = std::string("Renaming ") + r.from + " to " + r.to +
-                                    " failed (error" + console::NumberText(error) + ")";
-        m.report.summary = ExchangeFailedSummary(failure, now);
+        const std::string failure = RenameFailed(r, error);
+        m.report.summary = HalfDoneSummary("finishing the exchange stopped: " + failure, now);
         screen::ShowMessage(m.con,
                             failure +
                                 "||The exchange is still part-way; nothing is lost.|Start "
@@ -91,17 +87,7 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
       }
     }
     const bool synced = SyncNames(m);
-    m.report.summary =
-        Wrapped(
-            "joinbase: the exchange that stopped part-way is finished: KVARDB.DAT and KVARNDX.DAT"
-            " are the new database." +
-            std::string(
-                state.first_installation
-                    ? ""
-                    : " Your previous database is KVARDB.OLD and KVARNDX.OLD. Keep them"
-                      " somewhere safe: they are your previous database, so never delete"
-                      " them. joinbase will not run in this directory while they are here.")) +
-        (synced ? "" : kUnsyncedNames);
+    m.report.summary = FinishedSummary(state.first_installation) + (synced ? "" : kUnsyncedNames);
   }
   // Backups exist now, whatever the answer: the run ends as every run then does.
   if (!state.first_installation) ShowRefusal(m, "Backup file already exists (KVARDB.OLD)");

@@ -137,8 +137,7 @@ void MergeRun::ExchangeNames() {
       first_installation = true;
       continue;
     }
-    const std::string failure = std::string("Renaming ") + r.from + " to " + r.to +
-                                " failed (error" + console::NumberText(error) + ")";
+    const std::string failure = RenameFailed(r, error);
     std::string undo_failure;
     for (; !done.empty(); done.pop_back()) {
       const Rename& back = kRenames[done.back()];

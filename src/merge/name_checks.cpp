@@ -40,18 +40,17 @@ NameScan NameScan::Take(MergeContext& m) {
     std::vector<pc::DirectoryEntry>& entries = scan.entries_[name];
     if (const int err = m.file_system.EntriesNamed(name, entries); err != 0) {
       Refuse(m, std::string("The directory cannot be read (") + std::strerror(err) + ")",
-             (std::string("the current directory cannot be read (") + std::strerror(err) +
-              "), and joinbase must see every file in it to work safely. Run it where"
-              " you may list the files."));
+             std::string("the current directory cannot be read (") + std::strerror(err) +
+                 "), and joinbase must see every file in it to work safely. Run it where you"
+                 " may list the files.");
     }
     if (entries.size() > 1) {
       const std::string list = NameList(entries);
       Refuse(m, std::string("Several files answer to the name ") + name + ":|" + list,
-             (std::string("several files answer to the name ") + name +
-              " in different letter case: " + list +
-              ". joinbase does not guess which one is meant. Keep the right one under"
-              " that name and move the others to another directory, then run joinbase"
-              " again."));
+             std::string("several files answer to the name ") + name +
+                 " in different letter case: " + list +
+                 ". joinbase does not guess which one is meant. Keep the right one under that"
+                 " name and move the others to another directory, then run joinbase again.");
     }
   }
   return scan;
@@ -67,8 +66,8 @@ void RefuseNamesInTheWay(MergeContext& m, const NameScan& scan) {
     for (const pc::DirectoryEntry& entry : scan.Entries(rename.to)) {
       if (const std::string problem = NotAFile(entry); !problem.empty()) {
         Refuse(m, problem,
-               (problem + ". joinbase needs the name " + rename.to +
-                " for a file: move it out of this directory, then run joinbase again."));
+               problem + ". joinbase needs the name " + rename.to +
+                   " for a file: move it out of this directory, then run joinbase again.");
       }
     }
   }
@@ -85,9 +84,9 @@ void RefuseStaleNewFiles(MergeContext& m, int16_t table_error, int16_t index_err
       if (error != 0 && error != 53) problem += " (error " + std::to_string(error) + ")";
     }
     Refuse(m, problem,
-           (problem + ". joinbase builds it anew and does not need the old one: remove"
-                      " it yourself (if it is a link, only the link goes), then run"
-                      " joinbase again."));
+           problem +
+               ". joinbase builds it anew and does not need the old one: remove it yourself"
+               " (if it is a link, only the link goes), then run joinbase again.");
   }
 }
 

@@ -158,6 +158,22 @@ std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
                  " and " + kNewIndex + In(report) + "; the next run builds it afresh.");
 }
 
+std::string HalfDoneSummary(const std::string& what, const ExchangeState& state) {
+  return Wrapped("joinbase: " + what + ". Nothing is lost: " + WhereThePairsAre(state) +
+                 ". Run joinbase again to finish the exchange.");
+}
+
+std::string FinishedSummary(bool first_installation) {
+  std::string text =
+      "joinbase: the exchange that stopped part-way is finished: " + std::string(kUserTable) +
+      " and " + kUserIndex + " are the new database.";
+  if (!first_installation) {
+    text += " Your previous database is " + std::string(kOldTable) + " and " + kOldIndex + "." +
+            kKeepOld;
+  }
+  return Wrapped(text);
+}
+
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state) {
   if (state.done == 0) {
     return Wrapped("joinbase: the names could not be exchanged: " + failure + ".") +
@@ -166,10 +182,7 @@ std::string ExchangeFailedSummary(const std::string& failure, const ExchangeStat
                " database is " +
                std::string(kNewTable) + " and " + kNewIndex + ".");
   }
-  return Wrapped("joinbase: the names could not be exchanged: " + failure +
-                 "; and they could not all be put back.") +
-         Wrapped("Nothing is lost: " + WhereThePairsAre(state) +
-                 ". Run joinbase again: it offers to finish the exchange.");
+  return HalfDoneSummary("the names could not be exchanged: " + failure, state);
 }
 
 }  // namespace jb::merge

@@ -22,6 +22,10 @@ std::string DatabaseErrorSummary(const std::string& step, int16_t status,
 std::string MergedSummary(const RunReport& report);
 // The new pair is built and closed; the user's pair is as it was.
 std::string NotRenamedSummary(const RunReport& report, bool answered_no);
+// The exchange stands part-way, in state, for the reason what.
+std::string HalfDoneSummary(const std::string& what, const ExchangeState& state);
+// A half-done exchange was finished.
+std::string FinishedSummary(bool first_installation);
 // The exchange failed at a rename; state is where the names were left.
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state);
 
