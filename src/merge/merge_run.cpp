@@ -21,8 +21,8 @@ constexpr int16_t kFileNotFound = 53;
 
 std::string BackupAdvice(const char* backup) {
   return std::string(backup) +
-         " exists: it is the previous database, kept by an earlier merge. Move KVARDB.OLD and"
-         " KVARNDX.OLD somewhere safe (never delete them: they are your previous database),"
+         " exists: it is part of the previous database, kept by an earlier merge. Move the"
+         " .OLD files somewhere safe (never delete them: they are your previous database),"
          " then run joinbase again.";
 }
 

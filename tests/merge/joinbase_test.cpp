@@ -503,7 +503,7 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
       {" ",
        [](TempDir& dir) { dir.Write("KVARNDX.OLD", "backup"); },
        2,
-       {"joinbase: refused: KVARNDX.OLD exists: it is the previous database", "never delete them"}},
+       {"joinbase: refused: KVARNDX.OLD exists: it is part of the previous database", "never delete them"}},
       {" ",
        [](TempDir& dir) {
          std::string index = dir.Read("KVARNDX.DAT");
