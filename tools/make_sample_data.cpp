@@ -17,6 +17,7 @@
 #include "dbase/engine.h"
 #include "merge/layout.h"
 #include "pc/dos/posix_file_system.h"
+#include "pc/time/real_time.h"
 
 namespace {
 
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
   }
 
   jb::pc::PosixFileSystem files;
-  jb::dbase::Engine db(files, jb::dbase::ProcessEnvironment);
+  jb::pc::SystemClock clock;
+  jb::dbase::Engine db(files, clock, jb::dbase::ProcessEnvironment);
   WritePair(db, dir + "/KVARDB.DAT", dir + "/KVARNDX.DAT", kCurrentLayout, mine, false, 11);
   WritePair(db, dir + "/KVARDB.DEF", dir + "/KVARNDX.DEF", kOlderLayout, theirs, true, 22);
   return 0;

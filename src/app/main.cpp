@@ -18,6 +18,7 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/posix_file_system.h"
 #include "pc/machine/machine.h"
+#include "pc/time/real_time.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"
@@ -61,7 +62,8 @@ int RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   pc::PosixFileSystem file_system;
   pc::Dos dos(file_system);
   dosfile::FileRoutines files(dos);
-  dbase::Engine db(file_system, dbase::ProcessEnvironment);
+  pc::SystemClock clock;
+  dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
   merge::MergeContext context{con, display, progress, files, db, file_system, command_line};
   int status = 0;
   try {

@@ -13,6 +13,7 @@
 #include "pc/dos/posix_file_system.h"
 #include "pc/machine/program_end.h"
 #include "pc/testing/fault_injecting_file_system.h"
+#include "pc/testing/fixed_clock.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"
 #include "support/temp_dir.h"
@@ -51,7 +52,8 @@ struct MergeWorld {
   pc::FaultInjectingFileSystem files{posix};
   pc::Dos dos{files};
   dosfile::FileRoutines routines{dos};
-  dbase::Engine db{files, [](const char*) -> const char* { return nullptr; }};
+  pc::FixedClock clock;
+  dbase::Engine db{files, clock, [](const char*) -> const char* { return nullptr; }};
   merge::MergeContext context{pc.con, display, progress, routines, db, files, ""};
 };
 

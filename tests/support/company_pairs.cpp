@@ -6,6 +6,7 @@
 #include "dbase/engine.h"
 #include "merge/layout.h"
 #include "pc/dos/posix_file_system.h"
+#include "pc/testing/fixed_clock.h"
 
 namespace jb::test {
 namespace {
@@ -49,7 +50,8 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
                const std::vector<Company>& companies, bool unique,
                const std::vector<size_t>& deleted) {
   pc::PosixFileSystem files;
-  dbase::Engine db(files, NoEnvironment);
+  pc::FixedClock clock;
+  dbase::Engine db(files, clock, NoEnvironment);
   int16_t table = 0, index = 0, status = 0, type = 3, number = 0;
   db.OpenDBF(table, status, table_path, type, 1);
   Check(status, "OpenDBF");
@@ -87,7 +89,8 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
 
 std::vector<Company> ReadTable(const std::string& table_path) {
   pc::PosixFileSystem files;
-  dbase::Engine db(files, NoEnvironment);
+  pc::FixedClock clock;
+  dbase::Engine db(files, clock, NoEnvironment);
   int16_t table = 0, status = 0, type = 0, memo = 0, fields = 0, length = 0;
   db.OpenDBF(table, status, table_path, type, 0);
   Check(status, "OpenDBF");
@@ -112,7 +115,8 @@ std::vector<Company> ReadTable(const std::string& table_path) {
 
 std::vector<uint32_t> WalkIndex(const std::string& index_path) {
   pc::PosixFileSystem files;
-  dbase::Engine db(files, NoEnvironment);
+  pc::FixedClock clock;
+  dbase::Engine db(files, clock, NoEnvironment);
   int16_t index = 0, status = 0, type = 0, unique = 0, key_length = 0, numeric = 0;
   std::string expression, key;
   db.OpenNDX(index, status, index_path, type, unique, expression, key_length, numeric, 0);

@@ -6,6 +6,7 @@
 #include "dbase/engine.h"
 #include "dbase/status.h"
 #include "pc/dos/posix_file_system.h"
+#include "pc/testing/fixed_clock.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {
@@ -15,7 +16,7 @@ using Env = std::map<std::string, std::string>;
 // A directory, real files and an engine with an environment of the test's choosing.
 struct DbWorld {
   explicit DbWorld(Env env = {})
-      : environment(std::move(env)), engine(files, [this](const char* name) -> const char* {
+      : environment(std::move(env)), engine(files, clock, [this](const char* name) -> const char* {
           auto it = environment.find(name);
           return it == environment.end() ? nullptr : it->second.c_str();
         }) {}
@@ -75,6 +76,7 @@ struct DbWorld {
   TempDir dir;
   std::map<std::string, std::string> environment;
   pc::PosixFileSystem files;
+  pc::FixedClock clock;
   dbase::Engine engine;
 };
 
