@@ -6,6 +6,7 @@
 #include "dbase/engine.h"
 #include "dbase/status.h"
 #include "pc/dos/posix_file_system.h"
+#include "pc/testing/fault_injecting_file_system.h"
 #include "pc/testing/fixed_clock.h"
 #include "support/temp_dir.h"
 
@@ -13,7 +14,8 @@ namespace jb::test {
 
 using Env = std::map<std::string, std::string>;
 
-// A directory, real files and an engine with an environment of the test's choosing.
+// A directory, real files (behind a layer that can make a chosen call fail), a clock and
+// an engine with an environment of the test's choosing.
 struct DbWorld {
   explicit DbWorld(Env env = {})
       : environment(std::move(env)), engine(files, clock, [this](const char* name) -> const char* {
@@ -75,7 +77,8 @@ struct DbWorld {
 
   TempDir dir;
   std::map<std::string, std::string> environment;
-  pc::PosixFileSystem files;
+  pc::PosixFileSystem posix;
+  pc::FaultInjectingFileSystem files{posix};
   pc::FixedClock clock;
   dbase::Engine engine;
 };
