@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "dbase/engine.h"
+#include "dbase/status.h"
 #include "merge/layout.h"
 #include "pc/dos/posix_file_system.h"
 #include "pc/testing/fixed_clock.h"
@@ -79,6 +80,7 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
     Check(status, "AddREC");
     db.AddNDX(index, status, Fit(companies[i].at("COMPANY"), static_cast<size_t>(company_width)),
               added);
+    if (unique && status == dbase::status::kDuplicateKey) continue;  // left out, as dBASE does
     Check(status, "AddNDX");
   }
   db.CloseDBF(table, status, 0);
