@@ -43,7 +43,7 @@ size_t FirstLeaf(const std::string& index) {
 }
 
 TEST(IndexCheck, AOneByteDamageThatLeavesCompaniesOutStopsTheMerge) {
-  const uint32_t entry = ndx::EntrySizeFor(31);
+  constexpr uint32_t entry = ndx::EntrySizeFor(31);
   const struct {
     const char* what;
     std::function<void(std::string&)> damage;
@@ -53,7 +53,7 @@ TEST(IndexCheck, AOneByteDamageThatLeavesCompaniesOutStopsTheMerge) {
        [](std::string& b) { b[Peek32(b, ndx::kRoot) * ndx::kPageSize + ndx::kKeyCount] = 1; },
        "records have no entry"},
       {"a leaf entry's record number",
-       [entry](std::string& b) {
+       [](std::string& b) {
          const size_t leaf = FirstLeaf(b) * ndx::kPageSize;
          b[leaf + ndx::kEntries + entry + ndx::kRecord] =
              b[leaf + ndx::kEntries + ndx::kRecord];  // the second entry names the first's
