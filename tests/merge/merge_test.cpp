@@ -20,18 +20,6 @@ std::string Fit(const std::string& text, size_t width) {
   return s;
 }
 
-std::string Name(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "FIRM %03d", n);
-  return text;
-}
-
-std::vector<Company> Firms(int from, int to) {
-  std::vector<Company> firms;
-  for (int n = from; n < to; ++n) firms.push_back(MakeCompany(Name(n)));
-  return firms;
-}
-
 int FullBlocks(const MergeWorld& w) {
   const std::string row = w.pc.RawRow(25);
   return static_cast<int>(std::count(row.begin(), row.end(), '\xDB'));
@@ -55,13 +43,13 @@ TEST(TransferRecords, RecordDisplayAndBar) {
   EXPECT_EQ(p.length, 330);
   merge::TransferRecords(w.context, "KVARDB.DAT", "KVARNDX.DAT", p.table, p.index, p.length);
   EXPECT_EQ(w.pc.ColumnOf(12, "Adding records from KVARDB.DAT"), 24);
-  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + Name(199)), 20);
+  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + FirmName(199)), 20);
   EXPECT_EQ(w.pc.ColumnOf(16, "Record:   200 "), 20);
   EXPECT_EQ(FullBlocks(w), 80) << "200 entries of 200";
 
   // The second pass: every entry is there already; the number shows 0 throughout.
   merge::TransferRecords(w.context, "KVARDB.DEF", "KVARNDX.DEF", p.table, p.index, p.length);
-  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + Name(159)), 20);
+  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + FirmName(159)), 20);
   EXPECT_EQ(w.pc.ColumnOf(16, "Record:   0 "), 20);
   EXPECT_EQ(w.pc.RawRow(25), std::string(80, '\xDB'));
 }
@@ -102,13 +90,13 @@ void WriteIndex(const std::string& path, const std::string& expression, int16_t 
 TEST(TransferRecords, AnIndexThatDoesNotMatchItsTableIsReported) {
   using Entries = std::vector<std::pair<std::string, uint32_t>>;
   Entries in_order;
-  for (int n = 0; n < 10; ++n) in_order.emplace_back(Name(n), n + 1);
+  for (int n = 0; n < 10; ++n) in_order.emplace_back(FirmName(n), n + 1);
   Entries swapped = in_order;
   std::swap(swapped[0].second, swapped[1].second);
   Entries upper_half, cities;
   for (int n = 0; n < 10; ++n) {
-    if (n % 2 == 0) upper_half.emplace_back(Name(n), n + 1);
-    cities.emplace_back("CIT " + Name(9 - n), 10 - n);
+    if (n % 2 == 0) upper_half.emplace_back(FirmName(n), n + 1);
+    cities.emplace_back("CIT " + FirmName(9 - n), 10 - n);
   }
   const struct {
     const char* what;

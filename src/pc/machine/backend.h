@@ -32,6 +32,8 @@ class Backend {
   virtual void ScreenChanged(const TextBuffer&) {}
   // The speaker went on or off; the divisor is timer channel 2's (1193182 / divisor Hz).
   virtual void Speaker(bool /*on*/, unsigned /*divisor*/) {}
+  // Timer channel 2 got a new divisor while the speaker sounds: the next note of a tune.
+  virtual void SpeakerPitch(unsigned /*divisor*/) {}
   // The program is ending: leave the last screen in view.
   virtual void Finish(const TextBuffer&) {}
 };
