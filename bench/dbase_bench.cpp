@@ -35,13 +35,13 @@ constexpr std::pair<const char*, int16_t> kLayout[] = {
     {"MENU1", 20},   {"MENU2", 20}, {"MENU3", 20},   {"MEMO", 3}};
 
 // One directory and engine; the table and index of count companies, made on first use.
-struct Files {
-  explicit Files(uint32_t count)
+struct Bench {
+  explicit Bench(uint32_t count)
       : companies(count), dir(std::filesystem::temp_directory_path() / "jb-dbase-bench") {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
-  ~Files() { std::filesystem::remove_all(dir); }
+  ~Bench() { std::filesystem::remove_all(dir); }
 
   std::string Path(const char* name) const { return (dir / name).string(); }
 
@@ -105,9 +105,9 @@ struct Files {
 
   uint32_t companies;
   std::filesystem::path dir;
-  jb::pc::PosixFileSystem files;
+  jb::pc::PosixFileSystem file_system;
   jb::pc::SystemClock clock;
-  jb::dbase::Engine engine{files, clock, jb::dbase::ProcessEnvironment};
+  jb::dbase::Engine engine{file_system, clock, jb::dbase::ProcessEnvironment};
   bool built = false;
 };
 
@@ -116,15 +116,15 @@ void Report(benchmark::State& state, uint64_t items) {
   state.counters["peak_MiB"] = PeakMemoryMiB();
 }
 
-void AddRecordAndKey(benchmark::State& state, Files& f) {
+void AddRecordAndKey(benchmark::State& state, Bench& f) {
   for (auto _ : state) {
-    jb::dbase::Engine engine(f.files, f.clock, jb::dbase::ProcessEnvironment);
+    jb::dbase::Engine engine(f.file_system, f.clock, jb::dbase::ProcessEnvironment);
     f.Build(engine, f.Path("ADDED.DBF"), f.Path("ADDED.NDX"), f.companies);
   }
   Report(state, state.iterations() * f.companies);
 }
 
-void FindEveryKey(benchmark::State& state, Files& f) {
+void FindEveryKey(benchmark::State& state, Bench& f) {
   int16_t table = 0, index = 0, status = 0;
   f.Open(table, index);
   std::string key;
@@ -133,14 +133,14 @@ void FindEveryKey(benchmark::State& state, Files& f) {
     for (uint32_t i = 0; i < f.companies; ++i) {
       key = CompanyName(i * 7u);
       f.engine.SeekNDX(index, status, key, found, 0);
-      if (status != 0) Files::Fail("SeekNDX 0", status);
+      if (status != 0) Bench::Fail("SeekNDX 0", status);
     }
   }
   f.Close(table, index);
   Report(state, state.iterations() * f.companies);
 }
 
-void WalkIndex(benchmark::State& state, Files& f) {
+void WalkIndex(benchmark::State& state, Bench& f) {
   int16_t table = 0, index = 0, status = 0;
   f.Open(table, index);
   std::string key;
@@ -151,14 +151,14 @@ void WalkIndex(benchmark::State& state, Files& f) {
          f.engine.SeekNDX(index, status, key, found, 1)) {
       ++walked;
     }
-    if (walked != f.companies) Files::Fail("walk", -1);
+    if (walked != f.companies) Bench::Fail("walk", -1);
   }
   f.Close(table, index);
   Report(state, state.iterations() * f.companies);
 }
 
 // As a merge reads a source: each entry's record, read ahead in file order.
-void ReadInIndexOrder(benchmark::State& state, Files& f) {
+void ReadInIndexOrder(benchmark::State& state, Bench& f) {
   uint64_t read = 0;
   for (auto _ : state) {
     int16_t table = 0, index = 0, status = 0;
@@ -170,7 +170,7 @@ void ReadInIndexOrder(benchmark::State& state, Files& f) {
          f.engine.SeekNDX(index, status, key, entry, 1)) {
       int16_t s = 0;
       f.engine.GetREC(table, s, entry, record);
-      if (s != 0) Files::Fail("GetREC", s);
+      if (s != 0) Bench::Fail("GetREC", s);
       ++read;
     }
     f.Close(table, index);
@@ -179,7 +179,7 @@ void ReadInIndexOrder(benchmark::State& state, Files& f) {
 }
 
 // The sixteen fields of a record, found by name (number 0) or by the number found before.
-void FieldLookups(benchmark::State& state, Files& f, bool by_name) {
+void FieldLookups(benchmark::State& state, Bench& f, bool by_name) {
   int16_t table = 0, index = 0, status = 0;
   f.Open(table, index);
   std::string record, value;
@@ -209,17 +209,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i) argv[i] = argv[i + 1];
     --argc;
   }
-  Files files(count);
-  const auto add = [&files](const char* name, void (*run)(benchmark::State&, Files&)) {
+  Bench bench(count);
+  const auto add = [&bench](const char* name, void (*run)(benchmark::State&, Bench&)) {
     return benchmark::RegisterBenchmark(name,
-                                        [&files, run](benchmark::State& s) { run(s, files); });
+                                        [&bench, run](benchmark::State& s) { run(s, bench); });
   };
   add("AddRecordAndKey", AddRecordAndKey)->Unit(benchmark::kMillisecond)->Iterations(1);
   add("FindEveryKey", FindEveryKey)->Unit(benchmark::kMillisecond)->Iterations(3);
   add("WalkIndex", WalkIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
   add("ReadInIndexOrder", ReadInIndexOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
-  add("FieldByName", [](benchmark::State& s, Files& f) { FieldLookups(s, f, true); });
-  add("FieldByNumber", [](benchmark::State& s, Files& f) { FieldLookups(s, f, false); });
+  add("FieldByName", [](benchmark::State& s, Bench& f) { FieldLookups(s, f, true); });
+  add("FieldByNumber", [](benchmark::State& s, Bench& f) { FieldLookups(s, f, false); });
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -25,7 +25,7 @@ namespace jb::dbase {
 // clock.
 class Engine {
  public:
-  Engine(pc::FileSystem& files, pc::Clock& clock, Environment environment);
+  Engine(pc::FileSystem& file_system, pc::Clock& clock, Environment environment);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -76,7 +76,7 @@ class Engine {
   bool ServeAhead(Table& table, double record, std::string& buffer);
   void StopFollowing();
 
-  pc::FileSystem& files_;
+  pc::FileSystem& file_system_;
   pc::Clock& clock_;
   Environment environment_;
   Settings settings_;

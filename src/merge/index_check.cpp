@@ -1,9 +1,12 @@
 #include "merge/index_check.h"
 
+#include <algorithm>
 #include <bit>
 
+#include "merge/exchange.h"
 #include "merge/outcome.h"
 #include "merge/record_transfer.h"
+#include "merge/run_summary.h"
 #include "pc/dos/dos_name.h"
 #include "screen/console/number_text.h"
 #include "screen/message_box.h"
@@ -91,6 +94,14 @@ void IndexCheck::NamedByNone(uint32_t record, const std::string& company) {
 }
 
 void IndexCheck::Mismatch(const std::string& finding) {
+  std::string plain = finding;
+  std::replace(plain.begin(), plain.end(), '|', ' ');
+  m_.report.summary =
+      Wrapped("joinbase: stopped: the index " + index_name_ + " does not match its table " +
+              table_name_ + ": " + plain + ". Merging it would have left companies out.") +
+      Wrapped("Your database was not changed. Have " + index_name_ +
+              " rebuilt by the program that keeps the database, then run joinbase again. " +
+              kNewTable + " and " + kNewIndex + " may be incomplete; the next run removes them.");
   int16_t reply = 0;
   screen::ShowMessage(
       m_.con, "Index " + index_name_ + " does not match " + table_name_ + "||" + finding, 1, reply);

@@ -211,7 +211,7 @@ TEST(Table, AHeaderThatCouldNotBeWrittenLeavesTheTableUnbuilt) {
   for (int16_t i = 1; i <= 2; ++i)
     w.engine.DefineFLD(handle, status, i, kTwoFields[i - 1].first, "C", kTwoFields[i - 1].second,
                        0);
-  w.files.FailOperation(1, ENOSPC);  // the header's write
+  w.file_system.FailOperation(1, ENOSPC);  // the header's write
   w.engine.BuildDBF(handle, status);
   EXPECT_EQ(status, 39);
   const std::string record = " " + Padded("ACME", 31) + Padded("OSLO", 20);

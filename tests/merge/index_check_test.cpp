@@ -73,6 +73,12 @@ TEST(IndexCheck, AOneByteDamageThatLeavesCompaniesOutStopsTheMerge) {
     EXPECT_TRUE(run.Showed("Index KVARNDX.DAT does not match KVARDB.DAT")) << c.what;
     EXPECT_TRUE(run.Showed(c.finding)) << c.what << "\n" << run.output;
     EXPECT_FALSE(run.Showed("OK to continue?")) << c.what;
+    EXPECT_TRUE(
+        run.Said("joinbase: stopped: the index KVARNDX.DAT does not match its table "
+                 "KVARDB.DAT"))
+        << c.what << "\n"
+        << run.errors;
+    EXPECT_TRUE(run.Said("Your database was not changed.")) << c.what;
     EXPECT_EQ(p.dir.Read("KVARDB.DAT"), table) << c.what;
     EXPECT_EQ(p.dir.Read("KVARNDX.DAT"), index) << c.what;
     EXPECT_FALSE(p.dir.Exists("KVARDB.OLD")) << c.what;

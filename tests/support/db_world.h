@@ -18,7 +18,8 @@ using Env = std::map<std::string, std::string>;
 // an engine with an environment of the test's choosing.
 struct DbWorld {
   explicit DbWorld(Env env = {})
-      : environment(std::move(env)), engine(files, clock, [this](const char* name) -> const char* {
+      : environment(std::move(env)),
+        engine(file_system, clock, [this](const char* name) -> const char* {
           auto it = environment.find(name);
           return it == environment.end() ? nullptr : it->second.c_str();
         }) {}
@@ -78,7 +79,7 @@ struct DbWorld {
   TempDir dir;
   std::map<std::string, std::string> environment;
   pc::PosixFileSystem posix;
-  pc::FaultInjectingFileSystem files{posix};
+  pc::FaultInjectingFileSystem file_system{posix};
   pc::FixedClock clock;
   dbase::Engine engine;
 };
