@@ -135,6 +135,24 @@ void Engine::BuildDBF(int16_t handle, int16_t& status) {
   });
 }
 
+void Engine::GetFieldAnyWay(int16_t handle, int16_t& status, int16_t& number,
+                            const std::string& name, std::string& value,
+                            const std::string& buffer) {
+  Guard(status, [&]() -> int16_t {
+    Table* t = TableAt(handle);
+    return t == nullptr ? status::kHandle : t->GetField(number, name, value, buffer);
+  });
+}
+
+void Engine::PutFieldAnyWay(int16_t handle, int16_t& status, int16_t& number,
+                            const std::string& name, const std::string& value,
+                            std::string& buffer) {
+  Guard(status, [&]() -> int16_t {
+    Table* t = TableAt(handle);
+    return t == nullptr ? status::kHandle : t->PutField(number, name, value, buffer);
+  });
+}
+
 void Engine::StatDBF(int16_t handle, int16_t& status, int16_t& type, int16_t& memo, double& count,
                      int16_t& fields, int16_t& length, std::string& date) {
   Guard(status, [&]() -> int16_t {

@@ -1,5 +1,6 @@
 #include "dbase/index.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,24 @@ bool IsLeaf(const uint8_t* node) {
   return ChildOf(node + ndx::kEntries) == 0;
 }
 
+// The byte order of two character keys, eight bytes at a time: a key is short, and a call
+// of the library's memcmp costs more than the compare.
+int CompareBytes(const uint8_t* a, const uint8_t* b, size_t length) {
+  if (length < 8) return length == 0 ? 0 : std::memcmp(a, b, length);
+  auto word = [](const uint8_t* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
+  };
+  for (size_t at = 0;; at += 8) {
+    // The last word may overlap the one before: its first bytes are equal then.
+    const size_t from = at + 8 <= length ? at : length - 8;
+    const uint64_t x = word(a + from), y = word(b + from);
+    if (x != y) return x < y ? -1 : 1;
+    if (from + 8 >= length) return 0;
+  }
+}
+
 double AsNumber(const uint8_t* bytes) {
   double v = 0;
   std::memcpy(&v, bytes, sizeof v);
@@ -78,6 +97,7 @@ int16_t Index::Create(pc::FileSystem& file_system, const std::string& name, cons
     return s;
   }
   x->pages_written_ = true;
+  x->written_here_ = true;
   index = std::move(x);
   return status::kOk;
 }
@@ -183,7 +203,7 @@ int Index::Compare(const uint8_t* entry_key, const uint8_t* key, size_t length) 
     const double a = AsNumber(entry_key), b = AsNumber(key);
     return a < b ? -1 : (a > b ? 1 : 0);
   }
-  return length == 0 ? 0 : std::memcmp(entry_key, key, length);
+  return CompareBytes(entry_key, key, length);
 }
 
 uint32_t Index::Search(const uint8_t* node, uint32_t count, const uint8_t* key, size_t length,
@@ -203,6 +223,7 @@ uint32_t Index::Search(const uint8_t* node, uint32_t count, const uint8_t* key, 
 
 int16_t Index::Descend(const uint8_t* key, size_t length, bool after_equal,
                        std::vector<Level>& path) {
+  if (DescendFromFinger(key, length, after_equal, path)) return status::kOk;
   path.clear();
   uint32_t page = root_;
   for (;;) {
@@ -213,10 +234,46 @@ int16_t Index::Descend(const uint8_t* key, size_t length, bool after_equal,
     const uint32_t i = Search(node, n, key, length, after_equal);
     path.push_back({page, i, n});
     if (IsLeaf(node)) {
-      return path.size() == leaf_levels_ ? status::kOk : status::kNotAnIndex;
+      if (path.size() != leaf_levels_) return status::kNotAnIndex;
+      if (written_here_) {
+        finger_ = path;
+        finger_shape_ = shape_;
+      }
+      return status::kOk;
     }
     page = ChildOf(Entry(node, i));
   }
+}
+
+// The leaf of the last descent holds the place of key when key lies between the bounds
+// its ancestors give it: the key before the child taken, and the child's own key, in the
+// nearest ancestor that has each. A search of the tree from its root then ends there too.
+bool Index::DescendFromFinger(const uint8_t* key, size_t length, bool after_equal,
+                              std::vector<Level>& path) {
+  if (finger_shape_ != shape_ || finger_.size() != leaf_levels_) return false;
+  bool low_known = false, high_known = false;
+  for (size_t level = finger_.size() - 1; level-- > 0 && !(low_known && high_known);) {
+    const Level& at = finger_[level];
+    const uint8_t* node = nullptr;
+    if (Load(at.page, node) != status::kOk) return false;
+    if (!low_known && at.index > 0) {
+      const int c = Compare(KeyOf(Entry(node, at.index - 1)), key, length);
+      if (after_equal ? c > 0 : c >= 0) return false;
+      low_known = true;
+    }
+    if (!high_known && at.index < KeyCount(node)) {
+      const int c = Compare(KeyOf(Entry(node, at.index)), key, length);
+      if (after_equal ? c <= 0 : c < 0) return false;
+      high_known = true;
+    }
+  }
+  const uint8_t* leaf = nullptr;
+  if (Load(finger_.back().page, leaf) != status::kOk || !IsLeaf(leaf)) return false;
+  if (&path != &finger_) path = finger_;
+  const uint32_t n = KeyCount(leaf);
+  path.back().index = Search(leaf, n, key, length, after_equal);
+  path.back().count = n;
+  return true;
 }
 
 bool Index::Visit(uint32_t page) {
@@ -423,6 +480,7 @@ int16_t Index::Add(const std::string& key_text, double record) {
     }
     if (shifted) return status::kOk;
   }
+  ++shape_;
   const uint32_t left_count = append ? n : (total + 1) / 2;
   const uint32_t left_page = AllocatePage();
   uint8_t* page = nullptr;
@@ -456,6 +514,7 @@ int16_t Index::ShiftIntoRightSibling(const uint8_t* all, uint32_t total, bool& s
   const uint32_t m = KeyCount(node);
   if (!IsLeaf(node) || m >= max_keys_) return status::kOk;
   const uint32_t e = entry_size_;
+  ++shape_;
   uint8_t* page = nullptr;
   if (const int16_t s = cache_.Modify(*this, id_, sibling, page); s != status::kOk) return s;
   std::memmove(Entry(page, 1), Entry(page, 0), static_cast<size_t>(m) * e);

@@ -63,6 +63,8 @@ class Index : public PageStore {
   uint32_t Search(const uint8_t* node, uint32_t count, const uint8_t* key, size_t length,
                   bool after_equal) const;
   int16_t Descend(const uint8_t* key, size_t length, bool after_equal, std::vector<Level>& path);
+  bool DescendFromFinger(const uint8_t* key, size_t length, bool after_equal,
+                         std::vector<Level>& path);
   // Moves a path from a leaf position that may lie past its node's end to the next entry,
   // loading at most loads_left pages.
   int16_t Settle(std::vector<Level>& path, bool walking, size_t& loads_left);
@@ -103,6 +105,15 @@ class Index : public PageStore {
   uint32_t entry_size_ = 0;
   uint32_t max_keys_ = 0;
   size_t leaf_levels_ = 0;  // levels on the way to a leaf, the leaf included
+
+  // Whether every page of the tree was written here, so that the keys of each node are
+  // in order (a file of another writer may be damaged in ways no check sees).
+  bool written_here_ = false;
+  // The way down of the last descent, and the shape of the tree it was taken in (which
+  // changes with every split or shift of keys between pages). Keys sought or added in
+  // order mostly fall within the bounds of the same leaf: those need no new descent.
+  std::vector<Level> finger_;
+  uint64_t shape_ = 0, finger_shape_ = UINT64_MAX;
 
   std::vector<Level> path_;         // the current position of a walk or seek
   std::vector<Level> insert_path_;  // the way the last insertion took

@@ -10,6 +10,7 @@
 #include "dbase/big_buffer.h"
 #include "dbase/frame_table.h"
 #include "dbase/index_format.h"
+#include "dbase/status.h"
 
 namespace jb::dbase {
 
@@ -32,15 +33,26 @@ class PageCache {
  public:
   explicit PageCache(size_t frames);
 
-  int16_t Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data);
+  int16_t Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data) {
+    uint32_t frame = 0;
+    if (!Here(Key(store_id, page), frame)) {
+      if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
+    }
+    data = Bytes(frame);
+    return status::kOk;
+  }
   // As Read, and the page counts as changed.
   int16_t Modify(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
-    return Change(store, store_id, page, false, data);
+    uint32_t frame = 0;
+    if (!Here(Key(store_id, page), frame)) {
+      if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
+    }
+    frames_[frame].dirty = true;
+    data = Bytes(frame);
+    return status::kOk;
   }
   // A page that did not exist: zeros, changed, nothing read.
-  int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
-    return Change(store, store_id, page, true, data);
-  }
+  int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data);
   // Writes back the changed pages of one store, in page order.
   int16_t Flush(uint32_t store_id);
   // Drops every page of one store, changed or not.
@@ -65,9 +77,28 @@ class PageCache {
   static uint64_t Key(uint32_t store_id, uint32_t page) {
     return (static_cast<uint64_t>(store_id) << 32) | page;
   }
-  // Finds or loads a page; fresh pages are zeroed instead of read.
+  // Whether a page is here, and in which frame: most often the page asked for last (an
+  // index reads a page, then reads or changes it again), else what the table says.
+  bool Here(uint64_t key, uint32_t& frame) {
+    if (key == last_key_ && frames_[last_frame_].used && frames_[last_frame_].key == key) {
+      frame = last_frame_;
+    } else if (where_.Find(key, frame)) {
+      Prefetch(Bytes(frame));
+      last_key_ = key;
+      last_frame_ = frame;
+    } else {
+      return false;
+    }
+    referenced_[frame] = 1;
+    return true;
+  }
+  // A binary search reads a few lines of a page one after the other; asking for all of
+  // them at once lets the memory fetch them side by side.
+  static void Prefetch(const uint8_t* page) {
+    for (size_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(page + line);
+  }
+  // Loads a page that is not here; fresh pages are zeroed instead of read.
   int16_t Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint32_t& frame);
-  int16_t Change(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint8_t*& data);
   int16_t Evict(uint32_t& frame);
   int16_t WriteRun(uint32_t frame);
   void Place(uint32_t frame, PageStore& store, uint64_t key, bool referenced);
@@ -93,6 +124,8 @@ class PageCache {
   Stream& StreamOf(uint32_t store_id);
   std::array<Stream, 8> streams_{};
   size_t next_stream_ = 0;
+  uint64_t last_key_ = 0;  // no page has key 0
+  uint32_t last_frame_ = 0;
   size_t hand_ = 0;
   size_t used_ = 0;   // frames below this have been handed out at least once
   size_t limit_ = 0;  // frames from this on are lent out

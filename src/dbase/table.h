@@ -48,6 +48,14 @@ class Table {
                    const std::string& buffer) const;
   int16_t PutField(int16_t& number, const std::string& name, const std::string& value,
                    std::string& buffer) const;
+  // The field of a number, when the buffer has this table's record length; else nullptr.
+  const Field* FieldNumbered(int16_t number, const std::string& buffer) const {
+    if (!built_ || buffer.size() != record_length_ || number < 1 ||
+        static_cast<size_t>(number) > fields_.size()) {
+      return nullptr;
+    }
+    return &fields_[static_cast<size_t>(number - 1)];
+  }
   // Writes what changed and closes. On a write failure the file is closed anyway when
   // force is set; otherwise the table stays open, so the caller may try again.
   int16_t Close(bool force);

@@ -1,5 +1,6 @@
 #include "merge/record_transfer.h"
 
+#include "dbase/bytes.h"
 #include "dbase/status.h"
 #include "merge/index_check.h"
 #include "merge/layout.h"
@@ -7,6 +8,22 @@
 #include "screen/message_box.h"
 
 namespace jb::merge {
+
+namespace {
+
+// The reports are out of line: the wrappers run fifty times a record, the reports once.
+[[noreturn, gnu::noinline, gnu::cold]] void FieldNotRead(MergeContext& m, int16_t status,
+                                                         const std::string& field_name) {
+  EndOnDbError(m, status, "GetFLD (" + field_name + ")");
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void FieldNotStored(MergeContext& m, int16_t status,
+                                                           const std::string& field_name,
+                                                           const std::string& work) {
+  EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
+}
+
+}  // namespace
 
 // The two wrappers fill strings the caller keeps, so that a merge of a million records
 // does not make a million times sixteen new ones. The field number is the caller's too:
@@ -16,7 +33,8 @@ void ReadField(MergeContext& m, int16_t table, const std::string& buffer,
                const std::string& field_name, std::string& value, int16_t& number) {
   int16_t status = 0;
   m.db.GetFLD(table, status, number, field_name, value, buffer);
-  if (status != 0) EndOnDbError(m, status, "GetFLD (" + field_name + ")");
+  if (status != 0) [[unlikely]]
+    FieldNotRead(m, status, field_name);
 }
 
 void WriteField(MergeContext& m, int16_t table, std::string& buffer, const std::string& field_name,
@@ -24,9 +42,10 @@ void WriteField(MergeContext& m, int16_t table, std::string& buffer, const std::
   int16_t status = 0;
   m.db.GetFLD(table, status, number, field_name, work, buffer);
   if (status != 0) work.clear();  // as a fresh work string would be
-  value.copy(work.data(), std::min(value.size(), work.size()));
+  dbase::CopyShort(work.data(), value.data(), std::min(value.size(), work.size()));
   m.db.PutFLD(table, status, number, field_name, work, buffer);
-  if (status != 0) EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
+  if (status != 0) [[unlikely]]
+    FieldNotStored(m, status, field_name, work);
 }
 
 void TransferRecords(MergeContext& m, const std::string& source_table,
