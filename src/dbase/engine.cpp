@@ -181,13 +181,23 @@ bool Engine::ServeAhead(Table& table, double record, std::string& buffer) {
   if (!ahead_->Holds(n)) {
     Index* x = IndexAt(followed_index_);
     if (x == nullptr || x->CurrentRecord() != n) return false;
-    x->PeekRecords(ahead_->Capacity(), ahead_numbers_);
-    if (ahead_->Fill(table, ahead_numbers_) != status::kOk) {
-      // A failed read is left for GetRecord to meet, and report, on its own.
-      StopFollowing();
-      return false;
+    int16_t failed = status::kOk;
+    if (!(ahead_->TakeBeside(failed) && ahead_->Holds(n))) {
+      if (failed == status::kOk) {
+        x->PeekRecords(0, ahead_->Capacity(), ahead_numbers_);
+        failed = ahead_->Fill(table, ahead_numbers_);
+      }
+      if (failed != status::kOk) {
+        // A failed read is left for GetRecord to meet, and report, on its own.
+        StopFollowing();
+        return false;
+      }
+      if (!ahead_->Holds(n)) return false;
     }
-    if (!ahead_->Holds(n)) return false;
+    if (ahead_->Beside()) {
+      x->PeekRecords(ahead_->Entries(), ahead_->Capacity(), ahead_numbers_);
+      if (!ahead_numbers_.empty()) ahead_->FillBeside(table, ahead_numbers_);
+    }
   }
   ahead_->Serve(n, buffer);
   return true;
@@ -198,8 +208,9 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     Table* t = TableAt(table);
     if (t == nullptr || IndexAt(index) == nullptr) return status::kHandle;
     StopFollowing();
-    // The indexes keep a quarter of the pool, and never less than their share.
-    const size_t keep = std::max(cache_->Frames() / 4, kFramesPerIndex * slots_.size());
+    // The indexes keep half the pool, and never less than their share: the walk looks
+    // a stretch or two ahead, and the pages it passed must still be here when it comes.
+    const size_t keep = std::max(cache_->Frames() / 2, kFramesPerIndex * slots_.size());
     const std::span<uint8_t> memory = cache_->Lend(t->BytesOnDisk(), keep);
     if (memory.size() < kFewestAhead * t->RecordLength()) {
       if (!memory.empty()) cache_->Repay();
@@ -208,7 +219,9 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     // Set first: should the reader run out of memory, closing either file still repays.
     followed_table_ = table;
     followed_index_ = index;
-    ahead_ = std::make_unique<ReadAhead>(memory, t->RecordLength());
+    const bool beside =
+        t->ReadsFromAnyThread() && memory.size() >= 2 * kFewestAhead * t->RecordLength();
+    ahead_ = std::make_unique<ReadAhead>(memory, t->RecordLength(), beside);
     return status::kOk;
   });
 }

@@ -112,8 +112,9 @@ void Engine::Guard(int16_t& status, Operation operation) {
 }
 
 inline Table* Engine::TableAt(int16_t handle) const {
-  if (handle < 1 || static_cast<size_t>(handle) > slots_.size()) return nullptr;
-  auto* t = std::get_if<std::unique_ptr<Table>>(&slots_[static_cast<size_t>(handle - 1)]);
+  const auto slot = static_cast<uint16_t>(handle - 1);  // 0 and below wrap to large
+  if (slot >= slots_.size()) return nullptr;
+  auto* t = std::get_if<std::unique_ptr<Table>>(&slots_[slot]);
   return t != nullptr ? t->get() : nullptr;
 }
 

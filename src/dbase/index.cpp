@@ -1,5 +1,6 @@
 #include "dbase/index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdio>
@@ -313,18 +314,21 @@ uint32_t Index::CurrentRecord() const {
   return position_ == Position::At && position_version_ == version_ ? position_record_ : 0;
 }
 
-void Index::PeekRecords(size_t max, std::vector<uint32_t>& records) {
+void Index::PeekRecords(size_t skip, size_t max, std::vector<uint32_t>& records) {
   records.clear();
   if (CurrentRecord() == 0) return;
   peek_path_ = path_;
   // Enough for any sound tree, whose every leaf holds an entry. A damaged one must not
   // make a look ahead long: it stops, and the walk reports the damage when it gets there.
-  size_t loads_left = 2 * leaf_levels_ * (max + 1);
+  size_t loads_left = 2 * leaf_levels_ * (skip + max + 1);
   while (records.size() < max) {
     if (Settle(peek_path_, false, loads_left) != status::kOk) return;
     Level& leaf = peek_path_.back();
     const uint8_t* node = nullptr;
     if (Load(leaf.page, node) != status::kOk) return;
+    const uint32_t passed = static_cast<uint32_t>(std::min<size_t>(skip, leaf.count - leaf.index));
+    leaf.index += passed;
+    skip -= passed;
     for (; leaf.index < leaf.count && records.size() < max; ++leaf.index) {
       records.push_back(RecordOf(Entry(node, leaf.index)));
     }

@@ -41,9 +41,10 @@ class Index : public PageStore {
 
   // The record number of the entry a walk or seek stands on, 0 when none.
   uint32_t CurrentRecord() const;
-  // The record numbers of up to max entries from the current one on, in walk order,
-  // without moving the walk; fewer at the end or where a page cannot be used.
-  void PeekRecords(size_t max, std::vector<uint32_t>& records);
+  // The record numbers of up to max entries from the current one on, skip entries
+  // passed over first, in walk order, without moving the walk; fewer at the end or where
+  // a page cannot be used.
+  void PeekRecords(size_t skip, size_t max, std::vector<uint32_t>& records);
 
   int16_t ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) override;
   int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) override;

@@ -77,8 +77,7 @@ int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bo
     std::memcpy(Bytes(frame), read_bytes_.data(), kPageSize);
     Place(frame, store, key, true);
   }
-  last_key_ = key;
-  last_frame_ = frame;
+  RecentSlot(key) = {key, frame};
   return status::kOk;
 }
 

@@ -77,15 +77,16 @@ class PageCache {
   static uint64_t Key(uint32_t store_id, uint32_t page) {
     return (static_cast<uint64_t>(store_id) << 32) | page;
   }
-  // Whether a page is here, and in which frame: most often the page asked for last (an
-  // index reads a page, then reads or changes it again), else what the table says.
+  // Whether a page is here, and in which frame. The pages used most (the upper levels of
+  // a tree, the leaf of the last search, the page being walked) are remembered in a few
+  // slots that stay in the processor's cache, so the table is seldom asked.
   bool Here(uint64_t key, uint32_t& frame) {
-    if (key == last_key_ && frames_[last_frame_].used && frames_[last_frame_].key == key) {
-      frame = last_frame_;
+    Recent& recent = RecentSlot(key);
+    if (recent.key == key && frames_[recent.frame].used && frames_[recent.frame].key == key) {
+      frame = recent.frame;
     } else if (where_.Find(key, frame)) {
       Prefetch(Bytes(frame));
-      last_key_ = key;
-      last_frame_ = frame;
+      recent = {key, frame};
     } else {
       return false;
     }
@@ -124,8 +125,12 @@ class PageCache {
   Stream& StreamOf(uint32_t store_id);
   std::array<Stream, 8> streams_{};
   size_t next_stream_ = 0;
-  uint64_t last_key_ = 0;  // no page has key 0
-  uint32_t last_frame_ = 0;
+  struct Recent {
+    uint64_t key = 0;  // no page has key 0
+    uint32_t frame = 0;
+  };
+  std::array<Recent, 32> recent_{};
+  Recent& RecentSlot(uint64_t key) { return recent_[(key ^ (key >> 29)) % recent_.size()]; }
   size_t hand_ = 0;
   size_t used_ = 0;   // frames below this have been handed out at least once
   size_t limit_ = 0;  // frames from this on are lent out

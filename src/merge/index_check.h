@@ -19,6 +19,12 @@ class IndexCheck {
   IndexCheck(MergeContext& m, const std::string& table_name, const std::string& index_name,
              double records, const std::string& expression, int16_t unique, int16_t numeric);
 
+  // The next entry will name this record: its mark is fetched from memory meanwhile.
+  void Expect(double record) const {
+    const auto n = static_cast<uint32_t>(record);
+    if (n >= 1 && n <= records_) __builtin_prefetch(&named_[(n - 1) / 64]);
+  }
+
   // An entry of the walk, its record read and its COMPANY taken.
   void Entry(double record, const std::string& key, const std::string& company) {
     const auto n = static_cast<uint32_t>(record);
