@@ -86,17 +86,27 @@ void Console::WriteLine(std::string_view text) {
   machine_.ScreenWritten();
 }
 
+namespace {
+
+// A number's text and the blank after it, appended in place.
+std::string WithBlank(std::string text) {
+  text += ' ';
+  return text;
+}
+
+}  // namespace
+
 void Console::WriteNumber(int16_t value) {
-  WriteText(NumberText(value) + " ");
+  WriteText(WithBlank(NumberText(value)));
 }
 void Console::WriteNumber(int32_t value) {
-  WriteText(NumberText(value) + " ");
+  WriteText(WithBlank(NumberText(value)));
 }
 void Console::WriteNumber(float value) {
-  WriteText(NumberText(value) + " ");
+  WriteText(WithBlank(NumberText(value)));
 }
 void Console::WriteNumber(double value) {
-  WriteText(NumberText(value) + " ");
+  WriteText(WithBlank(NumberText(value)));
 }
 
 std::string Console::PollKey() {

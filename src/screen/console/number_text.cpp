@@ -8,8 +8,17 @@ namespace jb::console {
 namespace {
 
 std::string IntegerText(int64_t value) {
-  const std::string digits = std::to_string(value < 0 ? -value : value);
-  return (value < 0 ? "-" : " ") + digits;
+  // Built from the right in one buffer: record numbers are shown a million times a merge.
+  char text[24];
+  char* const end = text + sizeof text;
+  char* p = end;
+  uint64_t digits = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  } while (digits != 0);
+  *--p = value < 0 ? '-' : ' ';
+  return std::string(p, end);
 }
 
 std::string RealText(double value, int significant, char exponent_letter) {
