@@ -17,6 +17,8 @@ constexpr size_t kTableBuffer = 64 * 1024;
 constexpr size_t kMaxNameLength = 64;
 // Reading ahead pays only for more records than this at a time.
 constexpr size_t kFewestAhead = 8;
+// Records of the first stretch when a reader beside reads the later ones.
+constexpr size_t kFirstStretch = 1024;
 
 bool UsableName(const std::string& name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string::npos;
@@ -184,7 +186,11 @@ bool Engine::ServeAhead(Table& table, double record, std::string& buffer) {
     int16_t failed = status::kOk;
     if (!(ahead_->TakeBeside(failed) && ahead_->Holds(n))) {
       if (failed == status::kOk) {
-        x->PeekRecords(0, ahead_->Capacity(), ahead_numbers_);
+        // With a reader beside, the walk waits only for a short first stretch; the
+        // stretches read beside then double until they fill their half.
+        const size_t count =
+            ahead_->Beside() ? std::min(ahead_->Capacity(), kFirstStretch) : ahead_->Capacity();
+        x->PeekRecords(0, count, ahead_numbers_);
         failed = ahead_->Fill(table, ahead_numbers_);
       }
       if (failed != status::kOk) {
@@ -195,7 +201,8 @@ bool Engine::ServeAhead(Table& table, double record, std::string& buffer) {
       if (!ahead_->Holds(n)) return false;
     }
     if (ahead_->Beside()) {
-      x->PeekRecords(ahead_->Entries(), ahead_->Capacity(), ahead_numbers_);
+      const size_t count = std::min(ahead_->Capacity(), 2 * ahead_->Entries());
+      x->PeekRecords(ahead_->Entries(), count, ahead_numbers_);
       if (!ahead_numbers_.empty()) ahead_->FillBeside(table, ahead_numbers_);
     }
   }
