@@ -15,6 +15,13 @@ inline constexpr int kLastTextRow = 24;
 // row 25 is the status row. A write that ends in column 80 leaves the cursor pending
 // after it; the next character or line end goes on at column 1 of the next row, which
 // from rows 24 and 25 is row 24 after rows 1 to 24 have scrolled up.
+//
+// Positions off the screen are clipped, never refused and never an error: MoveCursor
+// keeps any row and column, and a write that starts off the screen shows only what falls
+// on it, on its own row, without wrapping or scrolling; the cursor moves on past the
+// text all the same. A line end from such a position goes to column 1 of the next row
+// (row 0 leads to row 1). So a caller's box or text that runs over an edge shows its
+// part on the screen, and nothing is ever written outside it.
 class Console {
  public:
   explicit Console(pc::Machine& machine) : machine_(machine) {}
@@ -40,14 +47,14 @@ class Console {
   void IdleForTime() { machine_.Idle(pc::WaitKind::Time); }
 
   uint8_t Attribute() const { return attribute_; }
-  int Row() const { return machine_.Screen().cursor_row; }
-  int Column() const { return machine_.Screen().cursor_column; }
+  int Row() const { return machine_.Screen().CursorRow(); }
+  int Column() const { return machine_.Screen().CursorColumn(); }
   pc::Machine& Machine() { return machine_; }
 
  private:
-  void Put(char character);
   void NextRow();
-  void ScrollTextArea();
+  void WriteClipped(std::string_view text);
+  pc::Cell Blank() const { return {' ', attribute_}; }
 
   pc::Machine& machine_;
   uint8_t attribute_ = 0x07;

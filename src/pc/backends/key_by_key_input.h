@@ -1,0 +1,23 @@
+#pragma once
+
+#include <termios.h>
+
+namespace jb::pc {
+
+// A terminal on the given descriptor set to hand over each byte as it is typed
+// (non-canonical, no echo; signal keys still signal) for as long as this lives, then given
+// back its settings as they were. Anything but a terminal is left alone.
+class KeyByKeyInput {
+ public:
+  explicit KeyByKeyInput(int fd);
+  ~KeyByKeyInput();
+  KeyByKeyInput(const KeyByKeyInput&) = delete;
+  KeyByKeyInput& operator=(const KeyByKeyInput&) = delete;
+
+ private:
+  int fd_;
+  bool changed_ = false;
+  termios saved_{};
+};
+
+}  // namespace jb::pc
