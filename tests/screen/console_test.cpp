@@ -80,6 +80,18 @@ TEST(Console, PollKeyGivesOrdinaryAndExtendedKeysWithoutWaiting) {
   EXPECT_EQ(pc.backend.idle_calls, 0u);
 }
 
+TEST(Console, ACursorMoveAloneReachesTheDisplay) {
+  test::TestPc pc;
+  pc.con.WriteText("x");
+  const uint64_t version = pc.machine.Screen().Version();
+  const uint64_t notices = pc.backend.screen_notices;
+  pc.con.MoveCursor(10, 10);
+  EXPECT_GT(pc.machine.Screen().Version(), version);
+  EXPECT_GT(pc.backend.screen_notices, notices) << "the backend is told";
+  EXPECT_EQ(pc.machine.Screen().CursorRow(), 10);
+  EXPECT_EQ(pc.machine.Screen().CursorColumn(), 10);
+}
+
 TEST(Console, WriteNumberAddsOneBlank) {
   test::TestPc pc;
   pc.con.WriteNumber(int16_t{330});

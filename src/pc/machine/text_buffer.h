@@ -43,10 +43,8 @@ class TextBuffer;
 // Told of every change to text memory, so a display can follow at its own pace.
 class ScreenWatcher {
  public:
+  virtual ~ScreenWatcher() = default;
   virtual void ScreenChanged(const TextBuffer& screen) = 0;
-
- protected:
-  ~ScreenWatcher() = default;
 };
 
 // The adapter's text memory and its hardware cursor, reached only through the functions

@@ -1,5 +1,7 @@
 #include "pc/testing/test_backend.h"
 
+#include <stdexcept>
+
 #include "pc/machine/program_end.h"
 
 namespace jb::pc {
@@ -21,6 +23,9 @@ void TestBackend::Pump(Keyboard& keyboard) {
 
 void TestBackend::Idle(WaitKind kind, const TextBuffer&, Keyboard& keyboard) {
   ++idle_calls;
+  // A wait still going after a virtual day waits for what never comes: the test fails
+  // at once instead of hanging.
+  if (elapsed_ >= kTicksPerDay) throw std::runtime_error("a wait went on for a virtual day");
   if (kind == WaitKind::Key && scheduled_.empty() && keyboard.Empty()) {
     throw ProgramEnd{EndReason::InputEnded};
   }

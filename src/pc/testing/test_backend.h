@@ -9,7 +9,8 @@
 namespace jb::pc {
 
 // A scripted keyboard and a virtual clock: every wait ends at once in real time, and
-// keys arrive at the virtual tick a test chose, also in the middle of a timed wait.
+// keys arrive at the virtual tick a test chose, also in the middle of a timed wait. A
+// wait that lasts a virtual day throws std::runtime_error, so a test never hangs.
 class TestBackend : public Backend {
  public:
   struct ToneEvent {
@@ -34,6 +35,7 @@ class TestBackend : public Backend {
   uint64_t ElapsedTicks() const { return elapsed_; }
   const std::vector<ToneEvent>& Tones() const { return tones_; }
   uint64_t idle_calls = 0;
+  uint64_t screen_notices = 0;  // changes text memory told of
 
   uint32_t TicksSinceMidnight() override {
     return static_cast<uint32_t>((start_ + elapsed_) % kTicksPerDay);
@@ -44,6 +46,7 @@ class TestBackend : public Backend {
   void Pump(Keyboard& keyboard) override;
   // A key wait with nothing left to type is input that ended: the program ends.
   void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) override;
+  void ScreenChanged(const TextBuffer&) override { ++screen_notices; }
   void Speaker(bool on, unsigned divisor) override;
 
  private:
