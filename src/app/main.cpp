@@ -1,20 +1,13 @@
 // joinbase: merges the user's company directory with the one supplied with a release.
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "app/exit_status.h"
+#include "app/session.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
 #include "merge/merge_run.h"
-#include "pc/backends/plain_backend.h"
-#include "pc/backends/terminal_backend.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/posix_file_system.h"
 #include "pc/machine/machine.h"
@@ -45,11 +38,6 @@ const char kHelp[] =
     "works in this directory); 3 a database error was reported; 4 the names could not be\n"
     "exchanged and were put back; 5 input ended while a key was awaited; 130 interrupted;\n"
     "70 internal error.\n";
-
-bool NoColour() {
-  const char* value = std::getenv("NO_COLOR");
-  return value != nullptr && value[0] != '\0';
-}
 
 int RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   using namespace jb;
@@ -89,21 +77,6 @@ int main(int argc, char** argv) {
     if (!command_line.empty()) command_line += ' ';
     command_line += argv[i];
   }
-  try {
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
-      std::unique_ptr<jb::pc::TerminalBackend> terminal;
-      try {
-        terminal = std::make_unique<jb::pc::TerminalBackend>(!NoColour());
-      } catch (const std::runtime_error& e) {
-        // A terminal curses cannot drive (TERM unset or unknown): run plain instead.
-        std::fprintf(stderr, "joinbase: %s; showing the screen as text\n", e.what());
-      }
-      if (terminal) return RunMerge(*terminal, command_line);
-    }
-    jb::pc::PlainBackend plain(STDIN_FILENO, stdout, !NoColour());
-    return RunMerge(plain, command_line);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "joinbase: %s\n", e.what());
-    return jb::app::kExitInternalError;
-  }
+  return jb::app::RunOnScreen(
+      "joinbase", [&](jb::pc::Backend& backend) { return RunMerge(backend, command_line); });
 }

@@ -5,8 +5,8 @@
 namespace jb::dosfile {
 
 int16_t CriticalErrorCode(uint8_t dos_code) {
-  static constexpr std::array<int16_t, 13> kTable = {70, 68, 71, 57, 57, 57, 72,
-                                                     57, 27, 25, 57, 57, 57};
+  static constexpr std::array<int16_t, 13> kTable = {70, 68, 71, 57, 57, 57, 57,
+                                                     72, 57, 27, 25, 57, 57};
   return dos_code < kTable.size() ? kTable[dos_code] : int16_t{127};
 }
 

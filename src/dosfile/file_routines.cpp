@@ -28,8 +28,7 @@ uint8_t FileRoutines::Handler::OnCriticalError(uint8_t code) {
   return 0;  // ignore: DOS shows no prompt
 }
 
-void FileRoutines::TrapCriticalErrors(bool has_failure_exit) {
-  has_failure_exit_ = has_failure_exit;
+void FileRoutines::TrapCriticalErrors() {
   saved_handler_ = dos_.GetCriticalVector();
   dos_.SetCriticalVector(&handler_);
   dos_major_version_ = dos_.MajorVersion();
@@ -41,13 +40,27 @@ void FileRoutines::ReleaseCriticalErrors() {
   dos_.SetCriticalVector(saved_handler_);
 }
 
+template <typename Steps>
+bool FileRoutines::Trapped(Steps steps) {
+  TrapCriticalErrors();
+  struct Release {
+    FileRoutines& routines;
+    ~Release() { routines.ReleaseCriticalErrors(); }
+  } release{*this};
+  try {
+    steps();
+    return true;
+  } catch (const FailureExit&) {
+    return false;
+  }
+}
+
 template <typename DosFunction>
 uint16_t FileRoutines::CheckedDosCall(DosFunction function) {
   const uint16_t result = function();
   if (!CriticalErrorSeen) return result;
   CriticalErrorSeen = false;
-  if (has_failure_exit_) throw FailureExit{};
-  return result != 0 ? result : uint16_t{83};
+  throw FailureExit{};  // FileError keeps the handler's code
 }
 
 bool FileRoutines::ConvertName(const std::string& name, NameBuffer& buffer) {
@@ -59,31 +72,26 @@ bool FileRoutines::ConvertName(const std::string& name, NameBuffer& buffer) {
 }
 
 int16_t FileRoutines::FileExists(const std::string& name) {
-  TrapCriticalErrors(true);
   int16_t result = 0;
-  try {
+  const bool finished = Trapped([&] {
     dos_.SetDiskTransferArea(&directory_entry_);
     if (!ConvertName(name, first_name_)) {
       FileError = DosErrorCode(kBadName);
-    } else {
-      const uint16_t code =
-          CheckedDosCall([&] { return dos_.FindFirst(first_name_.Text(), kOrdinaryFiles); });
-      if (code == 0) {
-        result = -1;
-      } else if (code != 2) {
-        FileError = DosErrorCode(code);
-      }
+      return;
     }
-  } catch (const FailureExit&) {
-    result = 0;
-  }
-  ReleaseCriticalErrors();
-  return result;
+    const uint16_t code =
+        CheckedDosCall([&] { return dos_.FindFirst(first_name_.Text(), kOrdinaryFiles); });
+    if (code == 0) {
+      result = -1;
+    } else if (code != 2) {
+      FileError = DosErrorCode(code);
+    }
+  });
+  return finished ? result : int16_t{0};
 }
 
 void FileRoutines::DeleteFile(const std::string& name) {
-  TrapCriticalErrors(true);
-  try {
+  Trapped([&] {
     if (!ConvertName(name, first_name_)) {
       FileError = DosErrorCode(kBadName);
     } else if (const uint16_t code =
@@ -91,31 +99,26 @@ void FileRoutines::DeleteFile(const std::string& name) {
                code != 0) {
       FileError = DosErrorCode(code);
     }
-  } catch (const FailureExit&) {
-  }
-  ReleaseCriticalErrors();
+  });
 }
 
 void FileRoutines::RenameFile(const std::string& old_name, const std::string& new_name) {
-  TrapCriticalErrors(true);
-  try {
+  Trapped([&] {
     if (!ConvertName(old_name, first_name_) || !ConvertName(new_name, second_name_)) {
       FileError = DosErrorCode(kBadName);
-    } else {
-      uint16_t code =
-          CheckedDosCall([&] { return dos_.Rename(first_name_.Text(), second_name_.Text()); });
-      if (code == 5) {
-        uint8_t attributes = 0;
-        if (CheckedDosCall([&] { return dos_.GetAttributes(second_name_.Text(), attributes); }) ==
-            0) {
-          code = kTargetExists;
-        }
-      }
-      if (code != 0) FileError = DosErrorCode(code);
+      return;
     }
-  } catch (const FailureExit&) {
-  }
-  ReleaseCriticalErrors();
+    uint16_t code =
+        CheckedDosCall([&] { return dos_.Rename(first_name_.Text(), second_name_.Text()); });
+    if (code == 5) {
+      uint8_t attributes = 0;
+      if (CheckedDosCall([&] { return dos_.GetAttributes(second_name_.Text(), attributes); }) ==
+          0) {
+        code = kTargetExists;
+      }
+    }
+    if (code != 0) FileError = DosErrorCode(code);
+  });
 }
 
 }  // namespace jb::dosfile

@@ -42,11 +42,16 @@ class FileRoutines {
    private:
     FileRoutines& owner_;
   };
-  // Thrown by CheckedDosCall to continue at the running routine's failure exit.
+  // Thrown by CheckedDosCall to continue at the running routine's failure exit; every
+  // routine has one.
   struct FailureExit {};
 
-  void TrapCriticalErrors(bool has_failure_exit);
+  void TrapCriticalErrors();
   void ReleaseCriticalErrors();
+  // Runs a routine's steps with the module's handler installed and puts the saved one
+  // back however they are left. False when a critical error took the failure exit.
+  template <typename Steps>
+  bool Trapped(Steps steps);
   template <typename DosFunction>
   uint16_t CheckedDosCall(DosFunction function);
   // Empty, longer than 64 characters, or holding a NUL (which would cut it short and
@@ -57,7 +62,6 @@ class FileRoutines {
   Handler handler_;
   pc::CriticalErrorHandler* saved_handler_ = nullptr;
   uint8_t dos_major_version_ = 0;
-  bool has_failure_exit_ = false;
   NameBuffer first_name_, second_name_;
   pc::FindBuffer directory_entry_{};
 };

@@ -97,6 +97,14 @@ void MergeRun::ExchangeNames() {
                         1, Reply);
     throw RunEnd{Outcome::NotReplaced};
   }
+  // Renames reach the disk with their directory: until then a power failure may bring
+  // the old names back after the run has said the database was replaced.
+  if (m_.file_system.SyncDirectory("") != 0) {
+    screen::ShowMessage(m_.con,
+                        "Your database was replaced, but the disk reported an error"
+                        "|while saving the new names||Check the disk before you go on",
+                        1, Reply);
+  }
 }
 
 }  // namespace jb::merge

@@ -198,6 +198,35 @@ TEST(Table, UnchangedTableIsNotRewritten) {
   EXPECT_EQ(w.dir.Read("T.DBF"), before);
 }
 
+// A table and an index without write permission open read-only, for root as for anyone:
+// a change is refused with 5 and the files stay as they were.
+TEST(Table, FilesWithoutWritePermissionOpenReadOnly) {
+  DbWorld w;
+  int16_t t = w.CreateTable("T.DBF", kTwoFields);
+  int16_t x = w.CreateIndex("T.NDX", 31, true);
+  int16_t status = 0;
+  double number = 0;
+  w.engine.AddREC(t, status, number, std::string(52, ' '));
+  w.engine.CloseDBF(t, status, 1);
+  w.engine.CloseNDX(x, status);
+  w.dir.ReadOnly("T.DBF");
+  w.dir.ReadOnly("T.NDX");
+  const std::string table = w.dir.Read("T.DBF"), index = w.dir.Read("T.NDX");
+  t = w.OpenTable(w / "T.DBF", status);
+  EXPECT_EQ(status, 0);
+  number = 0;
+  w.engine.AddREC(t, status, number, std::string(52, ' '));
+  EXPECT_EQ(status, 5);
+  x = w.OpenIndex(w / "T.NDX", status);
+  EXPECT_EQ(status, 0);
+  w.engine.AddNDX(x, status, Padded("FIRM", 31), 1);
+  EXPECT_EQ(status, 5);
+  w.engine.CloseDBF(t, status, 1);
+  w.engine.CloseNDX(x, status);
+  EXPECT_EQ(w.dir.Read("T.DBF"), table);
+  EXPECT_EQ(w.dir.Read("T.NDX"), index);
+}
+
 TEST(Table, ManyRecordsThroughTheBuffers) {
   DbWorld w;
   int16_t t = w.CreateTable("T.DBF", {{"N", 10}});

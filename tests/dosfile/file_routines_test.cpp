@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <stdexcept>
 
 #include "dosfile/error_tables.h"
 #include "pc/dos/posix_file_system.h"
@@ -131,29 +132,87 @@ TEST(CriticalErrors, HandlerCodesByDosVersion) {
   const struct {
     int error;
     uint8_t dos_version;
+    bool writing;  // a rename, where an EIO is a write fault; else a search
     int16_t file_error;
   } cases[] = {
-      {EROFS, 5, 70},  {ENXIO, 5, 71}, {EIO, 5, 57},    {EBUSY, 5, 86},
-      {ENOLCK, 5, 85}, {EBUSY, 2, 57}, {ENOLCK, 2, 57}, {EROFS, 2, 70},
+      {EROFS, 5, false, 70},  {ENXIO, 5, false, 71}, {EIO, 5, false, 57},    {EBUSY, 5, false, 86},
+      {ENOLCK, 5, false, 85}, {EBUSY, 2, false, 57}, {ENOLCK, 2, false, 57}, {EROFS, 2, false, 70},
+      {EIO, 5, true, 25},     {EIO, 2, true, 25},    {EIO, 2, false, 57},
   };
   for (const auto& c : cases) {
     test::TempDir dir;
+    dir.Write("X", "x");
     pc::PosixFileSystem posix;
     pc::FaultInjectingFileSystem files{posix};
     pc::Dos dos{files, c.dos_version};
     FileRoutines routines{dos};
     files.FailFrom(1, c.error);
-    EXPECT_EQ(routines.FileExists(dir / "X"), 0);
-    EXPECT_EQ(routines.FileError, c.file_error) << c.error << " on DOS " << int{c.dos_version};
+    if (c.writing) {
+      routines.RenameFile(dir / "X", dir / "Y");
+    } else {
+      EXPECT_EQ(routines.FileExists(dir / "X"), 0);
+    }
+    EXPECT_EQ(routines.FileError, c.file_error)
+        << c.error << " on DOS " << int{c.dos_version} << (c.writing ? " writing" : "");
   }
 }
 
-TEST(ErrorTables, EveryEntry) {
-  const int16_t table_a[] = {70, 68, 71, 57, 57, 57, 72, 57, 27, 25, 57, 57, 57, 127, 127};
-  for (uint8_t code = 0; code < 15; ++code) {
-    EXPECT_EQ(CriticalErrorCode(code), table_a[code]) << int{code};
+// The handler ignores a critical error so that DOS shows no prompt; the routine stops at
+// once all the same, and a delete whose look-up failed deletes nothing.
+TEST(CriticalErrors, ADeleteStopsAtACriticalErrorInItsLookUp) {
+  const struct {
+    int error;
+    int16_t file_error;
+  } cases[] = {{EIO, 57}, {ENXIO, 71}, {EROFS, 70}, {EBUSY, 86}};
+  for (const auto& c : cases) {
+    World w;
+    w.dir.Write("KEPT.DAT", "x");
+    w.files.FailOperation(1, c.error);  // the look-up; the removal after it would work
+    w.routines.DeleteFile(w / "KEPT.DAT");
+    EXPECT_EQ(w.routines.FileError, c.file_error) << c.error;
+    EXPECT_TRUE(w.dir.Exists("KEPT.DAT")) << c.error;
   }
-  EXPECT_EQ(CriticalErrorCode(255), 127);
+}
+
+// The caller's handler is back however a routine is left, by an exception too.
+TEST(CriticalErrors, TheHandlerIsPutBackWhenACallThrows) {
+  struct Throwing : pc::PosixFileSystem {
+    int Status(const std::string&, pc::FileStatus&) override { throw std::runtime_error("status"); }
+    int RenameNoReplace(const std::string&, const std::string&) override {
+      throw std::runtime_error("rename");
+    }
+  } files;
+  pc::Dos dos{files};
+  World::Sentinel sentinel;
+  dos.SetCriticalVector(&sentinel);
+  FileRoutines routines{dos};
+  EXPECT_THROW(routines.FileExists("X"), std::runtime_error);
+  EXPECT_EQ(dos.GetCriticalVector(), &sentinel);
+  EXPECT_THROW(routines.DeleteFile("X"), std::runtime_error);
+  EXPECT_EQ(dos.GetCriticalVector(), &sentinel);
+  EXPECT_THROW(routines.RenameFile("X", "Y"), std::runtime_error);
+  EXPECT_EQ(dos.GetCriticalVector(), &sentinel);
+}
+
+TEST(ErrorTables, EveryEntry) {
+  // DOS critical-error code, condition, FileError: the rows as the table gives them.
+  const struct {
+    uint8_t code;
+    const char* condition;
+    int16_t file_error;
+  } table_a[] = {
+      {0, "disk write-protected", 70}, {1, "unknown unit", 68},
+      {2, "drive not ready", 71},      {3, "unknown command", 57},
+      {4, "data error (CRC)", 57},     {5, "bad request structure length", 57},
+      {6, "seek error", 57},           {7, "unknown media type", 72},
+      {8, "sector not found", 57},     {9, "printer out of paper", 27},
+      {10, "write fault", 25},         {11, "read fault", 57},
+      {12, "general failure", 57},     {13, "anything else", 127},
+      {14, "anything else", 127},      {255, "anything else", 127},
+  };
+  for (const auto& row : table_a) {
+    EXPECT_EQ(CriticalErrorCode(row.code), row.file_error) << int{row.code} << " " << row.condition;
+  }
   const int16_t table_b[] = {0,   127, 53,  76, 78, 75, 52, 127, 127, 127, 127, 127,
                              127, 127, 127, 77, 75, 74, 53, 64,  58,  61,  67,  62,
                              80,  81,  82,  83, 84, 73, 85, 86,  87,  127, 127};

@@ -13,18 +13,6 @@
 namespace jb::test {
 namespace {
 
-std::string Name(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "FIRM %03d", n);
-  return text;
-}
-
-std::vector<Company> Firms(int from, int to) {
-  std::vector<Company> firms;
-  for (int n = from; n < to; ++n) firms.push_back(MakeCompany(Name(n)));
-  return firms;
-}
-
 int FullBlocks(const MergeWorld& w) {
   const std::string row = w.pc.RawRow(25);
   return static_cast<int>(std::count(row.begin(), row.end(), '\xDB'));
@@ -48,13 +36,13 @@ TEST(TransferRecords, RecordDisplayAndBar) {
   EXPECT_EQ(p.length, 330);
   merge::TransferRecords(w.context, "KVARDB.DAT", "KVARNDX.DAT", p.table, p.index, p.length);
   EXPECT_EQ(w.pc.ColumnOf(12, "Adding records from KVARDB.DAT"), 24);
-  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + Name(199)), 20);
+  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + FirmName(199)), 20);
   EXPECT_EQ(w.pc.ColumnOf(16, "Record:   200 "), 20);
   EXPECT_EQ(FullBlocks(w), 80) << "200 entries of 200";
 
   // The second pass: every entry is there already; the number shows 0 throughout.
   merge::TransferRecords(w.context, "KVARDB.DEF", "KVARNDX.DEF", p.table, p.index, p.length);
-  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + Name(159)), 20);
+  EXPECT_EQ(w.pc.ColumnOf(15, "MENU ID: " + FirmName(159)), 20);
   EXPECT_EQ(w.pc.ColumnOf(16, "Record:   0 "), 20);
   EXPECT_EQ(w.pc.RawRow(25), std::string(80, '\xDB'));
 }

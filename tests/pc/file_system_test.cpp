@@ -51,6 +51,40 @@ TEST(PosixFileSystem, DirectoryLockIsExclusive) {
   EXPECT_EQ(files.LockDirectory(dir.Path(), second), 0);
 }
 
+TEST(PosixFileSystem, SyncDirectory) {
+  test::TempDir dir;
+  PosixFileSystem files;
+  EXPECT_EQ(files.SyncDirectory(dir.Path()), 0);
+  EXPECT_EQ(files.SyncDirectory(""), 0) << "the current directory";
+  EXPECT_EQ(files.SyncDirectory(dir / "MISSING"), ENOENT);
+  dir.Write("F", "x");
+  EXPECT_EQ(files.SyncDirectory(dir / "F"), ENOTDIR);
+}
+
+// As on DOS, a file without write permission is read-only for every user: root, whom the
+// kernel would let write it, included. Renaming it stays allowed, as DOS allows it.
+TEST(PosixFileSystem, AFileWithoutWritePermissionIsReadOnlyForEveryone) {
+  test::TempDir dir;
+  dir.Write("LOCKED", "kept");
+  dir.ReadOnly("LOCKED");
+  PosixFileSystem files;
+  std::unique_ptr<File> file;
+  EXPECT_EQ(files.Open(dir / "LOCKED", OpenMode::ReadWrite, file), EACCES);
+  EXPECT_EQ(files.Open(dir / "LOCKED", OpenMode::CreateReplace, file), EACCES);
+  EXPECT_EQ(files.Open(dir / "LOCKED", OpenMode::CreateNew, file), EEXIST);
+  EXPECT_EQ(files.Remove(dir / "LOCKED"), EACCES);
+  FileStatus status;
+  EXPECT_EQ(files.Status(dir / "LOCKED", status), 0);
+  EXPECT_FALSE(status.writable);
+  EXPECT_EQ(dir.Read("LOCKED"), "kept");
+  EXPECT_EQ(files.Open(dir / "LOCKED", OpenMode::ReadOnly, file), 0);
+  EXPECT_EQ(files.RenameNoReplace(dir / "LOCKED", dir / "MOVED"), 0);
+  // What the call creates itself it may write, whatever the mode it gets.
+  EXPECT_EQ(files.Open(dir / "FRESH", OpenMode::CreateReplace, file), 0);
+  EXPECT_EQ(file->WriteAt("new", 3, 0), 0);
+  EXPECT_EQ(dir.Read("FRESH"), "new");
+}
+
 TEST(FaultInjectingFileSystem, FailsTheChosenOperation) {
   test::TempDir dir;
   dir.Write("F", "0123456789");
@@ -73,6 +107,91 @@ TEST(FaultInjectingFileSystem, FailsTheChosenOperation) {
   EXPECT_EQ(files.Status(dir / "F", status), ENOMEDIUM);
   EXPECT_EQ(files.Remove(dir / "F"), ENOMEDIUM);
   EXPECT_EQ(files.Operations(), 7u);
+}
+
+// The crash model: what was not synced is lost or torn, and names not synced with their
+// directory are lost or kept.
+struct CrashWorld {
+  test::TempDir dir;
+  PosixFileSystem posix;
+  FaultInjectingFileSystem files{posix};
+  int Write(const std::string& name, OpenMode mode, const std::string& bytes, bool sync) {
+    std::unique_ptr<File> file;
+    if (const int err = files.Open(dir / name, mode, file); err != 0) return err;
+    if (const int err = file->WriteAt(bytes.data(), bytes.size(), 0); err != 0) return err;
+    if (const int err = file->Truncate(bytes.size()); err != 0) return err;
+    if (sync) {
+      if (const int err = file->Sync(); err != 0) return err;
+    }
+    return file->Close();
+  }
+};
+
+std::string Pages(const std::string& fills) {
+  std::string bytes;
+  for (char c : fills) bytes += std::string(512, c);
+  return bytes;
+}
+
+// One character per page of 512 bytes, '?' for a page of mixed bytes.
+std::string FillsOf(const std::string& bytes) {
+  std::string fills;
+  for (size_t at = 0; at < bytes.size(); at += 512) {
+    const std::string page = bytes.substr(at, 512);
+    fills += page.find_first_not_of(page[0]) == std::string::npos ? (page[0] ? page[0] : '0') : '?';
+  }
+  return fills;
+}
+
+TEST(FaultInjectingFileSystem, ACrashLosesOrTearsWhatWasNotSynced) {
+  for (const UnsyncedData data : {UnsyncedData::Lost, UnsyncedData::Torn}) {
+    CrashWorld w;
+    w.dir.Write("OLD", Pages("aaaa"));
+    w.files.ModelCrashes(data, UnsyncedNames::Kept);
+    ASSERT_EQ(w.Write("SYNCED", OpenMode::CreateNew, "durable", true), 0);
+    ASSERT_EQ(w.Write("OLD", OpenMode::ReadWrite, Pages("bbabbb"), false), 0);
+    ASSERT_EQ(w.Write("NEVER", OpenMode::CreateNew, "gone", false), 0);
+    w.files.Crash();
+    EXPECT_EQ(w.dir.Read("SYNCED"), "durable");
+    if (data == UnsyncedData::Lost) {
+      EXPECT_EQ(FillsOf(w.dir.Read("OLD")), "aaaa");
+      EXPECT_EQ(w.dir.Read("NEVER"), "") << "its name was kept, its bytes were not";
+    } else {
+      // Of the changed pages (the unchanged third one aside) every second one is old;
+      // past the old end, old is zeros.
+      EXPECT_EQ(FillsOf(w.dir.Read("OLD")), "baab0b");
+    }
+    std::unique_ptr<File> file;
+    EXPECT_EQ(w.files.Open(w.dir / "OLD", OpenMode::ReadOnly, file), EIO) << "nothing after it";
+  }
+}
+
+TEST(FaultInjectingFileSystem, NamesAreDurableOnlyOnceTheirDirectoryIsSynced) {
+  for (const UnsyncedNames names : {UnsyncedNames::Lost, UnsyncedNames::Kept}) {
+    CrashWorld w;
+    w.dir.Write("A", "a");
+    w.dir.Write("B", "b");
+    w.dir.Write("C", "c");
+    w.files.ModelCrashes(UnsyncedData::Lost, names);
+    ASSERT_EQ(w.files.RenameNoReplace(w.dir / "A", w.dir / "A2"), 0);
+    ASSERT_EQ(w.Write("MADE", OpenMode::CreateNew, "made", true), 0);
+    ASSERT_EQ(w.files.SyncDirectory(w.dir.Path() + "/"), 0);
+    ASSERT_EQ(w.files.RenameNoReplace(w.dir / "B", w.dir / "B2"), 0);
+    ASSERT_EQ(w.Write("C", OpenMode::ReadWrite, "changed", false), 0);
+    ASSERT_EQ(w.files.Remove(w.dir / "C"), 0);
+    ASSERT_EQ(w.Write("LATE", OpenMode::CreateNew, "late", true), 0);
+    w.files.CrashAt(1);
+    EXPECT_EQ(w.files.SyncDirectory(w.dir.Path()), EIO) << "the power failed before it";
+    EXPECT_TRUE(w.files.Crashed());
+    EXPECT_EQ(w.dir.Read("A2"), "a") << "synced with its directory";
+    EXPECT_EQ(w.dir.Read("MADE"), "made");
+    const bool kept = names == UnsyncedNames::Kept;
+    EXPECT_EQ(w.dir.Exists("B2"), kept);
+    EXPECT_EQ(w.dir.Exists("B"), !kept);
+    EXPECT_EQ(w.dir.Exists("C"), !kept);
+    EXPECT_EQ(w.dir.Read("C"), kept ? "" : "c") << "back with what the disk held of it";
+    EXPECT_EQ(w.dir.Exists("LATE"), kept) << "a synced file whose name was not";
+  }
 }
 
 }  // namespace

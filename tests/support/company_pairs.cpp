@@ -1,5 +1,6 @@
 #include "support/company_pairs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -43,6 +44,18 @@ Company MakeCompany(const std::string& name, const std::string& tag) {
                    : (field.substr(0, 3) + " " + tag + name).substr(0, static_cast<size_t>(width));
   }
   return c;
+}
+
+std::string FirmName(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "FIRM %03d", n);
+  return text;
+}
+
+std::vector<Company> Firms(int from, int to) {
+  std::vector<Company> firms;
+  for (int n = from; n < to; ++n) firms.push_back(MakeCompany(FirmName(n)));
+  return firms;
 }
 
 void WritePair(const std::string& table_path, const std::string& index_path, const Layout& layout,

@@ -15,6 +15,11 @@ const Layout& CurrentLayout();
 // A company with every field of the layout filled from its name.
 Company MakeCompany(const std::string& name, const std::string& tag = "");
 
+// "FIRM 007" for 7: names whose order is their number's.
+std::string FirmName(int n);
+// Companies named FirmName(from) to FirmName(to - 1).
+std::vector<Company> Firms(int from, int to);
+
 // Writes a table of the layout and a COMPANY index of the given key width over it, the
 // records in the order given. Entries of records marked deleted stay in the index.
 void WritePair(const std::string& table_path, const std::string& index_path, const Layout& layout,

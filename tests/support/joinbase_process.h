@@ -5,18 +5,26 @@
 
 namespace jb::test {
 
-// One run of the real joinbase program through its plain backend.
+// One run of a real program of the build (joinbase, kvarscreen) through its plain backend.
 struct ProcessResult {
   int status = -1;
   std::string output;
+  std::string errors;  // standard error
   // The screens it printed, 25 lines each.
   std::vector<std::vector<std::string>> Screens() const;
   // Whether any printed screen holds the text.
   bool Showed(const std::string& text) const { return output.find(text) != std::string::npos; }
 };
 
-ProcessResult RunJoinbase(const std::string& directory, const std::vector<std::string>& arguments,
-                          const std::string& keys,
-                          const std::vector<std::string>& environment = {});
+// Runs build/PROGRAM in the directory, the keys on its standard input.
+ProcessResult RunProgram(const std::string& program, const std::string& directory,
+                         const std::vector<std::string>& arguments, const std::string& keys,
+                         const std::vector<std::string>& environment = {});
+
+inline ProcessResult RunJoinbase(const std::string& directory,
+                                 const std::vector<std::string>& arguments, const std::string& keys,
+                                 const std::vector<std::string>& environment = {}) {
+  return RunProgram("joinbase", directory, arguments, keys, environment);
+}
 
 }  // namespace jb::test

@@ -169,7 +169,10 @@ uint16_t Dos::Delete(const std::string& name) {
   if (const uint16_t code = Run(false, [&] { return files_.Status(name, status); }); code != 0) {
     return code == 2 ? Missing(name) : code;
   }
-  if (status.exists && (status.directory || !status.writable)) return Fail(5);
+  // A critical error that the handler ignored: the look-up found nothing to go on with,
+  // and DOS deletes nothing it has not seen.
+  if (!status.exists) return 0;
+  if (status.directory || !status.writable) return Fail(5);
   return Run(true, [&] { return files_.Remove(name); });
 }
 

@@ -48,6 +48,9 @@ class FileSystem {
   virtual int Remove(const std::string& name) = 0;
   // Never replaces an existing file (EEXIST).
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // Makes the names in a directory ("" is the current one) durable: a create, remove or
+  // rename may be lost in a power failure until its directory is synced.
+  virtual int SyncDirectory(const std::string& directory) = 0;
   // The names in a directory ("" is the current one), without "." and "..".
   virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;
   // An exclusive lock on a directory, held while the returned object lives (EWOULDBLOCK

@@ -79,6 +79,12 @@ class PosixFile : public File {
   int fd_;
 };
 
+// A file without write permission is read-only, as on DOS: for root too, whom the kernel
+// would let write or remove it. Renaming it is allowed, as DOS allows it.
+bool HasWritePermission(const struct stat& st) {
+  return (st.st_mode & 0222) != 0;
+}
+
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
 }
@@ -128,30 +134,40 @@ int PosixFileSystem::Resolve(const std::string& name, std::string& path) {
   return 0;
 }
 
+int PosixFileSystem::ResolveDirectory(const std::string& directory, std::string& path) {
+  if (directory.empty()) {
+    path = ".";
+    return 0;
+  }
+  return Resolve(directory, path);
+}
+
 int PosixFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) {
   std::string path;
   if (const int err = Resolve(name, path); err != 0) return err;
-  int flags = O_CLOEXEC;
-  switch (mode) {
-    case OpenMode::ReadOnly:
-      flags |= O_RDONLY;
-      break;
-    case OpenMode::ReadWrite:
-      flags |= O_RDWR;
-      break;
-    case OpenMode::CreateNew:
-      flags |= O_RDWR | O_CREAT | O_EXCL;
-      break;
-    case OpenMode::CreateReplace:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
-      break;
+  const bool writing = mode != OpenMode::ReadOnly;
+  const int flags = O_CLOEXEC | (writing ? O_RDWR : O_RDONLY);
+  // A file this call creates may be written whatever its mode; one that was there is
+  // checked first, so that a read-only file is never truncated.
+  bool created = mode == OpenMode::CreateNew || mode == OpenMode::CreateReplace;
+  int fd = ::open(path.c_str(), created ? flags | O_CREAT | O_EXCL : flags, 0666);
+  if (fd < 0 && errno == EEXIST && mode == OpenMode::CreateReplace) {
+    created = false;
+    fd = ::open(path.c_str(), flags);
   }
-  const int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return errno;
   struct stat st {};
+  int err = 0;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (writing && !created && !HasWritePermission(st)) {
+    err = EACCES;
+  } else if (mode == OpenMode::CreateReplace && !created && ftruncate(fd, 0) != 0) {
+    err = errno;
+  }
+  if (err != 0) {
     ::close(fd);
-    return EISDIR;
+    return err;
   }
   file = std::make_unique<PosixFile>(fd);
   return 0;
@@ -165,8 +181,7 @@ int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
   if (stat(path.c_str(), &st) != 0) return errno;
   status.exists = true;
   status.directory = S_ISDIR(st.st_mode);
-  // Root may write anything; a file without write bits still counts as read-only.
-  status.writable = (st.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+  status.writable = HasWritePermission(st) && access(path.c_str(), W_OK) == 0;
   status.size = static_cast<uint64_t>(st.st_size);
   status.modified = st.st_mtime;
   return 0;
@@ -176,7 +191,10 @@ int PosixFileSystem::Remove(const std::string& name) {
   std::string path;
   if (const int err = Resolve(name, path); err != 0) return err;
   struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!HasWritePermission(st)) return EACCES;
+  }
   return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
@@ -193,14 +211,19 @@ int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string&
   return unlink(from_path.c_str()) == 0 ? 0 : errno;
 }
 
+int PosixFileSystem::SyncDirectory(const std::string& directory) {
+  std::string path;
+  if (const int err = ResolveDirectory(directory, path); err != 0) return err;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = fsync(fd) == 0 ? 0 : errno;
+  return ::close(fd) != 0 && err == 0 ? errno : err;
+}
+
 int PosixFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
   names.clear();
   std::string path;
-  if (directory.empty()) {
-    path = ".";
-  } else if (const int err = Resolve(directory, path); err != 0) {
-    return err;
-  }
+  if (const int err = ResolveDirectory(directory, path); err != 0) return err;
   DIR* d = opendir(path.c_str());
   if (d == nullptr) return errno;
   while (dirent* e = readdir(d)) {
@@ -212,10 +235,8 @@ int PosixFileSystem::List(const std::string& directory, std::vector<std::string>
 }
 
 int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) {
-  std::string path = ".";
-  if (!directory.empty()) {
-    if (const int err = Resolve(directory, path); err != 0) return err;
-  }
+  std::string path;
+  if (const int err = ResolveDirectory(directory, path); err != 0) return err;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -33,6 +33,8 @@ class Backend : public ScreenWatcher {
   void ScreenChanged(const TextBuffer&) override {}
   // The speaker went on or off; the divisor is timer channel 2's (1193182 / divisor Hz).
   virtual void Speaker(bool /*on*/, unsigned /*divisor*/) {}
+  // Timer channel 2 got a new divisor while the speaker sounds: the next note of a tune.
+  virtual void SpeakerPitch(unsigned /*divisor*/) {}
   // The program is ending: leave the last screen in view.
   virtual void Finish(const TextBuffer&) {}
 };

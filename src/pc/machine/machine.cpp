@@ -50,13 +50,15 @@ void Machine::OutPort(uint16_t port, uint8_t value) {
         timer2_divisor_ = static_cast<uint16_t>((timer2_divisor_ & 0x00FF) | (value << 8));
       }
       timer2_low_next_ = !timer2_low_next_;
+      // A tune changes the pitch with the speaker on; a display hears one sound.
+      if (timer2_low_next_ && (speaker_port_ & 3) == 3) backend_.SpeakerPitch(Timer2Divisor());
       break;
     case 0x61: {
       const bool was_on = (speaker_port_ & 3) == 3;
       speaker_port_ = value;
       const bool on = (value & 3) == 3;
       if (on != was_on) {
-        backend_.Speaker(on, timer2_divisor_ == 0 ? 65536u : timer2_divisor_);
+        backend_.Speaker(on, Timer2Divisor());
       }
       break;
     }

@@ -44,6 +44,9 @@ class Machine {
   uint64_t status_port_reads = 0;
 
  private:
+  // A divisor of 0 counts 65536.
+  unsigned Timer2Divisor() const { return timer2_divisor_ == 0 ? 65536u : timer2_divisor_; }
+
   Backend& backend_;
   AdapterIdentity adapter_;
   TextBuffer screen_;

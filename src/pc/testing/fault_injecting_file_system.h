@@ -1,13 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "pc/dos/file_system.h"
 
 namespace jb::pc {
 
+// What a power failure does to what had not reached the disk.
+enum class UnsyncedData {
+  Lost,  // every byte written since the file's last sync is gone
+  Torn,  // of the pages changed since the last sync, every second one keeps its old bytes
+};
+enum class UnsyncedNames {
+  Lost,  // creates, removes and renames since their directory's last sync are undone
+  Kept,  // they reached the disk anyway (as a journal often writes them)
+};
+
 // Stands in front of another file system and makes chosen calls fail, for tests. Every
 // call of the file system and of the files it opened counts as one operation.
+//
+// It can also model a power failure, as SQLite's crash file system and LevelDB's
+// fault-injection environment do: it remembers each file's bytes as of its last sync
+// and the name changes since each directory's last sync, and a crash puts the files
+// underneath back to what a disk would hold afterwards. Files are known by the names
+// the program uses for them.
 class FaultInjectingFileSystem : public FileSystem {
  public:
   explicit FaultInjectingFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -23,33 +44,75 @@ class FaultInjectingFileSystem : public FileSystem {
     fail_at_ = 0;
     stop_writes_at_ = 0;
   }
-  // Syncs succeed without reaching the disk: for tests that run many merges.
+  // Syncs succeed without reaching the disk: for tests that run many merges. The crash
+  // model still counts them as syncs.
   bool skip_syncs = false;
   uint64_t Operations() const { return count_; }
 
+  // From now on, remember what a crash would lose. Files opened before are not watched.
+  void ModelCrashes(UnsyncedData data, UnsyncedNames names);
+  // The n-th operation from now on does not happen: the power fails instead.
+  void CrashAt(uint64_t n) { crash_at_ = count_ + n; }
+  // The power fails now: the files are put back to what the disk holds, and every
+  // operation after it fails with EIO and changes nothing.
+  void Crash();
+  bool Crashed() const { return crashed_; }
+
   // Counts one operation; returns the error it is to fail with, or 0.
   int Next();
-  bool WritesStopped() const { return stop_writes_at_ != 0 && count_ >= stop_writes_at_; }
+  bool WritesStopped() const {
+    return crashed_ || (stop_writes_at_ != 0 && count_ >= stop_writes_at_);
+  }
 
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
   int Status(const std::string& name, FileStatus& status) override;
   int Remove(const std::string& name) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int SyncDirectory(const std::string& directory) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
 
  private:
+  class CountedFile;
+  // A file that the crash model watches.
+  struct Watched {
+    std::optional<std::string> synced;  // its bytes at its last sync, while it has changed
+  };
+  // A create, remove or rename whose directories (one, or two for a move) are not synced.
+  struct NameChange {
+    enum class Kind { Created, Removed, Renamed } kind;
+    std::string name;   // the created or removed name, or the old name of a rename
+    std::string other;  // the new name of a rename
+    std::string bytes;  // what a removed file held on the disk
+    std::vector<std::string> directories;
+  };
   void Arm(uint64_t n, int error, bool sticky) {
     fail_at_ = count_ + n;
     error_ = error;
     sticky_ = sticky;
   }
+  std::shared_ptr<Watched> Watch(const std::string& name);
+  // Keeps what the disk holds of a watched file before its first change since a sync.
+  void BeforeChange(Watched& watched, File& file);
+  void NoteChange(NameChange change);
+  int ReadWhole(const std::string& name, std::string& bytes);
+  int WriteWhole(const std::string& name, OpenMode mode, const std::string& bytes);
+  void UndoNameChange(const NameChange& change);
+
   FileSystem& inner_;
   uint64_t count_ = 0;
   uint64_t fail_at_ = 0;
   uint64_t stop_writes_at_ = 0;
   int error_ = 0;
   bool sticky_ = false;
+
+  bool modelling_ = false;
+  UnsyncedData data_ = UnsyncedData::Lost;
+  UnsyncedNames names_ = UnsyncedNames::Lost;
+  uint64_t crash_at_ = 0;
+  bool crashed_ = false;
+  std::map<std::string, std::shared_ptr<Watched>> watched_;  // by current name
+  std::vector<NameChange> unsynced_names_;                   // in the order they were made
 };
 
 }  // namespace jb::pc

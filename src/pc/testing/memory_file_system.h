@@ -22,6 +22,7 @@ class MemoryFileSystem : public FileSystem {
   int Status(const std::string& name, FileStatus& status) override;
   int Remove(const std::string& name) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int SyncDirectory(const std::string&) override { return 0; }
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
 

@@ -13,6 +13,7 @@ namespace jb::pc {
 // wait that lasts a virtual day throws std::runtime_error, so a test never hangs.
 class TestBackend : public Backend {
  public:
+  // One note: a tone, or one pitch of a tune.
   struct ToneEvent {
     unsigned divisor;
     uint64_t start_tick;
@@ -38,24 +39,33 @@ class TestBackend : public Backend {
   uint64_t screen_notices = 0;  // changes text memory told of
 
   uint32_t TicksSinceMidnight() override {
-    return static_cast<uint32_t>((start_ + elapsed_) % kTicksPerDay);
+    return static_cast<uint32_t>(TicksSinceFirstMidnight() % kTicksPerDay);
   }
-  LocalDateTime Now() override { return now_; }
-  void SetNow(LocalDateTime now) { now_ = now; }
+  // The date and time follow the virtual clock: the time of day from the tick count,
+  // the date from the first day's, one more for each midnight passed.
+  LocalDateTime Now() override;
+  // Sets the clock to this date and time as of now; it goes on from there.
+  void SetNow(LocalDateTime now);
   bool HasColours() const override { return colours_; }
   void Pump(Keyboard& keyboard) override;
   // A key wait with nothing left to type is input that ended: the program ends.
   void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) override;
   void ScreenChanged(const TextBuffer&) override { ++screen_notices; }
   void Speaker(bool on, unsigned divisor) override;
+  void SpeakerPitch(unsigned divisor) override;
 
  private:
-  uint64_t start_;
+  int64_t TicksSinceFirstMidnight() const { return start_ + static_cast<int64_t>(elapsed_); }
+
+  // The clock at elapsed tick 0, in ticks since the first day's midnight; SetNow may
+  // make it negative, never the clock itself.
+  int64_t start_;
   bool colours_;
   uint64_t elapsed_ = 0;
   std::multimap<uint64_t, Key> scheduled_;
   std::vector<ToneEvent> tones_;
-  LocalDateTime now_;
+  bool sounding_ = false;
+  LocalDateTime first_day_;
 };
 
 }  // namespace jb::pc

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screen/library/screen_library.h"
+
+namespace jb::kvarscreen {
+
+// The out-arguments of one call, printed as "name: value" lines once the screen is
+// given back (and shown in a message box by the tour).
+class Output {
+ public:
+  void Number(const std::string& name, int value);
+  // A text value, in code page 437 as the library returns it.
+  void Text(const std::string& name, const std::string& value);
+
+  // The lines for standard output, values in UTF-8.
+  std::vector<std::string> Lines() const;
+  // The lines for a message box, texts in quotes so their blanks show.
+  std::vector<std::string> ShownLines() const;
+
+ private:
+  struct Value {
+    std::string name, value;
+    bool text;
+  };
+  std::vector<Value> values_;
+};
+
+// One routine of the library called with the arguments given.
+using Call = std::function<void(library::ScreenLibrary&, Output&)>;
+using Arguments = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* arguments;  // as --help shows them
+  const char* routine;
+  const char* prints;
+  // Routines that neither show anything nor wait run without taking the terminal.
+  bool takes_screen;
+  // The call for these arguments; an empty one when they are not what the command takes.
+  Call (*prepare)(const Arguments& arguments);
+};
+
+// Every command: those that take the screen, then those that give texts.
+const std::vector<Command>& Commands();
+
+// The commands of the routines that show a screen or wait, and of those that turn times
+// and dates into texts.
+std::vector<Command> ScreenCommands();
+std::vector<Command> TextCommands();
+
+}  // namespace jb::kvarscreen

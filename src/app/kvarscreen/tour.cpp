@@ -1,0 +1,32 @@
+#include "app/kvarscreen/tour.h"
+
+#include "screen/library/item_menu.h"
+#include "screen/library/status_row.h"
+#include "screen/message_box.h"
+
+namespace jb::kvarscreen {
+
+void ShowResults(library::ScreenLibrary& lib, const std::string& heading, const Output& output) {
+  std::string text = heading + "|";
+  for (const std::string& line : output.ShownLines()) text += "|" + line;
+  int16_t reply = 0;
+  screen::ShowMessage(lib.con, text, 1, reply);
+}
+
+void Tour(library::ScreenLibrary& lib, Output&) {
+  std::vector<TourStop> stops = ScreenStops();
+  for (const TourStop& stop : TextStops()) stops.push_back(stop);
+  std::vector<std::string> labels;
+  for (const TourStop& stop : stops) labels.push_back(stop.label);
+  for (;;) {
+    // The menu leaves the status row alone; what a stop left there goes first.
+    int16_t choice = 0;
+    library::StatusPrompt(lib, "", 0, choice);
+    library::ItemMenu(lib, "TRY THE SCREEN LIBRARY", labels, static_cast<int16_t>(labels.size()),
+                      choice);
+    if (choice < 0) return;
+    stops[static_cast<size_t>(choice)].run(lib);
+  }
+}
+
+}  // namespace jb::kvarscreen

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/kvarscreen/command.h"
+
+namespace jb::kvarscreen {
+
+// One entry of the tour's menu: a routine, or a few calls of it, with sample arguments.
+struct TourStop {
+  const char* label;  // at most 33 characters, so that it fits either column of the menu
+  void (*run)(library::ScreenLibrary& lib);
+};
+
+// The routines that show a screen or wait, and those that give texts.
+std::vector<TourStop> ScreenStops();
+std::vector<TourStop> TextStops();
+
+// An item menu of every stop, each run and then back to the menu, until ESC.
+void Tour(library::ScreenLibrary& lib, Output& output);
+
+// The out-arguments of a call in a message box, until a key.
+void ShowResults(library::ScreenLibrary& lib, const std::string& heading, const Output& output);
+
+}  // namespace jb::kvarscreen

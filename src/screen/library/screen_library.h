@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/console/console.h"
+#include "screen/console/display.h"
+
+namespace jb::library {
+
+using console::Console;
+
+// What the screen utility library keeps for the life of the program, and the console
+// and display it works on. A program makes one and hands it to every routine.
+struct ScreenLibrary {
+  ScreenLibrary(Console& console, console::Display& display_state)
+      : con(console), display(display_state) {}
+
+  Console& con;
+  console::Display& display;
+
+  // DateText's month names, built by its first call, and the date it decoded last.
+  std::vector<std::string> MonthNames;
+  struct Date {
+    int16_t year = 0, month = 0, day = 0;
+    bool decoded = false;
+  } LastDate;
+
+  // The DOS version the host program runs under, for the fatal-error screen.
+  float DosVersion = 0.0f;
+};
+
+// The product and version that screens show.
+inline constexpr char kProductLabel[] = "KVARNIX(tm) 2.1d";
+
+}  // namespace jb::library

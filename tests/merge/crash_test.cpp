@@ -1,0 +1,162 @@
+// A power failure at every file operation of a merge in turn, and once after it ended:
+// whatever the disk kept of what had not been synced, the user's pair survives under its
+// own names or the .OLD ones, a table or index under the .DAT names is whole, and a run
+// that said the database was replaced is not undone.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+
+#include "merge_world.h"
+#include "support/company_pairs.h"
+
+namespace jb::test {
+namespace {
+
+// The companies of a table in record order; nothing when it cannot be read.
+std::vector<std::string> CompaniesOf(const std::string& table) {
+  std::vector<std::string> names;
+  try {
+    for (const Company& row : ReadTable(table)) {
+      const std::string& company = row.at("COMPANY");
+      names.push_back(company.substr(0, company.find_last_not_of(' ') + 1));
+    }
+  } catch (const std::runtime_error&) {
+    names.clear();
+  }
+  return names;
+}
+
+std::vector<uint32_t> EntriesOf(const std::string& index) {
+  try {
+    return WalkIndex(index);
+  } catch (const std::runtime_error&) {
+    return {};
+  }
+}
+
+struct Scenario {
+  const char* what;
+  int user_from, user_to;  // the user's companies; none for a first installation
+  int supplied_from, supplied_to;
+};
+
+struct Loss {
+  pc::UnsyncedData data;
+  pc::UnsyncedNames names;
+  const char* what;
+};
+
+TEST(MergeRun, APowerFailureAtEveryFileOperation) {
+  const Scenario scenarios[] = {{"with the user's pair", 0, 30, 20, 60},
+                                {"first installation", 0, 0, 20, 45}};
+  const Loss losses[] = {
+      {pc::UnsyncedData::Lost, pc::UnsyncedNames::Lost, "data and names lost"},
+      {pc::UnsyncedData::Lost, pc::UnsyncedNames::Kept, "data lost, names kept"},
+      {pc::UnsyncedData::Torn, pc::UnsyncedNames::Lost, "data torn, names lost"},
+      {pc::UnsyncedData::Torn, pc::UnsyncedNames::Kept, "data torn, names kept"},
+  };
+  for (const Scenario& s : scenarios) {
+    TempDir originals;
+    const bool user_pair = s.user_to > s.user_from;
+    if (user_pair) {
+      WritePair(originals / "KVARDB.DAT", originals / "KVARNDX.DAT", CurrentLayout(),
+                Firms(s.user_from, s.user_to));
+    }
+    WritePair(originals / "KVARDB.DEF", originals / "KVARNDX.DEF", CurrentLayout(),
+              Firms(s.supplied_from, s.supplied_to));
+    const std::string user_table = originals.Read("KVARDB.DAT");
+    const std::string user_index = originals.Read("KVARNDX.DAT");
+    auto prepare = [&] {
+      for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT", "KVARDB.DEF", "KVARNDX.DEF"}) {
+        if (std::filesystem::exists(originals / name)) {
+          std::filesystem::copy_file(originals / name, name);
+        }
+      }
+    };
+    std::vector<std::string> merged;
+    for (int n = user_pair ? s.user_from : s.supplied_from; n < s.supplied_to; ++n) {
+      merged.push_back(FirmName(n));
+    }
+    std::vector<uint32_t> merged_entries;
+    for (uint32_t r = 1; r <= merged.size(); ++r) merged_entries.push_back(r);
+
+    uint64_t operations = 0;
+    {
+      MergeWorld w;
+      prepare();
+      w.pc.backend.TypeAfter(1000, "y");
+      ASSERT_EQ(w.Run(), merge::Outcome::Merged) << s.what;
+      operations = w.files.Operations();
+    }
+    for (const Loss& loss : losses) {
+      int exchanges_begun = 0, new_tables_at_dat = 0;
+      for (uint64_t n = 1; n <= operations + 1; ++n) {
+        const std::string at = std::string(s.what) + ", " + loss.what + ", crash at operation " +
+                               std::to_string(n) + " of " + std::to_string(operations);
+        MergeWorld w;
+        prepare();
+        w.files.skip_syncs = true;
+        w.files.ModelCrashes(loss.data, loss.names);
+        w.files.CrashAt(n);
+        w.pc.backend.TypeAfter(1000, "y ");
+        const std::optional<merge::Outcome> reason = w.Run();
+        const bool crashed_in_run = w.files.Crashed();
+        w.files.Crash();  // a run that ended is followed by the power failure
+
+        const bool table_at_old = user_pair && w.dir.Read("KVARDB.OLD") == user_table;
+        const bool index_at_old = user_pair && w.dir.Read("KVARNDX.OLD") == user_index;
+        const bool table_at_dat = user_pair && w.dir.Read("KVARDB.DAT") == user_table;
+        const bool index_at_dat = user_pair && w.dir.Read("KVARNDX.DAT") == user_index;
+        if (user_pair) {
+          EXPECT_TRUE(table_at_dat || table_at_old) << at << ": the user's table";
+          EXPECT_TRUE(index_at_dat || index_at_old) << at << ": the user's index";
+        } else {
+          EXPECT_FALSE(w.dir.Exists("KVARDB.OLD") || w.dir.Exists("KVARNDX.OLD")) << at;
+        }
+        if (w.dir.Exists("KVARDB.DAT") && !table_at_dat) {
+          EXPECT_EQ(CompaniesOf("KVARDB.DAT"), merged) << at << ": the new table";
+          ++new_tables_at_dat;
+        }
+        if (w.dir.Exists("KVARNDX.DAT") && !index_at_dat) {
+          EXPECT_EQ(EntriesOf("KVARNDX.DAT"), merged_entries) << at << ": the new index";
+        }
+        if (reason == merge::Outcome::Merged && !crashed_in_run) {
+          EXPECT_FALSE(w.dir.Exists("KVARDB.NEW") || w.dir.Exists("KVARNDX.NEW"))
+              << at << ": a replaced database stays replaced";
+          EXPECT_EQ(CompaniesOf("KVARDB.DAT"), merged) << at;
+          EXPECT_TRUE(!user_pair || (table_at_old && index_at_old)) << at;
+        }
+        exchanges_begun += table_at_old ? 1 : 0;
+      }
+      // The crashes reached the exchange, and left new pairs under the user's names.
+      EXPECT_GT(new_tables_at_dat, 0) << s.what << ", " << loss.what;
+      if (user_pair && loss.names == pc::UnsyncedNames::Kept) {
+        EXPECT_GT(exchanges_begun, 1) << s.what << ", " << loss.what;
+      }
+    }
+  }
+}
+
+// A directory sync that fails leaves the exchange done, and the run says so.
+TEST(MergeRun, ADirectorySyncThatFailsIsReported) {
+  struct FailingDirectorySync : pc::PosixFileSystem {
+    int SyncDirectory(const std::string&) override { return EIO; }
+  } files;
+  MergeWorld w;
+  w.files.skip_syncs = true;
+  merge::MergeContext context{w.pc.con, w.display, w.progress, w.routines, w.db, files, ""};
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+  const std::string table = w.dir.Read("KVARDB.DAT");
+  w.pc.backend.TypeAfter(1000, "y ");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::Merged);
+  EXPECT_NE(w.pc.ColumnOf(11, "Your database was replaced, but the disk reported an error"), 0)
+      << w.pc.Row(11);
+  EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
+  EXPECT_EQ(CompaniesOf("KVARDB.DAT").size(), 6u);
+}
+
+}  // namespace
+}  // namespace jb::test
