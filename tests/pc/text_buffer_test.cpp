@@ -13,7 +13,7 @@ struct CountingWatcher : ScreenWatcher {
   int notices = 0;
 };
 
-TEST(TextBuffer, EveryChangeCountsAndIsToldAndNothingElseIs) {
+TEST(TextBuffer, EveryChangeCountsAndNothingElseDoes) {
   const Cell x{'x', 0x1E};
   const struct {
     const char* what;
@@ -34,12 +34,21 @@ TEST(TextBuffer, EveryChangeCountsAndIsToldAndNothingElseIs) {
       {"a rectangle off the screen", [&](TextBuffer& s) { s.Fill(30, 1, 40, 80, x); }, false},
   };
   for (const auto& c : cases) {
-    CountingWatcher watcher;
-    TextBuffer screen(&watcher);
+    TextBuffer screen;
     c.write(screen);
     EXPECT_EQ(screen.Version(), c.changes ? 1u : 0u) << c.what;
-    EXPECT_EQ(watcher.notices, c.changes ? 1 : 0) << c.what;
   }
+}
+
+TEST(TextBuffer, TheWatcherHearsOfEvery64thChange) {
+  CountingWatcher watcher;
+  TextBuffer screen(&watcher);
+  for (int i = 1; i <= 63; ++i) screen.SetCursor(1, 1 + i % 2);
+  EXPECT_EQ(watcher.notices, 0);
+  screen.Write(2, 1, "x", 0x07);
+  EXPECT_EQ(watcher.notices, 1);
+  for (int i = 1; i <= 64; ++i) screen.Set(3, i % 80 + 1, {'y', 0x07});
+  EXPECT_EQ(watcher.notices, 2);
 }
 
 TEST(TextBuffer, WhatFallsOffTheScreenIsDropped) {

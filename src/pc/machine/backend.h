@@ -14,8 +14,8 @@ enum class WaitKind {
 };
 
 // Where the PC meets the outside world: a terminal, plain streams, or a test script.
-// Text memory tells it of every change (ScreenChanged); a display may refresh then, at
-// its own pace, so each notice must be cheap.
+// Text memory tells it of its changes (ScreenChanged, every 64th of them); a display may
+// refresh then, at its own pace.
 class Backend : public ScreenWatcher {
  public:
   virtual ~Backend() = default;

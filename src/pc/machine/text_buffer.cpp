@@ -16,20 +16,6 @@ void TextBuffer::Set(int row, int column, Cell cell) {
   Changed();
 }
 
-void TextBuffer::Write(int row, int column, std::string_view characters, uint8_t attribute) {
-  if (row < 1 || row > kRows || characters.empty()) return;
-  // Columns as 64-bit numbers: a column near the int limit plus a long text stays exact.
-  const int64_t first = std::max<int64_t>(column, 1);
-  const int64_t last =
-      std::min<int64_t>(int64_t{column} + int64_t(characters.size()) - 1, kColumns);
-  if (first > last) return;
-  Cell* cell = &cells_.Writable(row, static_cast<int>(first));
-  for (int64_t c = first; c <= last; ++c) {
-    *cell++ = {static_cast<uint8_t>(characters[static_cast<size_t>(c - column)]), attribute};
-  }
-  Changed();
-}
-
 void TextBuffer::Fill(int top, int left, int bottom, int right, Cell cell) {
   top = std::max(top, 1);
   left = std::max(left, 1);
@@ -51,13 +37,6 @@ void TextBuffer::ScrollUp(int top, int bottom, Cell blank) {
               &cells_.Writable(top, 1));
   }
   std::fill(&cells_.Writable(bottom, 1), &cells_.Writable(bottom, kColumns) + 1, blank);
-  Changed();
-}
-
-void TextBuffer::SetCursor(int row, int column) {
-  if (row == cursor_row_ && column == cursor_column_) return;
-  cursor_row_ = row;
-  cursor_column_ = column;
   Changed();
 }
 

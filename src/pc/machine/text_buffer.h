@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -40,7 +41,7 @@ class CellGrid {
 
 class TextBuffer;
 
-// Told of every change to text memory, so a display can follow at its own pace.
+// Told of changes to text memory, so a display can follow at its own pace.
 class ScreenWatcher {
  public:
   virtual ~ScreenWatcher() = default;
@@ -48,10 +49,12 @@ class ScreenWatcher {
 };
 
 // The adapter's text memory and its hardware cursor, reached only through the functions
-// below. Each change counts in the version and is told to the watcher, so a display
-// never misses one. Cells outside the screen do not exist: what would fall there is
-// dropped. The cursor may be placed anywhere, as the BIOS lets a program place it; off
-// the screen it shows nowhere.
+// below. Every change counts in the version, so a display can always tell what is stale,
+// and every 64th is told to the watcher: a display that refreshes between waits at its own
+// pace needs no more, and the notice stays cheap for a merge that writes a million
+// records. Cells outside the screen do not exist: what would fall there is dropped. The
+// cursor may be placed anywhere, as the BIOS lets a program place it; off the screen it
+// shows nowhere.
 class TextBuffer {
  public:
   explicit TextBuffer(ScreenWatcher* watcher = nullptr) : watcher_(watcher) {}
@@ -69,18 +72,39 @@ class TextBuffer {
 
   void Set(int row, int column, Cell cell);
   // Characters on one row from a column on, all in one attribute; cut at the row's ends.
-  void Write(int row, int column, std::string_view characters, uint8_t attribute);
+  void Write(int row, int column, std::string_view characters, uint8_t attribute) {
+    if (Store(row, column, characters, attribute)) Changed();
+  }
   // The rectangle from (top, left) to (bottom, right), both included.
   void Fill(int top, int left, int bottom, int right, Cell cell);
   // Rows top to bottom move up by one; the bottom row becomes blank cells.
   void ScrollUp(int top, int bottom, Cell blank);
-  void SetCursor(int row, int column);
+  void SetCursor(int row, int column) {
+    if (row == cursor_row_ && column == cursor_column_) return;
+    cursor_row_ = row;
+    cursor_column_ = column;
+    Changed();
+  }
   void ShowCursor(bool shown);
 
  private:
+  // Whether any cell was written. In 64 bits: a column near the int limit plus a long
+  // text stays exact.
+  bool Store(int row, int column, std::string_view characters, uint8_t attribute) {
+    if (row < 1 || row > kRows || characters.empty()) return false;
+    const int64_t first = std::max<int64_t>(column, 1);
+    const int64_t last =
+        std::min<int64_t>(int64_t{column} + static_cast<int64_t>(characters.size()) - 1, kColumns);
+    if (first > last) return false;
+    const char* from = characters.data() + (first - column);
+    Cell* to = &cells_.Writable(row, static_cast<int>(first));
+    for (int64_t i = 0; i <= last - first; ++i) to[i] = {static_cast<uint8_t>(from[i]), attribute};
+    return true;
+  }
+
+  static constexpr uint64_t kChangesPerNotice = 64;
   void Changed() {
-    ++version_;
-    if (watcher_ != nullptr) watcher_->ScreenChanged(*this);
+    if (++version_ % kChangesPerNotice == 0 && watcher_ != nullptr) watcher_->ScreenChanged(*this);
   }
 
   ScreenWatcher* watcher_;

@@ -1,22 +1,11 @@
 #include "screen/console/console.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "screen/console/number_text.h"
 
 namespace jb::console {
-
-namespace {
-
-// Off the screen a position only has to stay off it: kept within this, it never overflows.
-constexpr int64_t kFarOff = 1 << 30;
-
-int Advanced(int position, size_t by) {
-  return static_cast<int>(std::clamp<int64_t>(
-      position + static_cast<int64_t>(std::min<size_t>(by, kFarOff)), -kFarOff, kFarOff));
-}
-
-}  // namespace
 
 void Console::ClearScreen() {
   pc::TextBuffer& screen = machine_.Screen();
@@ -41,7 +30,7 @@ void Console::NextRow() {
   pending_wrap_ = false;
   const int row = screen.CursorRow();
   if (row < 1 || row > pc::kRows) {
-    screen.SetCursor(Advanced(row, 1), 1);
+    screen.SetCursor(row < INT_MAX ? row + 1 : row, 1);
   } else if (row >= kLastTextRow) {
     screen.ScrollUp(1, kLastTextRow, Blank());
     screen.SetCursor(kLastTextRow, 1);
@@ -50,31 +39,29 @@ void Console::NextRow() {
   }
 }
 
-void Console::WriteClipped(std::string_view text) {
+void Console::WriteAcross(std::string_view text) {
   pc::TextBuffer& screen = machine_.Screen();
-  screen.Write(screen.CursorRow(), screen.CursorColumn(), text, attribute_);
-  screen.SetCursor(screen.CursorRow(), Advanced(screen.CursorColumn(), text.size()));
-}
-
-void Console::WriteText(std::string_view text) {
-  pc::TextBuffer& screen = machine_.Screen();
-  if (!pc::CellGrid::OnScreen(screen.CursorRow(), screen.CursorColumn())) {
-    WriteClipped(text);
+  const int row = screen.CursorRow(), column = screen.CursorColumn();
+  if (!pc::CellGrid::OnScreen(row, column)) {
+    // Clipped to its row; the cursor moves on past it all the same.
+    screen.Write(row, column, text, attribute_);
+    screen.SetCursor(row, static_cast<int>(std::min<int64_t>(
+                              int64_t{column} + static_cast<int64_t>(text.size()), INT_MAX)));
     return;
   }
-  // A row at a time: the common case, all on the current row, is one write.
+  // A row at a time up to its end, where the cursor stays pending.
   while (!text.empty()) {
     if (pending_wrap_) NextRow();
-    const int row = screen.CursorRow(), column = screen.CursorColumn();
-    const size_t room = static_cast<size_t>(pc::kColumns - column + 1);
+    const int at_row = screen.CursorRow(), at_column = screen.CursorColumn();
+    const size_t room = static_cast<size_t>(pc::kColumns - at_column + 1);
     const size_t run = std::min(room, text.size());
-    screen.Write(row, column, text.substr(0, run), attribute_);
+    screen.Write(at_row, at_column, text.substr(0, run), attribute_);
     text.remove_prefix(run);
     if (run == room) {
-      screen.SetCursor(row, pc::kColumns);
+      screen.SetCursor(at_row, pc::kColumns);
       pending_wrap_ = true;
     } else {
-      screen.SetCursor(row, column + static_cast<int>(run));
+      screen.SetCursor(at_row, at_column + static_cast<int>(run));
     }
   }
 }

@@ -29,7 +29,20 @@ class Console {
   void ClearScreen();
   void MoveCursor(int16_t row, int16_t column);
   void SetColors(int16_t foreground, int16_t background);
-  void WriteText(std::string_view text);
+  void WriteText(std::string_view text) {
+    // Inline, the common case: on a row of the screen, short of its end, so no wrap and no
+    // scroll. A merge writes so a few times for every record.
+    pc::TextBuffer& screen = machine_.Screen();
+    const int row = screen.CursorRow(), column = screen.CursorColumn();
+    const int room = pc::kColumns + 1 - column;
+    if (!pending_wrap_ && row >= 1 && row <= pc::kRows && column >= 1 && room > 0 &&
+        text.size() < static_cast<size_t>(room)) {
+      screen.Write(row, column, text, attribute_);
+      screen.SetCursor(row, column + static_cast<int>(text.size()));
+      return;
+    }
+    WriteAcross(text);
+  }
   void WriteLine(std::string_view text);
   void WriteNumber(int16_t value);
   void WriteNumber(int32_t value);
@@ -53,7 +66,8 @@ class Console {
 
  private:
   void NextRow();
-  void WriteClipped(std::string_view text);
+  // The rest: off the screen, or up to a row's end and on.
+  void WriteAcross(std::string_view text);
   pc::Cell Blank() const { return {' ', attribute_}; }
 
   pc::Machine& machine_;
