@@ -44,12 +44,15 @@ struct Command {
   Call (*prepare)(const Arguments& arguments);
 };
 
-// Every command: those that take the screen, then those that give texts.
+// Every command, in the order --help lists them.
 const std::vector<Command>& Commands();
 
-// The commands of the routines that show a screen or wait, and of those that turn times
-// and dates into texts.
+// The commands of the routines that show a screen or wait, of those that turn times
+// and dates into texts, of the colour chooser and its routines, and of the selection
+// list, the key codes, the form and the field splitter.
 std::vector<Command> ScreenCommands();
 std::vector<Command> TextCommands();
+std::vector<Command> ColourCommands();
+std::vector<Command> EntryCommands();
 
 }  // namespace jb::kvarscreen

@@ -105,6 +105,8 @@ TerminalBackend::TerminalBackend(bool allow_colours) {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(25);
+  // A terminal that cannot blink underlines what blinks, so the picker's highlight shows.
+  blink_ = (termattrs() & A_BLINK) != 0 ? A_BLINK : A_UNDERLINE;
   if (allow_colours && has_colors() && start_color() == OK) {
     colours_ = true;
     sixteen_colours_ = COLORS >= 16 && COLOR_PAIRS >= 128;
@@ -289,7 +291,7 @@ void TerminalBackend::ShowCursor(bool shown) {
 
 void TerminalBackend::DrawCell(int row, int column, const Cell& cell) {
   const int fg = cell.attribute & 15, bg = (cell.attribute >> 4) & 7;
-  attr_t attrs = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
+  attr_t attrs = (cell.attribute & 0x80) ? blink_ : A_NORMAL;
   short pair = 0;
   if (colours_) {
     const int index = (sixteen_colours_ ? fg : (fg & 7)) * 8 + bg;

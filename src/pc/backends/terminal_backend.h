@@ -54,6 +54,7 @@ class TerminalBackend : public Backend {
   CellGrid shown_;  // what the terminal shows, or would but for the notice
   bool notice_up_ = false;
   bool cursor_shown_ = true;
+  unsigned blink_ = 0;  // the curses attribute that shows the PC's blink
 };
 
 }  // namespace jb::pc

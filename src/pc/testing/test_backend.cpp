@@ -27,7 +27,8 @@ void TestBackend::Idle(WaitKind kind, const TextBuffer&, Keyboard& keyboard) {
   // A wait still going after a virtual day waits for what never comes: the test fails
   // at once instead of hanging.
   if (elapsed_ >= kTicksPerDay) throw std::runtime_error("a wait went on for a virtual day");
-  if (kind == WaitKind::Key && scheduled_.empty() && keyboard.Empty()) {
+  // A loop that also waits for a key, with no key left to come, would never end.
+  if (kind != WaitKind::Time && scheduled_.empty() && keyboard.Empty()) {
     throw ProgramEnd{EndReason::InputEnded};
   }
   if (kind == WaitKind::Key && !scheduled_.empty() && scheduled_.begin()->first > elapsed_) {
