@@ -36,7 +36,7 @@ class TestBackend : public Backend {
   uint64_t ElapsedTicks() const { return elapsed_; }
   const std::vector<ToneEvent>& Tones() const { return tones_; }
   uint64_t idle_calls = 0;
-  uint64_t screen_notices = 0;  // changes text memory told of
+  uint64_t screen_notices = 0;  // text memory's notices, one for every 64 changes
 
   uint32_t TicksSinceMidnight() override {
     return static_cast<uint32_t>(TicksSinceFirstMidnight() % kTicksPerDay);

@@ -34,9 +34,8 @@ class Console {
     // scroll. A merge writes so a few times for every record.
     pc::TextBuffer& screen = machine_.Screen();
     const int row = screen.CursorRow(), column = screen.CursorColumn();
-    const int room = pc::kColumns + 1 - column;
-    if (!pending_wrap_ && row >= 1 && row <= pc::kRows && column >= 1 && room > 0 &&
-        text.size() < static_cast<size_t>(room)) {
+    if (!pending_wrap_ && pc::CellGrid::OnScreen(row, column) &&
+        text.size() < static_cast<size_t>(pc::kColumns + 1 - column)) {
       screen.Write(row, column, text, attribute_);
       screen.SetCursor(row, column + static_cast<int>(text.size()));
       return;
