@@ -4,18 +4,33 @@
 #include <utility>
 #include <vector>
 
+#include "dosfile/file_routines.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/file_channels.h"
+#include "pc/dos/posix_printer.h"
+#include "pc/dos/posix_programs.h"
+#include "pc/testing/memory_file_system.h"
 #include "screen/console/display.h"
 #include "screen/library/screen_library.h"
 #include "support/test_pc.h"
 
 namespace jb::test {
 
-// A test machine with the library on it, its clock at the given date and time.
+// A test machine with the library on it, its clock at the given date and time. Its
+// files are in memory; the printer and other programs are Linux's, found as the
+// environment says.
 struct LibraryPc : TestPc {
   explicit LibraryPc(pc::LocalDateTime now = {1990, 1, 5, 9, 5, 30}) { backend.SetNow(now); }
 
   console::Display display{machine};
-  library::ScreenLibrary lib{con, display};
+  pc::MemoryFileSystem files;
+  pc::Dos dos{files};
+  dosfile::FileRoutines routines{dos};
+  pc::PosixPrinter printer;
+  pc::PosixPrograms programs;
+  pc::FileChannels channels{files, printer};
+  library::DosServices services{routines, channels, programs};
+  library::ScreenLibrary lib{con, display, services};
 
   // What the speaker played: each note's timer divisor and its length in ticks.
   std::vector<std::pair<unsigned, uint64_t>> Notes() const {

@@ -44,12 +44,14 @@ struct Command {
   Call (*prepare)(const Arguments& arguments);
 };
 
-// Every command: those that take the screen, then those that give texts.
+// Every command: those that take the screen, those that reach files, the printer and
+// other programs, then those that give texts.
 const std::vector<Command>& Commands();
 
-// The commands of the routines that show a screen or wait, and of those that turn times
-// and dates into texts.
+// The commands of the routines that show a screen or wait, of those that reach DOS, and
+// of those that turn times and dates into texts.
 std::vector<Command> ScreenCommands();
+std::vector<Command> DosCommands();
 std::vector<Command> TextCommands();
 
 }  // namespace jb::kvarscreen

@@ -1,0 +1,55 @@
+// The commands of the routines that reach files, the printer and other programs.
+#include "app/kvarscreen/arguments.h"
+#include "app/kvarscreen/command.h"
+#include "screen/library/data_files.h"
+#include "screen/library/dos_shell.h"
+#include "screen/library/numbered_files.h"
+#include "screen/library/prepare_printer.h"
+
+namespace jb::kvarscreen {
+namespace {
+
+using library::ScreenLibrary;
+
+Call CheckDataFiles(const Arguments& a) {
+  if (!a.empty()) return {};
+  return [](ScreenLibrary& lib, Output& out) {
+    int16_t available = 0;
+    library::CheckDataFiles(lib, available);
+    out.Number("available", available);
+  };
+}
+
+// Each text a line on file number 1 after a yes, then the file closed.
+Call Print(const Arguments& a) {
+  std::vector<std::string> lines;
+  for (const std::string& text : a) lines.push_back(Cp437FromUtf8(text));
+  return [lines](ScreenLibrary& lib, Output& out) {
+    int16_t reply = 0;
+    library::PreparePrinter(lib, 1, reply);
+    if (reply == 1) {
+      for (const std::string& line : lines) library::PrintLine(lib, 1, line);
+      library::CloseFile(lib, 1);
+    }
+    out.Number("reply", reply);
+  };
+}
+
+Call Shell(const Arguments& a) {
+  if (!a.empty()) return {};
+  return [](ScreenLibrary& lib, Output&) { library::DosShell(lib); };
+}
+
+}  // namespace
+
+std::vector<Command> DosCommands() {
+  return {
+      {"check-data-files", "", "CheckDataFiles in the current directory", "available", false,
+       CheckDataFiles},
+      {"print", "[TEXT...]", "PreparePrinter, then each TEXT a line on the printer", "reply", true,
+       Print},
+      {"shell", "", "DosShell", "nothing", true, Shell},
+  };
+}
+
+}  // namespace jb::kvarscreen

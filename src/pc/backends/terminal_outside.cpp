@@ -1,0 +1,79 @@
+// The terminal lent to another program and taken back.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+#include "pc/backends/terminal_backend.h"
+#include "pc/machine/cp437.h"
+#include "pc/machine/screen_text.h"
+
+namespace jb::pc {
+namespace {
+
+// The screen as the other program starts on it: cleared, the rows above the cursor, and
+// the cursor's row up to the cursor. Plain text, in the terminal's own colours.
+void ShowUpToCursor(const TextBuffer& screen) {
+  if (const char* clear = tigetstr(const_cast<char*>("clear"));
+      clear != nullptr && clear != reinterpret_cast<char*>(-1)) {
+    putp(clear);
+  }
+  std::string out;
+  const int cursor_row = screen.cursor_row < 1 ? 1 : std::min(screen.cursor_row, kRows);
+  for (int row = 1; row < cursor_row; ++row) out += RowAsUtf8(screen, row) + "\n";
+  const std::string before = screen.RowText(cursor_row).substr(
+      0, static_cast<size_t>(std::clamp(screen.cursor_column - 1, 0, kColumns)));
+  out += Cp437ToUtf8(before);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void TerminalBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
+  Draw(screen);
+  endwin();
+  ShowUpToCursor(screen);
+  // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it, and
+  // ignoring them here drops them instead of keeping them for afterwards.
+  struct sigaction ignore {}, saved_interrupt{}, saved_quit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &saved_interrupt);
+  sigaction(SIGQUIT, &ignore, &saved_quit);
+  struct Return {
+    TerminalBackend& backend;
+    const struct sigaction &interrupt, &quit;
+    ~Return() {
+      sigaction(SIGINT, &interrupt, nullptr);
+      sigaction(SIGQUIT, &quit, nullptr);
+      backend.TakeBack();
+    }
+  } take_back{*this, saved_interrupt, saved_quit};
+  outside();
+}
+
+void TerminalBackend::TakeBack() {
+  // A shell with job control gives the terminal back to this process group when it
+  // ends; one that was killed may not have.
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+    sigset_t stop_output, saved;
+    sigemptyset(&stop_output);
+    sigaddset(&stop_output, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &stop_output, &saved);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+  }
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  drawn_version_ = UINT64_MAX;  // the next draw is of everything
+  refresh();
+}
+
+}  // namespace jb::pc
