@@ -16,13 +16,9 @@
 
 namespace jb::test {
 
-// A test machine with the library on it, its clock at the given date and time. Its
-// files are in memory; the printer and other programs are Linux's, found as the
-// environment says.
-struct LibraryPc : TestPc {
-  explicit LibraryPc(pc::LocalDateTime now = {1990, 1, 5, 9, 5, 30}) { backend.SetNow(now); }
-
-  console::Display display{machine};
+// DOS for a library under test: files in memory; the printer and other programs are
+// Linux's, found as the environment says.
+struct LibraryDos {
   pc::MemoryFileSystem files;
   pc::Dos dos{files};
   dosfile::FileRoutines routines{dos};
@@ -30,7 +26,15 @@ struct LibraryPc : TestPc {
   pc::PosixPrograms programs;
   pc::FileChannels channels{files, printer};
   library::DosServices services{routines, channels, programs};
-  library::ScreenLibrary lib{con, display, services};
+};
+
+// A test machine with the library on it, its clock at the given date and time.
+struct LibraryPc : TestPc {
+  explicit LibraryPc(pc::LocalDateTime now = {1990, 1, 5, 9, 5, 30}) { backend.SetNow(now); }
+
+  console::Display display{machine};
+  LibraryDos dos;
+  library::ScreenLibrary lib{con, display, dos.services};
 
   // What the speaker played: each note's timer divisor and its length in ticks.
   std::vector<std::pair<unsigned, uint64_t>> Notes() const {

@@ -44,14 +44,17 @@ struct Command {
   Call (*prepare)(const Arguments& arguments);
 };
 
-// Every command: those that take the screen, those that reach files, the printer and
-// other programs, then those that give texts.
+// Every command, in the order --help lists them.
 const std::vector<Command>& Commands();
 
-// The commands of the routines that show a screen or wait, of those that reach DOS, and
-// of those that turn times and dates into texts.
+// The commands of the routines that show a screen or wait, of those that turn times
+// and dates into texts, of the colour chooser and its routines, of the selection list,
+// the key codes, the form and the field splitter, and of those that reach files, the
+// printer and other programs.
 std::vector<Command> ScreenCommands();
-std::vector<Command> DosCommands();
 std::vector<Command> TextCommands();
+std::vector<Command> ColourCommands();
+std::vector<Command> EntryCommands();
+std::vector<Command> DosCommands();
 
 }  // namespace jb::kvarscreen

@@ -28,8 +28,9 @@ std::vector<std::string> Output::ShownLines() const {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = [] {
     std::vector<Command> all = ScreenCommands();
-    for (const Command& c : DosCommands()) all.push_back(c);
-    for (const Command& c : TextCommands()) all.push_back(c);
+    for (const auto& more : {ColourCommands(), EntryCommands(), DosCommands(), TextCommands()}) {
+      for (const Command& c : more) all.push_back(c);
+    }
     return all;
   }();
   return commands;

@@ -15,7 +15,9 @@ void ShowResults(library::ScreenLibrary& lib, const std::string& heading, const 
 
 void Tour(library::ScreenLibrary& lib, Output&) {
   std::vector<TourStop> stops = ScreenStops();
-  for (const TourStop& stop : TextStops()) stops.push_back(stop);
+  for (const auto& more : {ColourStops(), EntryStops(), TextStops()}) {
+    for (const TourStop& stop : more) stops.push_back(stop);
+  }
   std::vector<std::string> labels;
   for (const TourStop& stop : stops) labels.push_back(stop.label);
   for (;;) {

@@ -13,9 +13,12 @@ struct TourStop {
   void (*run)(library::ScreenLibrary& lib);
 };
 
-// The routines that show a screen or wait, and those that give texts.
+// The routines that show a screen or wait, those that give texts, the colour chooser and
+// its routines, and the selection list, key codes, form and field splitter.
 std::vector<TourStop> ScreenStops();
 std::vector<TourStop> TextStops();
+std::vector<TourStop> ColourStops();
+std::vector<TourStop> EntryStops();
 
 // An item menu of every stop, each run and then back to the menu, until ESC.
 void Tour(library::ScreenLibrary& lib, Output& output);

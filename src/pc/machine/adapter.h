@@ -28,7 +28,7 @@ inline AdapterIdentity MonochromeTerminalAdapter() {
 }
 
 struct VideoRegisters {
-  uint8_t al = 0, ah = 0, bl = 0, bh = 0, cl = 0, ch = 0;
+  uint8_t al = 0, ah = 0, bl = 0, bh = 0, cl = 0, ch = 0, dl = 0, dh = 0;
 };
 
 }  // namespace jb::pc

@@ -12,6 +12,10 @@ namespace jb::pc {
 enum class WaitKind {
   Key,   // nothing can happen until a key arrives
   Time,  // a timed wait: the clock must move on
+  // A loop that polls the keyboard between timed steps of its own (a blinking cursor)
+  // found no key: a key may arrive, or time pass. Where keys come from a script, the
+  // next key is taken, as in a key wait, so the loop never spins on a clock alone.
+  KeyOrTime,
 };
 
 // Where the PC meets the outside world: a terminal, plain streams, or a test script.

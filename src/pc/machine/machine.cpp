@@ -7,6 +7,17 @@ bool Machine::ReadKey(Key& key) {
   return keyboard_.Pop(key);
 }
 
+bool Machine::KeyWaiting() {
+  if (keyboard_.Empty()) backend_.Pump(keyboard_);
+  return !keyboard_.Empty();
+}
+
+Key Machine::WaitForKey() {
+  Key key;
+  while (!ReadKey(key)) Idle(WaitKind::Key);
+  return key;
+}
+
 uint8_t Machine::BiosDataByte(uint16_t offset) {
   switch (offset) {
     case 0x63:
@@ -67,8 +78,10 @@ void Machine::OutPort(uint16_t port, uint8_t value) {
   }
 }
 
-void Machine::VideoBios(VideoRegisters& r) const {
-  if (r.ah == 0x1A && r.al == 0x00) {
+void Machine::VideoBios(VideoRegisters& r) {
+  if (r.ah == 0x01 || r.ah == 0x03) {
+    CursorBios(r);
+  } else if (r.ah == 0x1A && r.al == 0x00) {
     if (adapter_.has_display_combination) {
       r.al = 0x1A;
       r.bl = adapter_.active_display_code;

@@ -25,6 +25,10 @@ class Machine {
 
   // The next key from the keyboard buffer, without waiting.
   bool ReadKey(Key& key);
+  // int 16h: whether a key waits, left in the buffer (AH=01h); the next key, waited for
+  // (AH=00h), idling as a key wait does.
+  bool KeyWaiting();
+  Key WaitForKey();
   // Nothing happened: let time pass (or input arrive).
   void Idle(WaitKind kind) { backend_.Idle(kind, screen_, keyboard_); }
 
@@ -35,8 +39,14 @@ class Machine {
   uint8_t BiosDataByte(uint16_t offset);
   uint8_t InPort(uint16_t port);
   void OutPort(uint16_t port, uint8_t value);
-  // int 10h, the two functions a program uses to identify the adapter.
-  void VideoBios(VideoRegisters& r) const;
+  // int 10h: the two functions a program uses to identify the adapter, and the cursor's
+  // shape (AH=01h; CH bit 5 hides it) and position (AH=03h, row and column from 0).
+  void VideoBios(VideoRegisters& r);
+  // A word stored straight into memory, low byte first. Of the PC's memory only the text
+  // memory exists here: the adapter's first page, 4000 bytes at B800h (B000h for a
+  // monochrome adapter), two bytes per cell (character, attribute), 160 bytes per row.
+  // A store anywhere else is lost, as it would be on an adapter without memory there.
+  void StoreWord(uint16_t segment, uint16_t offset, uint16_t word);
 
   const AdapterIdentity& Adapter() const { return adapter_; }
   void SetAdapter(const AdapterIdentity& adapter) { adapter_ = adapter; }
@@ -49,6 +59,7 @@ class Machine {
   uint64_t status_port_reads = 0;
 
  private:
+  void CursorBios(VideoRegisters& r);
   // A divisor of 0 counts 65536.
   unsigned Timer2Divisor() const { return timer2_divisor_ == 0 ? 65536u : timer2_divisor_; }
 
@@ -62,6 +73,9 @@ class Machine {
   uint16_t timer2_divisor_ = 0;
   bool timer2_low_next_ = true;
   uint8_t speaker_port_ = 0;
+  // The cursor's scan lines as int 10h AH=01h set them last.
+  uint8_t cursor_start_ = 6;
+  uint8_t cursor_end_ = 7;
 };
 
 }  // namespace jb::pc

@@ -31,6 +31,7 @@ class TextBuffer {
 
   int cursor_row = 1;
   int cursor_column = 1;
+  bool cursor_shown = true;
   uint64_t version = 0;
 
  private:

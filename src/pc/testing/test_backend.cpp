@@ -23,7 +23,8 @@ void TestBackend::Pump(Keyboard& keyboard) {
 
 void TestBackend::Idle(WaitKind kind, const TextBuffer&, Keyboard& keyboard) {
   ++idle_calls;
-  if (kind == WaitKind::Key && scheduled_.empty() && keyboard.Empty()) {
+  // A loop that also waits for a key, with no key left to come, would never end.
+  if (kind != WaitKind::Time && scheduled_.empty() && keyboard.Empty()) {
     throw ProgramEnd{EndReason::InputEnded};
   }
   if (kind == WaitKind::Key && !scheduled_.empty() && scheduled_.begin()->first > elapsed_) {

@@ -48,7 +48,8 @@ class TestBackend : public Backend {
   void SetNow(LocalDateTime now);
   bool HasColours() const override { return colours_; }
   void Pump(Keyboard& keyboard) override;
-  // A key wait with nothing left to type is input that ended: the program ends.
+  // A key wait, or a wait for a key or time, with nothing left to type is input that
+  // ended: the program ends. A wait for a key or time moves the clock on by one tick.
   void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) override;
   void Speaker(bool on, unsigned divisor) override;
   void SpeakerPitch(unsigned divisor) override;

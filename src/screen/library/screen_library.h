@@ -41,6 +41,18 @@ struct ScreenLibrary {
 
   // The DOS version the host program runs under, for the fatal-error screen.
   float DosVersion = 0.0f;
+
+  // The colour chooser's sixteen names and its state, from its first call on: the
+  // current colours, and where the attribute picker starts and how it ended last.
+  std::vector<std::string> ColorNames;
+  struct ChooserState {
+    bool initialised = false;
+    int16_t foreground = 7, background = 0;
+    uint8_t picker_attribute = 0, picker_status = 0;
+  } Chooser;
+
+  // Non-zero: the selection list colours groups of items. The library never sets it.
+  int16_t ListColors = 0;
 };
 
 // The product and version that screens show.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "screen/library/screen_library.h"
+
+namespace jb::library {
+
+// Key codes: 0 no key, 1 to 255 a character, minus the scan code for an extended key.
+inline constexpr int16_t kKeyHome = -71, kKeyUp = -72, kKeyPageUp = -73, kKeyLeft = -75,
+                         kKeyRight = -77, kKeyEnd = -79, kKeyDown = -80, kKeyPageDown = -81;
+
+// The waiting key's code, 0 when none waits; never waits.
+void ReadKeyCode(ScreenLibrary& lib, int16_t& code);
+// The next key's code, waited for; never 0.
+void WaitKeyCode(ScreenLibrary& lib, int16_t& code);
+// As ReadKeyCode, with the menus' keys mapped: "-" and "_" to Page Up, "+" and "=" to
+// Page Down, "/" to ESC.
+void MenuKey(ScreenLibrary& lib, int16_t& code);
+
+}  // namespace jb::library
