@@ -1,15 +1,38 @@
 // The commands of the routines that reach files, the printer and other programs.
 #include "app/kvarscreen/arguments.h"
 #include "app/kvarscreen/command.h"
+#include "screen/library/backup_copy_menu.h"
 #include "screen/library/data_files.h"
 #include "screen/library/dos_shell.h"
 #include "screen/library/numbered_files.h"
 #include "screen/library/prepare_printer.h"
+#include "screen/library/show_text_file.h"
 
 namespace jb::kvarscreen {
 namespace {
 
 using library::ScreenLibrary;
+
+Call Backup(const Arguments& a) {
+  if (!a.empty()) return {};
+  return [](ScreenLibrary& lib, Output&) { library::BackupCopyMenu(lib); };
+}
+
+// FILE [TITLE [LINE]]: the file opened as number 1, its lines before LINE read past.
+Call View(const Arguments& a) {
+  int16_t first_line = 1;
+  if (a.empty() || a.size() > 3) return {};
+  if (a.size() == 3 && (!ReadInteger(a[2], first_line) || first_line < 1)) return {};
+  return [first_line, file = a[0], title = Cp437FromUtf8(a.size() > 1 ? a[1] : a[0])](
+             ScreenLibrary& lib, Output&) {
+    library::OpenFile(lib, file, pc::ChannelMode::Input, 1);
+    std::string passed;
+    for (int16_t line = 1; line < first_line && library::EndOfFile(lib, 1) == 0; ++line) {
+      library::LineInput(lib, 1, passed);
+    }
+    library::ShowTextFile(lib, title);
+  };
+}
 
 Call CheckDataFiles(const Arguments& a) {
   if (!a.empty()) return {};
@@ -44,6 +67,9 @@ Call Shell(const Arguments& a) {
 
 std::vector<Command> DosCommands() {
   return {
+      {"backup", "", "BackupCopyMenu", "nothing", true, Backup},
+      {"view", "FILE [TITLE [LINE]]", "ShowTextFile on FILE from line LINE (default 1)", "nothing",
+       true, View},
       {"check-data-files", "", "CheckDataFiles in the current directory", "available", false,
        CheckDataFiles},
       {"print", "[TEXT...]", "PreparePrinter, then each TEXT a line on the printer", "reply", true,

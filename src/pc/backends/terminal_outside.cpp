@@ -27,8 +27,9 @@ void ShowUpToCursor(const TextBuffer& screen) {
   std::string out;
   const int cursor_row = screen.cursor_row < 1 ? 1 : std::min(screen.cursor_row, kRows);
   for (int row = 1; row < cursor_row; ++row) out += RowAsUtf8(screen, row) + "\n";
-  const std::string before = screen.RowText(cursor_row).substr(
-      0, static_cast<size_t>(std::clamp(screen.cursor_column - 1, 0, kColumns)));
+  const std::string before =
+      screen.RowText(cursor_row)
+          .substr(0, static_cast<size_t>(std::clamp(screen.cursor_column - 1, 0, kColumns)));
   out += Cp437ToUtf8(before);
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
@@ -42,7 +43,8 @@ void TerminalBackend::RunOutside(const TextBuffer& screen, const std::function<v
   ShowUpToCursor(screen);
   // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it, and
   // ignoring them here drops them instead of keeping them for afterwards.
-  struct sigaction ignore {}, saved_interrupt{}, saved_quit{};
+  struct sigaction ignore {
+  }, saved_interrupt{}, saved_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &saved_interrupt);

@@ -45,7 +45,8 @@ uint16_t FileChannels::Open(int number, const std::string& name, ChannelMode mod
     if (mode == ChannelMode::Input) return kBadFileMode;
     if (const int err = printer_.Open(channel->device); err != 0) return DeviceOpenError(err);
   } else {
-    const OpenMode open_mode = mode == ChannelMode::Input ? OpenMode::ReadOnly : OpenMode::CreateNew;
+    const OpenMode open_mode =
+        mode == ChannelMode::Input ? OpenMode::ReadOnly : OpenMode::CreateNew;
     if (const int err = files_.Open(name, open_mode, channel->file); err != 0) {
       // Creating in a directory that is not there.
       if (err == ENOENT && mode == ChannelMode::Output) return kPathNotFound;

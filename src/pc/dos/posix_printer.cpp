@@ -34,7 +34,8 @@ class PrinterFile : public DeviceStream {
     if (fd_ >= 0) ::close(fd_);
   }
   int Write(std::string_view bytes) override {
-    return SendAll(bytes, [this](const char* data, size_t size) { return ::write(fd_, data, size); });
+    return SendAll(bytes,
+                   [this](const char* data, size_t size) { return ::write(fd_, data, size); });
   }
   int Close() override {
     const int fd = fd_;

@@ -43,7 +43,8 @@ int StartProcess(const std::string& file, const std::vector<std::string>& argv,
   if (err == 0) {
     err = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
-  if (err == 0) err = posix_spawnp(&pid, file.c_str(), &actions, &attributes, words.data(), environ);
+  if (err == 0)
+    err = posix_spawnp(&pid, file.c_str(), &actions, &attributes, words.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return err;
