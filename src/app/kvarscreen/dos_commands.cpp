@@ -68,12 +68,9 @@ Call Shell(const Arguments& a) {
 std::vector<Command> DosCommands() {
   return {
       {"backup", "", "BackupCopyMenu", "nothing", true, Backup},
-      {"view", "FILE [TITLE [LINE]]", "ShowTextFile on FILE from line LINE (default 1)", "nothing",
-       true, View},
-      {"check-data-files", "", "CheckDataFiles in the current directory", "available", false,
-       CheckDataFiles},
-      {"print", "[TEXT...]", "PreparePrinter, then each TEXT a line on the printer", "reply", true,
-       Print},
+      {"view", "FILE [TITLE [LINE]]", "ShowTextFile from LINE", "nothing", true, View},
+      {"check-data-files", "", "CheckDataFiles here", "available", false, CheckDataFiles},
+      {"print", "[TEXT...]", "PreparePrinter, TEXT lines", "reply", true, Print},
       {"shell", "", "DosShell", "nothing", true, Shell},
   };
 }
