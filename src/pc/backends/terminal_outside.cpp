@@ -12,25 +12,31 @@
 
 #include "pc/backends/terminal_backend.h"
 #include "pc/machine/cp437.h"
-#include "pc/machine/screen_text.h"
 
 namespace jb::pc {
 namespace {
 
 // The screen as the other program starts on it: cleared, the rows above the cursor, and
-// the cursor's row up to the cursor. Plain text, in the terminal's own colours.
-void ShowUpToCursor(const TextBuffer& screen) {
+// the cursor's row up to the cursor, each cut to the window's width. Plain text, in the
+// terminal's own colours.
+void ShowUpToCursor(const TextBuffer& screen, int width) {
   if (const char* clear = tigetstr(const_cast<char*>("clear"));
       clear != nullptr && clear != reinterpret_cast<char*>(-1)) {
     putp(clear);
   }
+  const auto shown = static_cast<size_t>(std::clamp(width, 1, kColumns));
+  const int cursor_row = std::clamp(screen.cursor_row, 1, kRows);
   std::string out;
-  const int cursor_row = screen.cursor_row < 1 ? 1 : std::min(screen.cursor_row, kRows);
-  for (int row = 1; row < cursor_row; ++row) out += RowAsUtf8(screen, row) + "\n";
-  const std::string before =
-      screen.RowText(cursor_row)
-          .substr(0, static_cast<size_t>(std::clamp(screen.cursor_column - 1, 0, kColumns)));
-  out += Cp437ToUtf8(before);
+  for (int row = 1; row <= cursor_row; ++row) {
+    std::string text = screen.RowText(row).substr(0, shown);
+    if (row == cursor_row) {
+      text.resize(
+          std::min(text.size(), static_cast<size_t>(std::max(screen.cursor_column - 1, 0))));
+    } else {
+      text.erase(text.find_last_not_of(' ') + 1);
+    }
+    out += Cp437ToUtf8(text) + (row < cursor_row ? "\n" : "");
+  }
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
 }
@@ -40,7 +46,7 @@ void ShowUpToCursor(const TextBuffer& screen) {
 void TerminalBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
   Draw(screen);
   endwin();
-  ShowUpToCursor(screen);
+  ShowUpToCursor(screen, COLS);
   // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it, and
   // ignoring them here drops them instead of keeping them for afterwards.
   struct sigaction ignore {
