@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
       argc > 2 ? argv[2] : std::filesystem::temp_directory_path() / "jb-dbase-bench";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  jb::pc::PosixFileSystem files;
-  jb::dbase::Engine engine(files, jb::dbase::ProcessEnvironment);
+  jb::pc::PosixFileSystem file_system;
+  jb::dbase::Engine engine(file_system, jb::dbase::ProcessEnvironment);
 
   // Keys in random order: a permutation of 0 .. count - 1 spread over the name space.
   std::vector<uint32_t> order(count);

@@ -1,14 +1,10 @@
 // Writes a user's pair (KVARDB.DAT, KVARNDX.DAT) and a supplied pair (KVARDB.DEF,
-// KVARNDX.DEF) of invented companies into a directory. The supplied pair is in an older
-// layout (other order and widths, one field more), and shares some companies with the
-// user's, under other field values, so a merge shows whose record wins.
-//   make-sample-data [--key-order] DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]
-// (default 40 250 12). Records are in no particular order, as in tables that grew by
-// hand; --key-order writes them in the order of their index instead.
+// KVARNDX.DEF) of invented companies into a directory: see kUsage.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
@@ -19,6 +15,17 @@
 #include "pc/dos/posix_file_system.h"
 
 namespace {
+
+const char kUsage[] =
+    "Usage: make-sample-data [--key-order] DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]\n"
+    "\n"
+    "Writes sample data for joinbase into DIR (made when missing): a user's pair\n"
+    "KVARDB.DAT and KVARNDX.DAT of USER_COUNT invented companies (default 40), and a\n"
+    "supplied pair KVARDB.DEF and KVARNDX.DEF of SUPPLIED_COUNT (default 250) in an older\n"
+    "layout (other field order and widths, and a PHONE field), SHARED of them (default\n"
+    "12) also in the user's pair with other details. Records are in no particular order,\n"
+    "as in tables that grew by hand; --key-order writes them in index order. The four\n"
+    "files must not exist yet.\n";
 
 const char* const kNames[] = {"Aurora",    "Birchwood",   "Cobalt",   "Driftwood",  "Evergreen",
                               "Fjord",     "Granite",     "Harbor",   "Ironbridge", "Juniper",
@@ -109,7 +116,8 @@ std::string ValueFor(const std::string& field, uint32_t n, bool supplied, std::m
 
 void Check(int16_t status, const char* what) {
   if (status != 0) {
-    std::fprintf(stderr, "make-sample-data: %s failed with status %d\n", what, status);
+    std::fprintf(stderr, "make-sample-data: %s failed with status %d%s\n", what, status,
+                 status == 80 ? " (the file exists already)" : "");
     std::exit(1);
   }
 }
@@ -148,28 +156,43 @@ void WritePair(jb::dbase::Engine& db, const std::string& table_name, const std::
   Check(status, "closing an index");
 }
 
+bool Count(const char* text, uint32_t& count) {
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (end == text || *end != '\0' || text[0] == '-' || value > 10000000) return false;
+  count = static_cast<uint32_t>(value);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   const bool key_order = argc > 1 && std::string(argv[1]) == "--key-order";
   if (key_order) {
     --argc;
     ++argv;
   }
-  if (argc < 2) {
-    std::fprintf(
-        stderr,
-        "usage: make-sample-data [--key-order] DIR [USER_COUNT [SUPPLIED_COUNT [SHARED]]]\n");
+  uint32_t users = 40, supplied = 250, shared = 12;
+  if (argc < 2 || argc > 5 || argv[1][0] == '-' || (argc > 2 && !Count(argv[2], users)) ||
+      (argc > 3 && !Count(argv[3], supplied)) || (argc > 4 && !Count(argv[4], shared))) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   const std::string dir = argv[1];
-  const uint32_t users = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 40;
-  const uint32_t supplied =
-      argc > 3 ? static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)) : 250;
-  const uint32_t shared = argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 12;
   if (shared > users || shared > supplied) {
     std::fprintf(stderr, "make-sample-data: SHARED is larger than a pair\n");
     return 2;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  if (error) {
+    std::fprintf(stderr, "make-sample-data: cannot make %s: %s\n", dir.c_str(),
+                 error.message().c_str());
+    return 1;
   }
   std::vector<uint32_t> mine, theirs;
   for (uint32_t i = 0; i < users; ++i) mine.push_back(i * 2);
@@ -184,8 +207,8 @@ int main(int argc, char** argv) {
     std::shuffle(theirs.begin(), theirs.end(), std::mt19937(2));
   }
 
-  jb::pc::PosixFileSystem files;
-  jb::dbase::Engine db(files, jb::dbase::ProcessEnvironment);
+  jb::pc::PosixFileSystem file_system;
+  jb::dbase::Engine db(file_system, jb::dbase::ProcessEnvironment);
   WritePair(db, dir + "/KVARDB.DAT", dir + "/KVARNDX.DAT", kCurrentLayout, mine, false, 11);
   WritePair(db, dir + "/KVARDB.DEF", dir + "/KVARNDX.DEF", kOlderLayout, theirs, true, 22);
   return 0;

@@ -6,6 +6,7 @@
 namespace jb::app {
 
 // The exit statuses of joinbase, as the README and --help list them.
+inline constexpr int kExitUsage = 64;
 inline constexpr int kExitInternalError = 70;
 
 inline int ExitStatusFor(merge::Outcome outcome) {
@@ -19,6 +20,8 @@ inline int ExitStatusFor(merge::Outcome outcome) {
       return 3;
     case merge::Outcome::NotReplaced:
       return 4;
+    case merge::Outcome::NotRestored:
+      return 6;
   }
   return kExitInternalError;
 }

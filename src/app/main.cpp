@@ -1,6 +1,8 @@
 // joinbase: merges the user's company directory with the one supplied with a release.
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/exit_status.h"
@@ -8,7 +10,9 @@
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
 #include "merge/merge_run.h"
+#include "merge/run_summary.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/existing_files_read_only.h"
 #include "pc/dos/posix_file_system.h"
 #include "pc/machine/machine.h"
 #include "screen/console/console.h"
@@ -17,8 +21,10 @@
 
 namespace {
 
+const char kUsage[] = "Usage: joinbase [/DEBUG] [--quiet]   (joinbase --help tells more)\n";
+
 const char kHelp[] =
-    "Usage: joinbase [/DEBUG]\n"
+    "Usage: joinbase [/DEBUG] [--quiet]\n"
     "\n"
     "Merges the company directory in the current directory: the user's KVARDB.DAT and\n"
     "KVARNDX.DAT and the supplied KVARDB.DEF and KVARNDX.DEF become KVARDB.NEW and\n"
@@ -27,6 +33,7 @@ const char kHelp[] =
     "exists, joinbase refuses to run.\n"
     "\n"
     "  /DEBUG      show diagnostic notes (anywhere on the line, in any case)\n"
+    "  --quiet     write no summary to standard error at the end\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -34,49 +41,103 @@ const char kHelp[] =
     "byte of standard input answers one key wait. NO_COLOR set: no colours.\n"
     "Environment: DBFILES, DBPOOL (KiB), DBHEAP (KiB) size the database services.\n"
     "\n"
-    "Exit status: 0 merged or declined; 2 refused (a backup exists, or another joinbase\n"
-    "works in this directory); 3 a database error was reported; 4 the names could not be\n"
-    "exchanged and were put back; 5 input ended while a key was awaited; 130 interrupted;\n"
-    "70 internal error.\n";
+    "When the screen is given back, a few lines on standard error say what was done.\n"
+    "\n"
+    "Exit status: 0 merged or declined; 2 refused (a backup exists, a name is in the way,\n"
+    "or another joinbase works in this directory); 3 a database error was reported; 4 the\n"
+    "names could not be exchanged and were put back; 6 the names could not be exchanged\n"
+    "nor all put back (run joinbase again to finish); 5 input ended while a key was\n"
+    "awaited; 130 interrupted; 64 an unknown option; 70 internal error.\n";
 
-int RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
+std::string CurrentDirectory() {
+  char path[4096];
+  return getcwd(path, sizeof path) != nullptr ? path : "";
+}
+
+// How the run ended: the exit status, and the lines for standard error once the screen
+// is given back.
+struct RunResult {
+  int status = 0;
+  std::string summary;
+};
+
+// How the PC ended the run, if it did, then what the run did up to there.
+std::string SummaryOf(const jb::merge::RunReport& report,
+                      const std::optional<jb::pc::EndReason>& ended) {
+  std::string text;
+  if (ended == jb::pc::EndReason::Interrupted) text = "joinbase: interrupted.\n";
+  if (ended == jb::pc::EndReason::InputEnded) {
+    text = "joinbase: standard input ended while a key was awaited.\n";
+  }
+  return text + (!report.summary.empty()
+                     ? report.summary
+                     : jb::merge::Wrapped("joinbase: your database was not changed. KVARDB.NEW and"
+                                          " KVARNDX.NEW may be incomplete; the next run builds "
+                                          "them afresh."));
+}
+
+RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   using namespace jb;
   pc::Machine machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
                                                     : pc::MonochromeTerminalAdapter());
   console::Console con(machine);
   console::Display display(machine);
   screen::ProgressBar progress(con);
-  pc::PosixFileSystem file_system;
+  pc::PosixFileSystem posix;
+  // The user's pair and the supplied pair are only ever read.
+  pc::ExistingFilesReadOnly file_system(posix);
   pc::Dos dos(file_system);
-  dosfile::FileRoutines files(dos);
+  dosfile::FileRoutines file_routines(dos);
   dbase::Engine db(file_system, dbase::ProcessEnvironment);
-  merge::MergeContext context{con, display, progress, files, db, file_system, command_line};
-  int status = 0;
+  merge::MergeContext context{con, display, progress, file_routines, db, file_system, command_line};
+  context.report.directory = CurrentDirectory();
+  RunResult result;
+  std::optional<pc::EndReason> ended;
   try {
-    status = app::ExitStatusFor(merge::MergeRun(context).Run());
+    result.status = app::ExitStatusFor(merge::MergeRun(context).Run());
   } catch (const pc::ProgramEnd& end) {
-    status = app::ExitStatusFor(end.reason);
+    ended = end.reason;
+    result.status = app::ExitStatusFor(end.reason);
   }
   machine.Finish();
-  return status;
+  result.summary = SummaryOf(context.report, ended);
+  return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string command_line;
+  bool quiet = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    const std::string argument = argv[i];
+    if (argument == "--help") {
       std::fputs(kHelp, stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (argument == "--version") {
       std::printf("joinbase %s\n", JOINBASE_VERSION);
       return 0;
     }
+    if (argument == "--quiet") {
+      quiet = true;
+      continue;
+    }
+    // A mistyped option must not start a merge.
+    if (argument[0] == '-') {
+      std::fprintf(stderr, "joinbase: unknown option %s\n%s", argv[i], kUsage);
+      return jb::app::kExitUsage;
+    }
     if (!command_line.empty()) command_line += ' ';
-    command_line += argv[i];
+    command_line += argument;
   }
-  return jb::app::RunOnScreen(
-      "joinbase", [&](jb::pc::Backend& backend) { return RunMerge(backend, command_line); });
+  // The summary waits until the screen is given back, so that it stays in view.
+  RunResult result;
+  const int status = jb::app::RunOnScreen("joinbase", [&](jb::pc::Backend& backend) {
+    result = RunMerge(backend, command_line);
+    return result.status;
+  });
+  std::fflush(stdout);
+  if (!quiet) std::fputs(result.summary.c_str(), stderr);
+  return status;
 }

@@ -27,8 +27,8 @@ const char* ProcessEnvironment(const char* name) {
   return std::getenv(name);
 }
 
-Engine::Engine(pc::FileSystem& files, Environment environment)
-    : files_(files), environment_(std::move(environment)) {}
+Engine::Engine(pc::FileSystem& file_system, Environment environment)
+    : file_system_(file_system), environment_(std::move(environment)) {}
 
 Engine::~Engine() {
   // Whatever is still open is written and closed, as at the end of a DOS program.
@@ -94,8 +94,8 @@ void Engine::OpenDBF(int16_t& handle, int16_t& status, const std::string& name, 
     int16_t h = 0;
     if (const int16_t s = CheckOpen(mode, 1, type, name, h); s != status::kOk) return s;
     std::unique_ptr<Table> table;
-    const int16_t s =
-        mode == 1 ? Table::Create(files_, name, table) : Table::Open(files_, name, table);
+    const int16_t s = mode == 1 ? Table::Create(file_system_, name, table)
+                                : Table::Open(file_system_, name, table);
     if (s != status::kOk) return s;
     if (mode == 0) {
       if (!HeapServes(*table)) {
@@ -230,9 +230,9 @@ void Engine::OpenNDX(int16_t& handle, int16_t& status, const std::string& name, 
       d.key_length = key_length < 0 ? 0 : static_cast<uint16_t>(key_length);
       d.numeric = numeric != 0;
       d.unique = unique != 0;
-      s = Index::Create(files_, name, d, *cache_, id, index);
+      s = Index::Create(file_system_, name, d, *cache_, id, index);
     } else {
-      s = Index::Open(files_, name, *cache_, id, index);
+      s = Index::Open(file_system_, name, *cache_, id, index);
     }
     if (s != status::kOk) return s;
     const Index::Description& d = index->Describe();

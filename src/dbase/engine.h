@@ -22,7 +22,7 @@ namespace jb::dbase {
 // the environment at first use.
 class Engine {
  public:
-  Engine(pc::FileSystem& files, Environment environment);
+  Engine(pc::FileSystem& file_system, Environment environment);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -73,7 +73,7 @@ class Engine {
   void ReadAheadFor(Table& table, double record);
   void StopFollowing();
 
-  pc::FileSystem& files_;
+  pc::FileSystem& file_system_;
   Environment environment_;
   Settings settings_;
   bool started_ = false;

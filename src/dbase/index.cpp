@@ -29,14 +29,14 @@ double AsNumber(const uint8_t* bytes) {
 
 }  // namespace
 
-int16_t Index::Create(pc::FileSystem& files, const std::string& name, const Description& d,
+int16_t Index::Create(pc::FileSystem& file_system, const std::string& name, const Description& d,
                       PageCache& cache, uint32_t id, std::unique_ptr<Index>& index) {
   if (d.expression.size() > kMaxExpression) return status::kExpressionTooLong;
   if (d.key_length < 1 || d.key_length > kMaxKeyLength || (d.numeric && d.key_length != 8)) {
     return status::kKeyLength;
   }
   std::unique_ptr<Index> x(new Index(cache, id));
-  if (const int err = files.Open(name, pc::OpenMode::CreateReplace, x->file_); err != 0) {
+  if (const int err = file_system.Open(name, pc::OpenMode::CreateReplace, x->file_); err != 0) {
     return StatusForErrno(err, true);
   }
   x->description_ = d;
@@ -63,13 +63,13 @@ int16_t Index::Create(pc::FileSystem& files, const std::string& name, const Desc
   return status::kOk;
 }
 
-int16_t Index::Open(pc::FileSystem& files, const std::string& name, PageCache& cache, uint32_t id,
-                    std::unique_ptr<Index>& index) {
+int16_t Index::Open(pc::FileSystem& file_system, const std::string& name, PageCache& cache,
+                    uint32_t id, std::unique_ptr<Index>& index) {
   std::unique_ptr<Index> x(new Index(cache, id));
-  int err = files.Open(name, pc::OpenMode::ReadWrite, x->file_);
+  int err = file_system.Open(name, pc::OpenMode::ReadWrite, x->file_);
   if (err == EACCES || err == EPERM || err == EROFS) {
     x->writable_ = false;
-    err = files.Open(name, pc::OpenMode::ReadOnly, x->file_);
+    err = file_system.Open(name, pc::OpenMode::ReadOnly, x->file_);
   }
   if (err != 0) return StatusForErrno(err, false);
   uint64_t size = 0;

@@ -24,10 +24,10 @@ class Index : public PageStore {
     bool unique = false;
   };
 
-  static int16_t Create(pc::FileSystem& files, const std::string& name, const Description& d,
+  static int16_t Create(pc::FileSystem& file_system, const std::string& name, const Description& d,
                         PageCache& cache, uint32_t id, std::unique_ptr<Index>& index);
-  static int16_t Open(pc::FileSystem& files, const std::string& name, PageCache& cache, uint32_t id,
-                      std::unique_ptr<Index>& index);
+  static int16_t Open(pc::FileSystem& file_system, const std::string& name, PageCache& cache,
+                      uint32_t id, std::unique_ptr<Index>& index);
 
   // A key of exactly the key length (a number's text for a numeric index).
   int16_t Add(const std::string& key, double record);

@@ -56,12 +56,12 @@ int16_t Read(pc::File& file, void* data, size_t size, uint64_t offset, int16_t s
 
 }  // namespace
 
-int16_t Table::Create(pc::FileSystem& files, const std::string& name,
+int16_t Table::Create(pc::FileSystem& file_system, const std::string& name,
                       std::unique_ptr<Table>& table) {
   pc::FileStatus existing;
-  if (files.Status(name, existing) == 0) return status::kFileExists;
+  if (file_system.Status(name, existing) == 0) return status::kFileExists;
   std::unique_ptr<pc::File> file;
-  if (const int err = files.Open(name, pc::OpenMode::CreateNew, file); err != 0) {
+  if (const int err = file_system.Open(name, pc::OpenMode::CreateNew, file); err != 0) {
     return err == EEXIST ? status::kFileExists : StatusForErrno(err, true);
   }
   table.reset(new Table());
@@ -69,13 +69,14 @@ int16_t Table::Create(pc::FileSystem& files, const std::string& name,
   return status::kOk;
 }
 
-int16_t Table::Open(pc::FileSystem& files, const std::string& name, std::unique_ptr<Table>& table) {
+int16_t Table::Open(pc::FileSystem& file_system, const std::string& name,
+                    std::unique_ptr<Table>& table) {
   std::unique_ptr<pc::File> file;
   bool writable = true;
-  int err = files.Open(name, pc::OpenMode::ReadWrite, file);
+  int err = file_system.Open(name, pc::OpenMode::ReadWrite, file);
   if (err == EACCES || err == EPERM || err == EROFS) {
     writable = false;
-    err = files.Open(name, pc::OpenMode::ReadOnly, file);
+    err = file_system.Open(name, pc::OpenMode::ReadOnly, file);
   }
   if (err != 0) return StatusForErrno(err, false);
 

@@ -30,9 +30,9 @@ class Table {
   static constexpr size_t kMaxRecordLength = 4096;
 
   // A new, empty file in the defining state: fields, then Build.
-  static int16_t Create(pc::FileSystem& files, const std::string& name,
+  static int16_t Create(pc::FileSystem& file_system, const std::string& name,
                         std::unique_ptr<Table>& table);
-  static int16_t Open(pc::FileSystem& files, const std::string& name,
+  static int16_t Open(pc::FileSystem& file_system, const std::string& name,
                       std::unique_ptr<Table>& table);
 
   int16_t DefineField(int16_t number, const std::string& name, const std::string& type,

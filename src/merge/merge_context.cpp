@@ -1,8 +1,10 @@
 #include "merge/merge_context.h"
 
 #include "merge/outcome.h"
+#include "merge/run_summary.h"
 #include "pc/dos/dos_name.h"
 #include "screen/db_error_report.h"
+#include "screen/message_box.h"
 
 namespace jb::merge {
 
@@ -13,8 +15,33 @@ bool DiagnosticMode(const std::string& command_line) {
 }
 
 void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation) {
+  m.report.summary = DatabaseErrorSummary(m.report.step, status, operation);
   screen::ReportDbError(m.con, status, operation);
   throw RunEnd{Outcome::DatabaseError};
+}
+
+void Refuse(MergeContext& m, const std::string& text, const std::string& summary) {
+  m.report.summary = Wrapped("joinbase: refused: " + summary);
+  ShowRefusal(m, text);
+}
+
+bool SyncNames(MergeContext& m) {
+  // Renames reach the disk with their directory: until then a power failure may bring
+  // the old names back after the run has said the database was replaced.
+  if (m.file_system.SyncDirectory("") == 0) return true;
+  int16_t reply = 0;
+  screen::ShowMessage(m.con,
+                      "Your database was replaced, but the disk reported an error"
+                      "|while saving the new names||Check the disk before you go on",
+                      1, reply);
+  return false;
+}
+
+void ShowRefusal(MergeContext& m, const std::string& text) {
+  int16_t reply = 0;
+  screen::ShowMessage(
+      m.con, text + "||JOINBASE will not proceed, due to the danger of loss of data", 1, reply);
+  throw RunEnd{Outcome::Refused};
 }
 
 }  // namespace jb::merge

@@ -4,6 +4,7 @@
 
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
+#include "merge/run_report.h"
 #include "pc/dos/file_system.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
@@ -16,10 +17,11 @@ struct MergeContext {
   console::Console& con;
   console::Display& display;
   screen::ProgressBar& progress;
-  dosfile::FileRoutines& files;
+  dosfile::FileRoutines& file_routines;
   dbase::Engine& db;
   pc::FileSystem& file_system;
   std::string command_line;
+  RunReport report{};
 };
 
 // "/DEBUG" anywhere in the command line, in any case, leading blanks removed. Asked anew
@@ -28,5 +30,19 @@ bool DiagnosticMode(const std::string& command_line);
 
 // Shows the failed database operation and ends the program.
 [[noreturn]] void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation);
+
+// Shows why the run will not go on, with the warning of the danger of loss of data, waits
+// for a key and ends the program; summary says why and what to do on standard error
+// afterwards.
+[[noreturn]] void Refuse(MergeContext& m, const std::string& text, const std::string& summary);
+// Makes the exchanged names durable. When the disk reports an error, says so in a message
+// box and answers false; kUnsyncedNames is the summary's word for it.
+bool SyncNames(MergeContext& m);
+inline constexpr const char* kUnsyncedNames =
+    "joinbase: but the disk reported an error while saving the new names: check the disk\n"
+    "  before you go on.\n";
+
+// The same with the summary the run already holds.
+[[noreturn]] void ShowRefusal(MergeContext& m, const std::string& text);
 
 }  // namespace jb::merge

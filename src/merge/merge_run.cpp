@@ -1,27 +1,37 @@
 #include "merge/merge_run.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "merge/exchange.h"
+#include "merge/half_done_exchange.h"
+#include "merge/name_checks.h"
 #include "merge/new_database.h"
-#include "merge/outcome.h"
 #include "merge/record_transfer.h"
+#include "merge/run_summary.h"
 #include "screen/console/number_text.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
 namespace {
 
-const char* const kDanger = "||JOINBASE will not proceed, due to the danger of loss of data";
 constexpr int16_t kFileNotFound = 53;
 
-}  // namespace
-
-void MergeRun::Refuse(const std::string& text) {
-  screen::ShowMessage(m_.con, text + kDanger, 1, Reply);
-  throw RunEnd{Outcome::Refused};
+std::string BackupAdvice(const char* backup) {
+  return std::string(backup) +
+         " exists: it is part of the previous database, kept by an earlier merge. Move the"
+         " .OLD files somewhere safe (never delete them: they are your previous database),"
+         " then run joinbase again.";
 }
+
+std::string Step(const char* table, const char* index) {
+  return std::string("copying the companies of ") + table + " and " + index +
+         " into the new database";
+}
+
+}  // namespace
 
 Outcome MergeRun::Run() {
   try {
@@ -37,73 +47,119 @@ Outcome MergeRun::Steps() {
   // Two runs in one directory would build and rename the same files.
   std::unique_ptr<pc::File> lock;
   if (m_.file_system.LockDirectory("", lock) == EWOULDBLOCK) {
-    Refuse("Another JOINBASE is already working in this directory");
+    Refuse(m_, "Another JOINBASE is already working in this directory",
+           "another joinbase is working in this directory. Let it end, then run joinbase again.");
   }
-  if (m_.files.FileExists("KVARDB.OLD") != 0) Refuse("Backup file already exists (KVARDB.OLD)");
-  if (m_.files.FileExists("KVARNDX.OLD") != 0) Refuse("Backup file already exists (KVARNDX.OLD)");
-  m_.files.DeleteFile("KVARDB.NEW");
-  m_.files.DeleteFile("KVARNDX.NEW");
-  CreateNewDatabase(m_, "KVARDB.NEW", "KVARNDX.NEW", NewTable, NewRecordLength, NewIndex);
-  TransferRecords(m_, "KVARDB.DAT", "KVARNDX.DAT", NewTable, NewIndex, NewRecordLength);
-  TransferRecords(m_, "KVARDB.DEF", "KVARNDX.DEF", NewTable, NewIndex, NewRecordLength);
+  const NameScan scan = NameScan::Take(m_);
+  RefuseNamesInTheWay(m_, scan);
+  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan)) {
+    const Outcome outcome = OfferToFinish(m_, *state, Reply);
+    EndScreen();
+    return outcome;
+  }
+  if (m_.file_routines.FileExists(kOldTable) != 0) {
+    Refuse(m_, "Backup file already exists (KVARDB.OLD)", BackupAdvice(kOldTable));
+  }
+  if (m_.file_routines.FileExists(kOldIndex) != 0) {
+    Refuse(m_, "Backup file already exists (KVARNDX.OLD)", BackupAdvice(kOldIndex));
+  }
+  m_.file_routines.DeleteFile(kNewTable);
+  const int16_t table_error = m_.file_routines.FileError;
+  m_.file_routines.DeleteFile(kNewIndex);
+  RefuseStaleNewFiles(m_, table_error, m_.file_routines.FileError);
+  m_.report.step = "creating KVARDB.NEW and KVARNDX.NEW";
+  CreateNewDatabase(m_, kNewTable, kNewIndex, NewTable, NewRecordLength, NewIndex);
+  m_.report.step = Step(kUserTable, kUserIndex);
+  TransferRecords(m_, kUserTable, kUserIndex, NewTable, NewIndex, NewRecordLength);
+  m_.report.user = m_.report.pass;
+  m_.report.step = Step(kSuppliedTable, kSuppliedIndex);
+  TransferRecords(m_, kSuppliedTable, kSuppliedIndex, NewTable, NewIndex, NewRecordLength);
+  m_.report.supplied = m_.report.pass;
   // The new pair must be complete and on disk before it may take the user's names.
+  m_.report.step = "closing KVARDB.NEW and KVARNDX.NEW";
   int16_t status = 0;
   m_.db.CloseDBF(NewTable, status, 1);
   if (status != 0) EndOnDbError(m_, status, "Closing database KVARDB.NEW");
   m_.db.CloseNDX(NewIndex, status);
   if (status != 0) EndOnDbError(m_, status, "Closing index KVARNDX.NEW");
+  m_.report.summary = NotRenamedSummary(m_.report, false);
   screen::ShowMessage(
       m_.con, "About to replace your old database with the new one.||OK to continue?", 2, Reply);
   const bool confirmed = Reply == 1;
-  if (confirmed) ExchangeNames();
+  if (confirmed) {
+    ExchangeNames();
+    const bool synced = SyncNames(m_);
+    m_.report.summary = MergedSummary(m_.report) + (synced ? "" : kUnsyncedNames);
+  } else {
+    m_.report.summary = NotRenamedSummary(m_.report, true);
+  }
+  EndScreen();
+  return confirmed ? Outcome::Merged : Outcome::Declined;
+}
+
+void MergeRun::EndScreen() {
   m_.con.MoveCursor(24, 1);
   m_.con.WriteText("");
-  return confirmed ? Outcome::Merged : Outcome::Declined;
+}
+
+// The new pair takes the mode, owner and group of the user's pair, where there is one.
+void MergeRun::GivePermissions() {
+  for (const auto& [user, fresh] : {std::pair{kUserTable, kNewTable}, {kUserIndex, kNewIndex}}) {
+    const int err = m_.file_system.CopyPermissions(user, fresh);
+    if (err == 0 || err == ENOENT) continue;
+    const std::string failure = std::string("Giving ") + fresh + " the permissions of " + user +
+                                " failed (" + std::strerror(err) + ")";
+    m_.report.summary = ExchangeFailedSummary(failure, ExchangeState{});
+    screen::ShowMessage(m_.con, failure + "||Your database was not replaced; it is as it was", 1,
+                        Reply);
+    throw RunEnd{Outcome::NotReplaced};
+  }
 }
 
 // The four renames in their order. The first two may find nothing to rename (the first
 // installation); any other failure puts back what was renamed, so a table never stands
-// beside an index that is not its own.
+// beside an index that is not its own. Putting back stops at the first rename that
+// fails too: the names then stand as the exchange left them on its way, which the next
+// run finds and offers to finish.
 void MergeRun::ExchangeNames() {
-  struct Rename {
-    const char* from;
-    const char* to;
-  };
-  static constexpr Rename kRenames[] = {{"KVARDB.DAT", "KVARDB.OLD"},
-                                        {"KVARNDX.DAT", "KVARNDX.OLD"},
-                                        {"KVARDB.NEW", "KVARDB.DAT"},
-                                        {"KVARNDX.NEW", "KVARNDX.DAT"}};
-  std::vector<Rename> done;
-  for (size_t i = 0; i < std::size(kRenames); ++i) {
+  GivePermissions();
+  std::vector<size_t> done;
+  bool first_installation = false;
+  for (size_t i = 0; i < kRenames.size(); ++i) {
     const Rename& r = kRenames[i];
-    m_.files.RenameFile(r.from, r.to);
-    const int16_t error = m_.files.FileError;
+    m_.file_routines.RenameFile(r.from, r.to);
+    const int16_t error = m_.file_routines.FileError;
     if (error == 0) {
-      done.push_back(r);
+      done.push_back(i);
       continue;
     }
-    if (error == kFileNotFound && i < 2) continue;
-    bool restored = true;
-    for (auto it = done.rbegin(); it != done.rend(); ++it) {
-      m_.files.RenameFile(it->to, it->from);
-      restored = restored && m_.files.FileError == 0;
+    if (error == kFileNotFound && i < 2) {
+      first_installation = true;
+      continue;
     }
-    const std::string failure = std::string("Renaming ") + r.from + " to " + r.to +
-                                " failed (error" + console::NumberText(error) + ")";
-    screen::ShowMessage(m_.con,
-                        failure + (restored ? "||Your database was not replaced; it is as it was"
-                                            : "||Your database could not be put back as it was:"
-                                              "|see KVARDB.OLD, KVARNDX.OLD and the .NEW files"),
-                        1, Reply);
-    throw RunEnd{Outcome::NotReplaced};
-  }
-  // Renames reach the disk with their directory: until then a power failure may bring
-  // the old names back after the run has said the database was replaced.
-  if (m_.file_system.SyncDirectory("") != 0) {
-    screen::ShowMessage(m_.con,
-                        "Your database was replaced, but the disk reported an error"
-                        "|while saving the new names||Check the disk before you go on",
-                        1, Reply);
+    const std::string failure = RenameFailed(r, error);
+    std::string undo_failure;
+    for (; !done.empty(); done.pop_back()) {
+      const Rename& back = kRenames[done.back()];
+      m_.file_routines.RenameFile(back.to, back.from);
+      if (const int16_t undo_error = m_.file_routines.FileError; undo_error != 0) {
+        undo_failure = std::string("putting ") + back.from + " back failed (error" +
+                       console::NumberText(undo_error) + ")";
+        break;
+      }
+    }
+    const ExchangeState left{done.empty() ? 0 : done.back() + 1, first_installation};
+    m_.report.summary =
+        ExchangeFailedSummary(failure + (done.empty() ? "" : ", and " + undo_failure), left);
+    screen::ShowMessage(
+        m_.con,
+        failure + (done.empty() ? "||Your database was not replaced; it is as it was"
+                                : "|and " + undo_failure +
+                                      "||Your database could not be put back as "
+                                      "it was.|Nothing is lost: start JOINBASE "
+                                      "again to finish the exchange"),
+        1, Reply);
+    throw RunEnd{done.empty() ? Outcome::NotReplaced : Outcome::NotRestored};
   }
 }
 

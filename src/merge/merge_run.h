@@ -7,10 +7,12 @@
 
 namespace jb::merge {
 
-// The whole life of JOINBASE: refuse while a backup exists, build KVARDB.NEW and
-// KVARNDX.NEW from the user's pair and then the supplied one, ask, and on yes put the new
-// pair in place, keeping the user's as .OLD. Returns how the run ended; the PC's own ends
-// (input ended, a signal) are a pc::ProgramEnd.
+// The whole life of JOINBASE: refuse while a backup exists (or a name is in the way),
+// build KVARDB.NEW and KVARNDX.NEW from the user's pair and then the supplied one, ask,
+// and on yes put the new pair in place, keeping the user's as .OLD. An exchange that an
+// earlier run left part-way is offered to be finished instead. Returns how the run
+// ended; the PC's own ends (input ended, a signal) are a pc::ProgramEnd. Either way the
+// context's report holds what the run did.
 class MergeRun {
  public:
   explicit MergeRun(MergeContext& context) : m_(context) {}
@@ -24,8 +26,9 @@ class MergeRun {
 
  private:
   Outcome Steps();
-  [[noreturn]] void Refuse(const std::string& text);
+  void GivePermissions();
   void ExchangeNames();
+  void EndScreen();
   MergeContext& m_;
 };
 

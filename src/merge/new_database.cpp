@@ -10,7 +10,7 @@ void CreateNewDatabase(MergeContext& m, const std::string& table_name,
                        const std::string& index_name, int16_t& table, int16_t& record_length,
                        int16_t& index) {
   int16_t status = 0, reply = 0;
-  if (m.files.FileExists(table_name) != 0) m.files.DeleteFile(table_name);
+  if (m.file_routines.FileExists(table_name) != 0) m.file_routines.DeleteFile(table_name);
   int16_t type = 3;
   m.db.OpenDBF(table, status, table_name, type, 1);
   if (status != 0) EndOnDbError(m, status, "Creating database (OpenDBF)");
@@ -30,7 +30,7 @@ void CreateNewDatabase(MergeContext& m, const std::string& table_name,
         m.con, "Created database " + table_name + ", reclen=" + console::NumberText(record_length),
         -2, reply);
   }
-  if (m.files.FileExists(index_name) != 0) m.files.DeleteFile(index_name);
+  if (m.file_routines.FileExists(index_name) != 0) m.file_routines.DeleteFile(index_name);
   type = 3;
   int16_t unique = 1, key_length = kCompanyWidth, numeric = 0;
   std::string expression = "COMPANY";

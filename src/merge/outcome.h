@@ -6,9 +6,10 @@ namespace jb::merge {
 enum class Outcome {
   Merged,         // the new pair took the user's names
   Declined,       // the user answered no; the new pair stays as .NEW
-  Refused,        // a backup exists or another run holds the directory
+  Refused,        // a backup exists, a name is in the way, or another run holds the directory
   DatabaseError,  // a database operation failed and was reported
   NotReplaced,    // the exchange of names failed and was undone
+  NotRestored,    // the exchange of names failed and could not be undone all the way
 };
 
 // Thrown inside the merge where the run stops early; MergeRun::Run returns its outcome.

@@ -52,6 +52,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
                      const std::string& source_index, int16_t new_table, int16_t new_index,
                      int16_t new_record_length) {
   int16_t table = 0, index = 0, status = 0, type = 0, reply = 0;
+  m.report.pass = {};
   m.db.OpenDBF(table, status, source_table, type, 0);
   if (status != 0) {
     // Only a table that is not there at all is the first installation; one that is there
@@ -60,6 +61,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
     screen::ShowMessage(m.con, "File not found: " + source_table + ", continuing", -2, reply);
     return;
   }
+  m.report.pass.found = true;
   int16_t memo = 0, fields = 0, record_length = 0;
   double record_count = 0;
   std::string date;
@@ -97,6 +99,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
     m.db.GetREC(table, status, record_number, source_record);
     if (status != 0) EndOnDbError(m, status, "Reading record");
     ++entries_read;
+    ++m.report.pass.entries;
     ReadFieldInto(m, table, source_record, names[0], values[0], source_fields[0]);
     seek_key = values[0];
     m.db.SeekNDX(new_index, status, seek_key, unused, 0);
@@ -114,6 +117,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
       if (status != 0) EndOnDbError(m, status, "Adding item");
       m.db.AddNDX(new_index, status, values[0], new_record);
       if (status != 0) EndOnDbError(m, status, "Adding index key");
+      ++m.report.pass.added;
     }
     m.con.MoveCursor(15, 20);
     m.con.WriteText("MENU ID: ");

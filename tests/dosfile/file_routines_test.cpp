@@ -25,8 +25,8 @@ struct World {
 
   test::TempDir dir;
   pc::PosixFileSystem posix;
-  pc::FaultInjectingFileSystem files{posix};
-  pc::Dos dos{files};
+  pc::FaultInjectingFileSystem file_system{posix};
+  pc::Dos dos{file_system};
   Sentinel sentinel;
   FileRoutines routines{dos};
   std::string operator/(const std::string& name) const { return dir / name; }
@@ -60,11 +60,11 @@ TEST(FileExists, Cases) {
   };
   for (const auto& c : cases) {
     w.routines.FileError = 999;
-    const uint64_t before = w.files.Operations();
+    const uint64_t before = w.file_system.Operations();
     EXPECT_EQ(w.routines.FileExists(c.name), c.result) << c.name;
     EXPECT_EQ(w.routines.FileError, c.file_error) << c.name;
     if (c.file_error == 64) {
-      EXPECT_EQ(w.files.Operations(), before) << "no search";
+      EXPECT_EQ(w.file_system.Operations(), before) << "no search";
     }
   }
 }
@@ -102,7 +102,7 @@ TEST(RenameFile, Cases) {
   EXPECT_EQ(w.routines.FileError, 76);
   w.routines.RenameFile(w / "OLD.DAT", "");
   EXPECT_EQ(w.routines.FileError, 64);
-  w.files.FailOperation(1, EXDEV);  // the rename itself, as across file systems
+  w.file_system.FailOperation(1, EXDEV);  // the rename itself, as across file systems
   w.routines.RenameFile(w / "OLD.DAT", w / "NEW.DAT");
   EXPECT_EQ(w.routines.FileError, 74);
   EXPECT_TRUE(w.dir.Exists("OLD.DAT"));
@@ -115,7 +115,7 @@ TEST(CriticalErrors, ADriveNotReadyNeverPrompts) {
   World w;
   w.dir.Write("THERE.DAT", "x");
   pc::DosPromptHandler& prompts = w.dos.PromptHandler();
-  w.files.FailFrom(1, ENOMEDIUM);
+  w.file_system.FailFrom(1, ENOMEDIUM);
   EXPECT_EQ(w.routines.FileExists(w / "THERE.DAT"), 0);
   EXPECT_EQ(w.routines.FileError, 71);
   w.routines.DeleteFile(w / "THERE.DAT");
@@ -124,7 +124,7 @@ TEST(CriticalErrors, ADriveNotReadyNeverPrompts) {
   EXPECT_EQ(w.routines.FileError, 71);
   EXPECT_EQ(prompts.prompts, 0);
   EXPECT_FALSE(w.routines.CriticalErrorSeen);
-  w.files.Clear();
+  w.file_system.Clear();
   EXPECT_EQ(w.routines.FileExists(w / "THERE.DAT"), -1);
 }
 
@@ -143,10 +143,10 @@ TEST(CriticalErrors, HandlerCodesByDosVersion) {
     test::TempDir dir;
     dir.Write("X", "x");
     pc::PosixFileSystem posix;
-    pc::FaultInjectingFileSystem files{posix};
-    pc::Dos dos{files, c.dos_version};
+    pc::FaultInjectingFileSystem file_system{posix};
+    pc::Dos dos{file_system, c.dos_version};
     FileRoutines routines{dos};
-    files.FailFrom(1, c.error);
+    file_system.FailFrom(1, c.error);
     if (c.writing) {
       routines.RenameFile(dir / "X", dir / "Y");
     } else {
@@ -167,7 +167,7 @@ TEST(CriticalErrors, ADeleteStopsAtACriticalErrorInItsLookUp) {
   for (const auto& c : cases) {
     World w;
     w.dir.Write("KEPT.DAT", "x");
-    w.files.FailOperation(1, c.error);  // the look-up; the removal after it would work
+    w.file_system.FailOperation(1, c.error);  // the look-up; the removal after it would work
     w.routines.DeleteFile(w / "KEPT.DAT");
     EXPECT_EQ(w.routines.FileError, c.file_error) << c.error;
     EXPECT_TRUE(w.dir.Exists("KEPT.DAT")) << c.error;
@@ -181,8 +181,8 @@ TEST(CriticalErrors, TheHandlerIsPutBackWhenACallThrows) {
     int RenameNoReplace(const std::string&, const std::string&) override {
       throw std::runtime_error("rename");
     }
-  } files;
-  pc::Dos dos{files};
+  } file_system;
+  pc::Dos dos{file_system};
   World::Sentinel sentinel;
   dos.SetCriticalVector(&sentinel);
   FileRoutines routines{dos};

@@ -12,8 +12,8 @@ namespace {
 
 // The table's records read in the order of the index, ahead, through memory lent by a pool
 // just large enough to lend some.
-void ExerciseReadAhead(jb::pc::MemoryFileSystem& files) {
-  jb::dbase::Engine engine(files, [](const char* name) -> const char* {
+void ExerciseReadAhead(jb::pc::MemoryFileSystem& file_system) {
+  jb::dbase::Engine engine(file_system, [](const char* name) -> const char* {
     return std::string(name) == "DBPOOL" ? "64" : nullptr;
   });
   int16_t table = 0, index = 0, status = 0, type = 0, unique = 0, key_length = 0, numeric = 0;
@@ -34,11 +34,11 @@ void ExerciseReadAhead(jb::pc::MemoryFileSystem& files) {
 void Exercise(const uint8_t* data, size_t size) {
   if (size < 2) return;
   const size_t split = std::min<size_t>(size - 2, static_cast<size_t>(data[0] | (data[1] << 8)));
-  jb::pc::MemoryFileSystem files;
-  files.Put("T.DBF", std::string(reinterpret_cast<const char*>(data + 2), split));
-  files.Put("X.NDX",
-            std::string(reinterpret_cast<const char*>(data + 2 + split), size - 2 - split));
-  jb::dbase::Engine engine(files, [](const char* name) -> const char* {
+  jb::pc::MemoryFileSystem file_system;
+  file_system.Put("T.DBF", std::string(reinterpret_cast<const char*>(data + 2), split));
+  file_system.Put("X.NDX",
+                  std::string(reinterpret_cast<const char*>(data + 2 + split), size - 2 - split));
+  jb::dbase::Engine engine(file_system, [](const char* name) -> const char* {
     return std::string(name) == "DBPOOL" ? "16" : nullptr;  // a small pool: eviction too
   });
 
@@ -81,7 +81,7 @@ void Exercise(const uint8_t* data, size_t size) {
     while (status == 0) engine.SeekNDX(index, status, key, record, 1);
     engine.CloseNDX(index, status);
   }
-  ExerciseReadAhead(files);
+  ExerciseReadAhead(file_system);
 }
 
 }  // namespace

@@ -117,47 +117,26 @@ TEST(ColorChooser, EscInBothMenusKeepsBothColours) {
   EXPECT_EQ(c.bg, 4);
 }
 
+// Cursor keys, each scan code pressed so many times, then one more key.
+std::vector<pc::Key> Moves(const std::vector<std::pair<uint8_t, int>>& presses, pc::Key last) {
+  std::vector<pc::Key> keys;
+  for (const auto& [scan, times] : presses) keys.insert(keys.end(), times, pc::Key{0, scan});
+  keys.push_back(last);
+  return keys;
+}
+
 TEST(ColorChooser, ThePickerGivesTheColoursOfTheAttributeAndRepairsEqualOnes) {
+  const pc::Key enter{kEnter, 0}, esc{kEsc, 0};
   const struct {
     const char* what;
     std::vector<pc::Key> keys;
     int16_t fg, bg;
   } cases[] = {
-      {"30",
-       {{0, kRight},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {0, kDown},
-        {kEnter, 0}},
-       14,
-       1},
-      {"0", {{0, kHome}, {kEnter, 0}}, 7, 0},
-      {"17", {{0, kRight}, {0, kDown}, {kEnter, 0}}, 7, 0},
-      {"119",
-       {{0, kEnd},
-        {0, kUp},
-        {0, kUp},
-        {0, kUp},
-        {0, kUp},
-        {0, kUp},
-        {0, kUp},
-        {0, kUp},
-        {0, kUp},
-        {kEnter, 0}},
-       7,
-       0},
-      {"ESC before any Enter", {{0, kEnd}, {kEsc, 0}}, 7, 0},
+      {"30", Moves({{kRight, 1}, {kDown, 14}}, enter), 14, 1},
+      {"0", Moves({{kHome, 1}}, enter), 7, 0},
+      {"17", Moves({{kRight, 1}, {kDown, 1}}, enter), 7, 0},
+      {"119", Moves({{kEnd, 1}, {kUp, 8}}, enter), 7, 0},
+      {"ESC before any Enter", Moves({{kEnd, 1}}, esc), 7, 0},
   };
   for (const auto& c : cases) {
     LibraryPc pc;

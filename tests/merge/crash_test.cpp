@@ -88,7 +88,7 @@ TEST(MergeRun, APowerFailureAtEveryFileOperation) {
       prepare();
       w.pc.backend.TypeAfter(1000, "y");
       ASSERT_EQ(w.Run(), merge::Outcome::Merged) << s.what;
-      operations = w.files.Operations();
+      operations = w.file_system.Operations();
     }
     for (const Loss& loss : losses) {
       int exchanges_begun = 0, new_tables_at_dat = 0;
@@ -97,13 +97,13 @@ TEST(MergeRun, APowerFailureAtEveryFileOperation) {
                                std::to_string(n) + " of " + std::to_string(operations);
         MergeWorld w;
         prepare();
-        w.files.skip_syncs = true;
-        w.files.ModelCrashes(loss.data, loss.names);
-        w.files.CrashAt(n);
+        w.file_system.skip_syncs = true;
+        w.file_system.ModelCrashes(loss.data, loss.names);
+        w.file_system.CrashAt(n);
         w.pc.backend.TypeAfter(1000, "y ");
         const std::optional<merge::Outcome> reason = w.Run();
-        const bool crashed_in_run = w.files.Crashed();
-        w.files.Crash();  // a run that ended is followed by the power failure
+        const bool crashed_in_run = w.file_system.Crashed();
+        w.file_system.Crash();  // a run that ended is followed by the power failure
 
         const bool table_at_old = user_pair && w.dir.Read("KVARDB.OLD") == user_table;
         const bool index_at_old = user_pair && w.dir.Read("KVARNDX.OLD") == user_index;
@@ -143,10 +143,11 @@ TEST(MergeRun, APowerFailureAtEveryFileOperation) {
 TEST(MergeRun, ADirectorySyncThatFailsIsReported) {
   struct FailingDirectorySync : pc::PosixFileSystem {
     int SyncDirectory(const std::string&) override { return EIO; }
-  } files;
+  } file_system;
   MergeWorld w;
-  w.files.skip_syncs = true;
-  merge::MergeContext context{w.pc.con, w.display, w.progress, w.routines, w.db, files, ""};
+  w.file_system.skip_syncs = true;
+  merge::MergeContext context{w.pc.con, w.display,   w.progress, w.file_routines,
+                              w.db,     file_system, ""};
   WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
   const std::string table = w.dir.Read("KVARDB.DAT");

@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "support/company_pairs.h"
 #include "support/joinbase_process.h"
@@ -228,16 +232,175 @@ TEST(Joinbase, AWalkThatStopsOnADamagedPageIsReported) {
   EXPECT_EQ(dir.Read("KVARNDX.DAT"), index);
 }
 
-TEST(Joinbase, AStaleNewTableThatCannotBeDeletedStopsTheCreation) {
+// A stale .NEW that cannot be removed, whatever it is, stops the run before anything is
+// built; a link that can be removed goes, and never the file it leads to.
+TEST(Joinbase, StaleNewFilesAndLinks) {
+  const struct {
+    const char* what;
+    std::function<void(TempDir&)> make;
+    const char* refusal;  // empty: the run goes on
+  } cases[] = {
+      {"read-only table",
+       [](TempDir& d) {
+         d.Write("KVARDB.NEW", "stale and read-only");
+         d.ReadOnly("KVARDB.NEW");
+       },
+       "KVARDB.NEW, left by an earlier run, cannot be removed (error 75)"},
+      {"read-only hard link to the user's index",
+       [](TempDir& d) {
+         std::filesystem::create_hard_link(d / "KVARNDX.DAT", d / "KVARNDX.NEW");
+         d.ReadOnly("KVARNDX.NEW");
+       },
+       "KVARNDX.NEW, left by an earlier run, cannot be removed (error 75)"},
+      {"link to the user's read-only index",
+       [](TempDir& d) {
+         std::filesystem::create_symlink("KVARNDX.DAT", d / "KVARNDX.NEW");
+         d.ReadOnly("KVARNDX.DAT");
+       },
+       "KVARNDX.NEW, left by an earlier run, cannot be removed (error 75)"},
+      {"dangling link",
+       [](TempDir& d) { std::filesystem::create_symlink("GONE", d / "KVARDB.NEW"); },
+       "KVARDB.NEW is a link that leads nowhere"},
+      {"directory", [](TempDir& d) { std::filesystem::create_directory(d / "KVARNDX.NEW"); },
+       "KVARNDX.NEW is a directory, not a file"},
+      {"link to the user's index",
+       [](TempDir& d) { std::filesystem::create_symlink("KVARNDX.DAT", d / "KVARNDX.NEW"); }, ""},
+      {"writable hard link to the user's table",
+       [](TempDir& d) { std::filesystem::create_hard_link(d / "KVARDB.DAT", d / "KVARDB.NEW"); },
+       ""},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    c.make(d.dir);
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "n ");
+    EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table) << c.what;
+    EXPECT_EQ(d.dir.Read("KVARNDX.DAT"), d.user_index) << c.what;
+    if (c.refusal[0] != '\0') {
+      EXPECT_EQ(run.status, 2) << c.what;
+      EXPECT_TRUE(run.Showed(c.refusal)) << c.what << "\n" << run.output;
+      EXPECT_TRUE(run.Showed("JOINBASE will not proceed, due to the danger of loss of data"));
+      EXPECT_TRUE(run.Said(std::string("joinbase: refused: ") + c.refusal)) << run.errors;
+      EXPECT_FALSE(run.Showed("Adding records from")) << c.what;
+    } else {
+      EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+      EXPECT_EQ(ReadTable(d.dir / "KVARDB.NEW").size(), 5u) << c.what;
+      EXPECT_FALSE(std::filesystem::is_symlink(d.dir / "KVARNDX.NEW")) << c.what;
+    }
+  }
+}
+
+// The user's pair and the supplied pair are opened for reading only, never for writing,
+// even where the permissions would allow it (as for root).
+TEST(Joinbase, TheSourcesAreNeverOpenedForWriting) {
   Directory d;
-  d.dir.Write("KVARDB.NEW", "stale and read-only");
-  d.dir.ReadOnly("KVARDB.NEW");
-  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, " ");
-  EXPECT_EQ(run.status, 3);
-  EXPECT_TRUE(run.Showed(" Error number:  80"));
-  EXPECT_TRUE(run.Showed(" Operation: Creating database (OpenDBF)."));
-  EXPECT_EQ(d.dir.Read("KVARDB.NEW"), "stale and read-only");
-  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT", "KVARDB.DEF", "KVARNDX.DEF"}) {
+    ASSERT_GE(inotify_add_watch(watch, (d.dir / name).c_str(), IN_CLOSE_WRITE | IN_MODIFY), 0);
+  }
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y");
+  EXPECT_EQ(run.status, 0);
+  char events[4096];
+  EXPECT_EQ(read(watch, events, sizeof events), -1) << "a source was opened for writing";
+  close(watch);
+}
+
+// Copies from DOS disks come in other letter cases. Several files answering to one name
+// are refused before anything is touched; one alone is read, and what is written takes
+// the exact name.
+TEST(Joinbase, NamesInOtherLetterCases) {
+  const struct {
+    std::vector<std::pair<const char*, const char*>> renamed;  // the user's pair as copied
+    const char* copy;                                          // a copy of the user's table
+    const char* refusal;
+  } cases[] = {
+      {{}, "kvardb.dat", "KVARDB.DAT, kvardb.dat"},
+      {{{"KVARDB.DAT", "Kvardb.Dat"}}, "kvardb.dat", "Kvardb.Dat, kvardb.dat"},
+      {{}, "kvardb.old", "KVARDB.OLD"},  // a lower-case backup is a backup
+      {{{"KVARDB.DAT", "kvardb.dat"}, {"KVARNDX.DAT", "kvarndx.dat"}}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    for (const auto& [from, to] : c.renamed) {
+      std::filesystem::rename(d.dir / from, d.dir / to);
+    }
+    if (c.copy != nullptr) d.dir.Write(c.copy, d.user_table);
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
+    if (c.refusal != nullptr) {
+      EXPECT_EQ(run.status, 2) << c.refusal << "\n" << run.output;
+      EXPECT_TRUE(run.Showed(c.refusal)) << c.refusal << "\n" << run.output;
+      EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << "touches nothing";
+      EXPECT_FALSE(d.dir.Exists("KVARNDX.OLD"));
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
+    EXPECT_EQ(d.dir.Read("KVARNDX.OLD"), d.user_index);
+    EXPECT_EQ(ReadTable(d.dir / "KVARDB.DAT").size(), 5u) << "the user's companies are in";
+    EXPECT_FALSE(d.dir.Exists("kvardb.dat"));
+  }
+  {
+    Directory d;  // the refusal names the files
+    d.dir.Write("kvardb.dat", "a copy");
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, " ");
+    EXPECT_TRUE(run.Showed("Several files answer to the name KVARDB.DAT:")) << run.output;
+    EXPECT_TRUE(
+        run.Said("refused: several files answer to the name KVARDB.DAT in different "
+                 "letter case: KVARDB.DAT, kvardb.dat."))
+        << run.errors;
+  }
+}
+
+// The names the exchange gives must hold a file or nothing; FileExists does not see a
+// directory or a link that leads nowhere, so they are looked for at the start.
+TEST(Joinbase, NamesInTheWayOfTheExchange) {
+  const struct {
+    const char* name;
+    bool directory;
+    const char* refusal;
+  } cases[] = {
+      {"KVARDB.OLD", true, "KVARDB.OLD is a directory, not a file"},
+      {"KVARNDX.OLD", false, "KVARNDX.OLD is a link that leads nowhere"},
+      {"KVARNDX.DAT", true, "KVARNDX.DAT is a directory, not a file"},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    unlink((d.dir / c.name).c_str());
+    if (c.directory) {
+      std::filesystem::create_directory(d.dir / c.name);
+    } else {
+      std::filesystem::create_symlink("ELSEWHERE", d.dir / c.name);
+    }
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_TRUE(run.Showed(c.refusal)) << c.name << "\n" << run.output;
+    EXPECT_TRUE(run.Said(std::string(c.refusal) + ". joinbase needs the name " + c.name))
+        << run.errors;
+    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << c.name;
+    EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table) << c.name;
+  }
+}
+
+TEST(Joinbase, TheNewPairKeepsTheUsersPermissions) {
+  Directory d;
+  ASSERT_EQ(chmod((d.dir / "KVARDB.DAT").c_str(), 0640), 0);
+  ASSERT_EQ(chmod((d.dir / "KVARNDX.DAT").c_str(), 0604), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((d.dir / "KVARDB.DAT").c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chown((d.dir / "KVARNDX.DAT").c_str(), 4321, 8765), 0);
+  }
+  ASSERT_EQ(RunJoinbase(d.dir.Path(), {}, "y").status, 0);
+  struct stat table {
+  }, index{};
+  ASSERT_EQ(stat((d.dir / "KVARDB.DAT").c_str(), &table), 0);
+  ASSERT_EQ(stat((d.dir / "KVARNDX.DAT").c_str(), &index), 0);
+  EXPECT_EQ(table.st_mode & 07777, 0640u);
+  EXPECT_EQ(index.st_mode & 07777, 0604u);
+  if (root) {
+    EXPECT_EQ(table.st_uid, 4321u);
+    EXPECT_EQ(index.st_gid, 8765u);
+  }
 }
 
 TEST(Joinbase, InputEndingAtTheQuestionChangesNothing) {
@@ -271,6 +434,97 @@ TEST(Joinbase, HelpAndVersionLeaveTheScreenAlone) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.output.rfind("joinbase ", 0), 0u);
   EXPECT_FALSE(dir.Exists("KVARDB.NEW"));
+}
+
+// A power loss after the third rename: the next run offers to finish, and does.
+TEST(Joinbase, AHalfDoneExchangeIsFinished) {
+  Directory d;
+  ASSERT_EQ(RunJoinbase(d.dir.Path(), {}, "n").status, 0);
+  const std::string new_table = d.dir.Read("KVARDB.NEW"), new_index = d.dir.Read("KVARNDX.NEW");
+  for (const auto& [from, to] : {std::pair{"KVARDB.DAT", "KVARDB.OLD"},
+                                 {"KVARNDX.DAT", "KVARNDX.OLD"},
+                                 {"KVARDB.NEW", "KVARDB.DAT"}}) {
+    std::filesystem::rename(d.dir / from, d.dir / to);
+  }
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
+  EXPECT_EQ(run.status, 2) << "backups exist now: a refusal\n" << run.output;
+  EXPECT_TRUE(run.Showed("It left KVARDB.DAT, KVARNDX.NEW, KVARDB.OLD, KVARNDX.OLD."))
+      << run.output;
+  EXPECT_TRUE(run.Showed("Finish replacing your old database with the new one?"));
+  EXPECT_TRUE(run.Showed("Backup file already exists (KVARDB.OLD)"));
+  EXPECT_TRUE(run.Said("the exchange that stopped part-way is finished")) << run.errors;
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), new_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.DAT"), new_index);
+  EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.OLD"), d.user_index);
+  EXPECT_FALSE(d.dir.Exists("KVARNDX.NEW"));
+}
+
+TEST(Joinbase, UnknownOptionsTouchNothing) {
+  for (const char* option : {"-h", "--bogus", "-", "--QUIET"}) {
+    Directory d;
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {"/DEBUG", option}, "y");
+    EXPECT_EQ(run.status, 64) << option;
+    EXPECT_EQ(run.output, "") << option;
+    EXPECT_TRUE(run.Said(std::string("joinbase: unknown option ") + option)) << run.errors;
+    EXPECT_TRUE(run.Said("Usage: joinbase [/DEBUG] [--quiet]")) << run.errors;
+    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << option;
+  }
+  Directory d;
+  EXPECT_EQ(RunJoinbase(d.dir.Path(), {"extra", "/Debug"}, "n").status, 0)
+      << "other words are passed over, as on DOS";
+}
+
+// What the run did, in words, on standard error after the last screen.
+TEST(Joinbase, TheSummaryAfterTheScreen) {
+  const struct {
+    const char* keys;
+    std::function<void(TempDir&)> prepare;
+    int status;
+    std::vector<const char*> said;
+  } cases[] = {
+      {"y",
+       nullptr,
+       0,
+       {"joinbase: merged. KVARDB.DAT and KVARNDX.DAT in ",
+        " now hold 5 companies: 3 from your database and 2 added from the supplied KVARDB.DEF; 2"
+        " of its 4 were in yours already (your records of them were kept).",
+        "Your previous database is now KVARDB.OLD and KVARNDX.OLD in ",
+        "Keep them somewhere safe: they are your previous database, so never delete them."}},
+      {"n",
+       nullptr,
+       0,
+       {"joinbase: you answered no, so nothing was renamed: your database is as it was.",
+        "The merged database (5 companies) is KVARDB.NEW and KVARNDX.NEW in "}},
+      {"",
+       nullptr,
+       5,
+       {"joinbase: standard input ended while a key was awaited.", "nothing was renamed"}},
+      {" ",
+       [](TempDir& dir) { dir.Write("KVARNDX.OLD", "backup"); },
+       2,
+       {"joinbase: refused: KVARNDX.OLD exists: it is part of the previous database", "never delete them"}},
+      {" ",
+       [](TempDir& dir) {
+         std::string index = dir.Read("KVARNDX.DAT");
+         index[512] = '\x7F';
+         dir.Write("KVARNDX.DAT", index);
+       },
+       3,
+       {"joinbase: stopped on a database error while copying the companies of KVARDB.DAT and"
+        " KVARNDX.DAT into the new database: Opening index KVARNDX.DAT gave status 120 (the file"
+        " is not a dBASE index, or is damaged; rebuild it with your dBASE program).",
+        "Your database was not changed."}},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    if (c.prepare) c.prepare(d.dir);
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, c.keys);
+    EXPECT_EQ(run.status, c.status) << c.keys << "\n" << run.errors;
+    for (const char* text : c.said) EXPECT_TRUE(run.Said(text)) << text << "\n" << run.errors;
+    const ProcessResult quiet = RunJoinbase(d.dir.Path(), {"--quiet"}, c.keys);
+    EXPECT_EQ(quiet.errors, "") << c.keys;
+  }
 }
 
 TEST(Joinbase, PerlXBaseReadsTheMergedPairInKeyOrder) {

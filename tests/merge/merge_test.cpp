@@ -95,50 +95,14 @@ TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
   }
 }
 
-// A file system whose rename to one name fails, as a full or faulty disk may.
-struct RenameRefusingFiles : pc::PosixFileSystem {
-  std::string refused;
-  int RenameNoReplace(const std::string& from, const std::string& to) override {
-    if (to == refused) {
-      refused.clear();  // once: putting things back works
-      return EACCES;
-    }
-    return PosixFileSystem::RenameNoReplace(from, to);
-  }
-};
-
-TEST(MergeRun, AFailedRenameIsUndoneInReverse) {
-  for (const char* refused : {"KVARNDX.OLD", "KVARDB.DAT", "KVARNDX.DAT"}) {
-    MergeWorld w;
-    RenameRefusingFiles files;
-    files.refused = refused;
-    pc::Dos dos(files);
-    dosfile::FileRoutines routines(dos);
-    merge::MergeContext context{w.pc.con, w.display, w.progress, routines, w.db, w.files, ""};
-    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
-    WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
-    const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
-    w.pc.backend.TypeAfter(1000, "y ");
-    EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::NotReplaced) << refused;
-    EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << refused;
-    EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << refused;
-    EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << refused;
-    EXPECT_FALSE(w.dir.Exists("KVARNDX.OLD")) << refused;
-    EXPECT_TRUE(w.dir.Exists("KVARDB.NEW")) << refused;
-    EXPECT_TRUE(w.dir.Exists("KVARNDX.NEW")) << refused;
-    EXPECT_NE(w.pc.ColumnOf(13, "Your database was not replaced; it is as it was"), 0) << refused;
-    EXPECT_EQ(w.pc.Row(25), "Press any key to continue...");
-  }
-}
-
 TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
   MergeWorld w;
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
-  w.files.FailFrom(1, ENOMEDIUM);
+  w.file_system.FailFrom(1, ENOMEDIUM);
   w.pc.backend.TypeAfter(1000, " ");
-  EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError);
+  EXPECT_EQ(w.Run(), merge::Outcome::Refused);
   EXPECT_EQ(w.dos.PromptHandler().prompts, 0);
-  EXPECT_NE(w.pc.ColumnOf(14, " Operation: Creating database (OpenDBF)."), 0) << w.pc.Row(14);
+  EXPECT_NE(w.pc.ColumnOf(11, "The directory cannot be read (No medium found)"), 0) << w.pc.Row(11);
 }
 
 // Every file operation of a small merge made to fail in turn: the program never crashes,
@@ -159,17 +123,17 @@ TEST(MergeRun, EveryFileOperationFailingInTurn) {
     prepare();
     w.pc.backend.TypeAfter(1000, "y");
     ASSERT_EQ(w.Run(), merge::Outcome::Merged);
-    operations = w.files.Operations();
+    operations = w.file_system.Operations();
   }
   ASSERT_GT(operations, 50u);
   std::map<std::optional<merge::Outcome>, int> endings;
   for (const int error : {EIO, ENOSPC}) {
     for (uint64_t n = 1; n <= operations + 1; ++n) {
       MergeWorld w;
-      w.files.skip_syncs = true;
+      w.file_system.skip_syncs = true;
       prepare();
       const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
-      w.files.FailOperation(n, error);
+      w.file_system.FailOperation(n, error);
       w.pc.backend.TypeAfter(1000, "y ");
       const std::optional<merge::Outcome> reason = w.Run();
       ++endings[reason];
@@ -189,7 +153,7 @@ TEST(MergeRun, EveryFileOperationFailingInTurn) {
         EXPECT_NE(w.pc.ColumnOf(11, "A database processing error has occurred."), 0) << n;
       }
       if (reason == merge::Outcome::NotReplaced) {
-        EXPECT_NE(w.pc.Row(11).find("failed (error"), std::string::npos) << n;
+        EXPECT_NE(w.pc.Row(11).find(" failed ("), std::string::npos) << n;
       }
       EXPECT_NE(reason, std::nullopt) << "a report waits for its key: " << n;
     }

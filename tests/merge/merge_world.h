@@ -10,6 +10,7 @@
 #include "merge/merge_context.h"
 #include "merge/merge_run.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/existing_files_read_only.h"
 #include "pc/dos/posix_file_system.h"
 #include "pc/machine/program_end.h"
 #include "pc/testing/fault_injecting_file_system.h"
@@ -48,11 +49,13 @@ struct MergeWorld {
   console::Display display{pc.machine};
   screen::ProgressBar progress{pc.con};
   pc::PosixFileSystem posix;
-  pc::FaultInjectingFileSystem files{posix};
-  pc::Dos dos{files};
-  dosfile::FileRoutines routines{dos};
-  dbase::Engine db{files, [](const char*) -> const char* { return nullptr; }};
-  merge::MergeContext context{pc.con, display, progress, routines, db, files, ""};
+  pc::FaultInjectingFileSystem file_system{posix};
+  // As in joinbase: files that were there before are only read.
+  pc::ExistingFilesReadOnly sources_read_only{file_system};
+  pc::Dos dos{sources_read_only};
+  dosfile::FileRoutines file_routines{dos};
+  dbase::Engine db{sources_read_only, [](const char*) -> const char* { return nullptr; }};
+  merge::MergeContext context{pc.con, display, progress, file_routines, db, sources_read_only, ""};
 };
 
 }  // namespace jb::test

@@ -33,8 +33,8 @@ TEST(Dos, FindFirstFillsTheTransferAreaAndKeepsToTheMask) {
   test::TempDir dir;
   dir.Write("KVARDB.DAT", "12345");
   std::filesystem::create_directory(dir / "SUB");
-  PosixFileSystem files;
-  Dos dos(files);
+  PosixFileSystem file_system;
+  Dos dos(file_system);
   FindBuffer found{};
   dos.SetDiskTransferArea(&found);
   EXPECT_EQ(dos.FindFirst(dir / "KVARDB.DAT", 0x27), 0);
@@ -61,8 +61,8 @@ TEST(Dos, DeviceFailuresGoThroughTheCriticalVector) {
   struct Failing : PosixFileSystem {
     int error = 0;
     int Status(const std::string&, FileStatus&) override { return error; }
-  } files;
-  Dos dos(files);
+  } file_system;
+  Dos dos(file_system);
   Recorder recorder;
   dos.SetCriticalVector(&recorder);
   const struct {
@@ -72,13 +72,13 @@ TEST(Dos, DeviceFailuresGoThroughTheCriticalVector) {
   } cases[] = {{ENOMEDIUM, 2, 21}, {ENXIO, 2, 21},  {EROFS, 0, 19},
                {EIO, 11, 30},      {EBUSY, 12, 32}, {ENOLCK, 12, 33}};
   for (const auto& c : cases) {
-    files.error = c.error;
+    file_system.error = c.error;
     uint8_t attributes = 0;
     EXPECT_EQ(dos.GetAttributes("X", attributes), 83);
     EXPECT_EQ(recorder.codes.back(), c.code);
     EXPECT_EQ(dos.ExtendedError(), c.extended);
   }
-  files.error = EACCES;
+  file_system.error = EACCES;
   uint8_t attributes = 0;
   EXPECT_EQ(dos.GetAttributes("X", attributes), 5);
   EXPECT_EQ(recorder.codes.size(), 6u) << "an ordinary error is not critical";

@@ -12,53 +12,53 @@ namespace {
 TEST(PosixFileSystem, NamesDifferingInCaseFallBackWhenUnique) {
   test::TempDir dir;
   dir.Write("kvardb.dat", "lower");
-  PosixFileSystem files;
+  PosixFileSystem file_system;
   FileStatus status;
-  EXPECT_EQ(files.Status(dir / "KVARDB.DAT", status), 0);
+  EXPECT_EQ(file_system.Status(dir / "KVARDB.DAT", status), 0);
   EXPECT_EQ(status.size, 5u);
-  EXPECT_EQ(files.Status(dir.Path() + "\\KvarDB.Dat", status), 0) << "backslashes separate";
+  EXPECT_EQ(file_system.Status(dir.Path() + "\\KvarDB.Dat", status), 0) << "backslashes separate";
   dir.Write("KVARDB.dat", "other");
-  EXPECT_EQ(files.Status(dir / "KVARDB.DAT", status), ENOENT) << "two candidates: none";
-  EXPECT_EQ(files.Status(dir / "kvardb.dat", status), 0) << "the exact name still works";
+  EXPECT_EQ(file_system.Status(dir / "KVARDB.DAT", status), ENOTUNIQ) << "two candidates: no guess";
+  EXPECT_EQ(file_system.Status(dir / "kvardb.dat", status), 0) << "the exact name still works";
 }
 
 TEST(PosixFileSystem, RefusesDrivesAndHiddenNul) {
-  PosixFileSystem files;
+  PosixFileSystem file_system;
   FileStatus status;
-  EXPECT_EQ(files.Status("C:\\KVARDB.DAT", status), EINVAL);
-  EXPECT_EQ(files.Status(std::string("KVARDB.DAT\0.X", 13), status), EINVAL);
+  EXPECT_EQ(file_system.Status("C:\\KVARDB.DAT", status), EINVAL);
+  EXPECT_EQ(file_system.Status(std::string("KVARDB.DAT\0.X", 13), status), EINVAL);
 }
 
 TEST(PosixFileSystem, RenameNeverReplaces) {
   test::TempDir dir;
   dir.Write("A", "a");
   dir.Write("B", "b");
-  PosixFileSystem files;
-  EXPECT_EQ(files.RenameNoReplace(dir / "A", dir / "B"), EEXIST);
+  PosixFileSystem file_system;
+  EXPECT_EQ(file_system.RenameNoReplace(dir / "A", dir / "B"), EEXIST);
   EXPECT_EQ(dir.Read("A"), "a");
   EXPECT_EQ(dir.Read("B"), "b");
-  EXPECT_EQ(files.RenameNoReplace(dir / "A", dir / "C"), 0);
+  EXPECT_EQ(file_system.RenameNoReplace(dir / "A", dir / "C"), 0);
   EXPECT_EQ(dir.Read("C"), "a");
 }
 
 TEST(PosixFileSystem, DirectoryLockIsExclusive) {
   test::TempDir dir;
-  PosixFileSystem files;
+  PosixFileSystem file_system;
   std::unique_ptr<File> first, second;
-  EXPECT_EQ(files.LockDirectory(dir.Path(), first), 0);
-  EXPECT_EQ(files.LockDirectory(dir.Path(), second), EWOULDBLOCK);
+  EXPECT_EQ(file_system.LockDirectory(dir.Path(), first), 0);
+  EXPECT_EQ(file_system.LockDirectory(dir.Path(), second), EWOULDBLOCK);
   first.reset();
-  EXPECT_EQ(files.LockDirectory(dir.Path(), second), 0);
+  EXPECT_EQ(file_system.LockDirectory(dir.Path(), second), 0);
 }
 
 TEST(PosixFileSystem, SyncDirectory) {
   test::TempDir dir;
-  PosixFileSystem files;
-  EXPECT_EQ(files.SyncDirectory(dir.Path()), 0);
-  EXPECT_EQ(files.SyncDirectory(""), 0) << "the current directory";
-  EXPECT_EQ(files.SyncDirectory(dir / "MISSING"), ENOENT);
+  PosixFileSystem file_system;
+  EXPECT_EQ(file_system.SyncDirectory(dir.Path()), 0);
+  EXPECT_EQ(file_system.SyncDirectory(""), 0) << "the current directory";
+  EXPECT_EQ(file_system.SyncDirectory(dir / "MISSING"), ENOENT);
   dir.Write("F", "x");
-  EXPECT_EQ(files.SyncDirectory(dir / "F"), ENOTDIR);
+  EXPECT_EQ(file_system.SyncDirectory(dir / "F"), ENOTDIR);
 }
 
 // As on DOS, a file without write permission is read-only for every user: root, whom the
@@ -67,20 +67,20 @@ TEST(PosixFileSystem, AFileWithoutWritePermissionIsReadOnlyForEveryone) {
   test::TempDir dir;
   dir.Write("LOCKED", "kept");
   dir.ReadOnly("LOCKED");
-  PosixFileSystem files;
+  PosixFileSystem file_system;
   std::unique_ptr<File> file;
-  EXPECT_EQ(files.Open(dir / "LOCKED", OpenMode::ReadWrite, file), EACCES);
-  EXPECT_EQ(files.Open(dir / "LOCKED", OpenMode::CreateReplace, file), EACCES);
-  EXPECT_EQ(files.Open(dir / "LOCKED", OpenMode::CreateNew, file), EEXIST);
-  EXPECT_EQ(files.Remove(dir / "LOCKED"), EACCES);
+  EXPECT_EQ(file_system.Open(dir / "LOCKED", OpenMode::ReadWrite, file), EACCES);
+  EXPECT_EQ(file_system.Open(dir / "LOCKED", OpenMode::CreateReplace, file), EACCES);
+  EXPECT_EQ(file_system.Open(dir / "LOCKED", OpenMode::CreateNew, file), EEXIST);
+  EXPECT_EQ(file_system.Remove(dir / "LOCKED"), EACCES);
   FileStatus status;
-  EXPECT_EQ(files.Status(dir / "LOCKED", status), 0);
+  EXPECT_EQ(file_system.Status(dir / "LOCKED", status), 0);
   EXPECT_FALSE(status.writable);
   EXPECT_EQ(dir.Read("LOCKED"), "kept");
-  EXPECT_EQ(files.Open(dir / "LOCKED", OpenMode::ReadOnly, file), 0);
-  EXPECT_EQ(files.RenameNoReplace(dir / "LOCKED", dir / "MOVED"), 0);
+  EXPECT_EQ(file_system.Open(dir / "LOCKED", OpenMode::ReadOnly, file), 0);
+  EXPECT_EQ(file_system.RenameNoReplace(dir / "LOCKED", dir / "MOVED"), 0);
   // What the call creates itself it may write, whatever the mode it gets.
-  EXPECT_EQ(files.Open(dir / "FRESH", OpenMode::CreateReplace, file), 0);
+  EXPECT_EQ(file_system.Open(dir / "FRESH", OpenMode::CreateReplace, file), 0);
   EXPECT_EQ(file->WriteAt("new", 3, 0), 0);
   EXPECT_EQ(dir.Read("FRESH"), "new");
 }
@@ -89,24 +89,24 @@ TEST(FaultInjectingFileSystem, FailsTheChosenOperation) {
   test::TempDir dir;
   dir.Write("F", "0123456789");
   PosixFileSystem posix;
-  FaultInjectingFileSystem files(posix);
+  FaultInjectingFileSystem file_system(posix);
   std::unique_ptr<File> file;
-  ASSERT_EQ(files.Open(dir / "F", OpenMode::ReadWrite, file), 0);
-  files.FailOperation(2, EIO);
+  ASSERT_EQ(file_system.Open(dir / "F", OpenMode::ReadWrite, file), 0);
+  file_system.FailOperation(2, EIO);
   char buffer[4];
   size_t got = 0;
   EXPECT_EQ(file->ReadAt(buffer, 4, 0, got), 0);
   EXPECT_EQ(file->ReadAt(buffer, 4, 0, got), EIO);
   EXPECT_EQ(file->ReadAt(buffer, 4, 0, got), 0);
-  files.StopWritingFrom(1);
+  file_system.StopWritingFrom(1);
   EXPECT_EQ(file->WriteAt("xx", 2, 0), 0);
   EXPECT_EQ(dir.Read("F"), "0123456789") << "writes after the stop change nothing";
-  files.Clear();
-  files.FailFrom(1, ENOMEDIUM);
+  file_system.Clear();
+  file_system.FailFrom(1, ENOMEDIUM);
   FileStatus status;
-  EXPECT_EQ(files.Status(dir / "F", status), ENOMEDIUM);
-  EXPECT_EQ(files.Remove(dir / "F"), ENOMEDIUM);
-  EXPECT_EQ(files.Operations(), 7u);
+  EXPECT_EQ(file_system.Status(dir / "F", status), ENOMEDIUM);
+  EXPECT_EQ(file_system.Remove(dir / "F"), ENOMEDIUM);
+  EXPECT_EQ(file_system.Operations(), 7u);
 }
 
 // The crash model: what was not synced is lost or torn, and names not synced with their
@@ -114,10 +114,10 @@ TEST(FaultInjectingFileSystem, FailsTheChosenOperation) {
 struct CrashWorld {
   test::TempDir dir;
   PosixFileSystem posix;
-  FaultInjectingFileSystem files{posix};
+  FaultInjectingFileSystem file_system{posix};
   int Write(const std::string& name, OpenMode mode, const std::string& bytes, bool sync) {
     std::unique_ptr<File> file;
-    if (const int err = files.Open(dir / name, mode, file); err != 0) return err;
+    if (const int err = file_system.Open(dir / name, mode, file); err != 0) return err;
     if (const int err = file->WriteAt(bytes.data(), bytes.size(), 0); err != 0) return err;
     if (const int err = file->Truncate(bytes.size()); err != 0) return err;
     if (sync) {
@@ -147,11 +147,11 @@ TEST(FaultInjectingFileSystem, ACrashLosesOrTearsWhatWasNotSynced) {
   for (const UnsyncedData data : {UnsyncedData::Lost, UnsyncedData::Torn}) {
     CrashWorld w;
     w.dir.Write("OLD", Pages("aaaa"));
-    w.files.ModelCrashes(data, UnsyncedNames::Kept);
+    w.file_system.ModelCrashes(data, UnsyncedNames::Kept);
     ASSERT_EQ(w.Write("SYNCED", OpenMode::CreateNew, "durable", true), 0);
     ASSERT_EQ(w.Write("OLD", OpenMode::ReadWrite, Pages("bbabbb"), false), 0);
     ASSERT_EQ(w.Write("NEVER", OpenMode::CreateNew, "gone", false), 0);
-    w.files.Crash();
+    w.file_system.Crash();
     EXPECT_EQ(w.dir.Read("SYNCED"), "durable");
     if (data == UnsyncedData::Lost) {
       EXPECT_EQ(FillsOf(w.dir.Read("OLD")), "aaaa");
@@ -162,7 +162,8 @@ TEST(FaultInjectingFileSystem, ACrashLosesOrTearsWhatWasNotSynced) {
       EXPECT_EQ(FillsOf(w.dir.Read("OLD")), "baab0b");
     }
     std::unique_ptr<File> file;
-    EXPECT_EQ(w.files.Open(w.dir / "OLD", OpenMode::ReadOnly, file), EIO) << "nothing after it";
+    EXPECT_EQ(w.file_system.Open(w.dir / "OLD", OpenMode::ReadOnly, file), EIO)
+        << "nothing after it";
   }
 }
 
@@ -172,17 +173,17 @@ TEST(FaultInjectingFileSystem, NamesAreDurableOnlyOnceTheirDirectoryIsSynced) {
     w.dir.Write("A", "a");
     w.dir.Write("B", "b");
     w.dir.Write("C", "c");
-    w.files.ModelCrashes(UnsyncedData::Lost, names);
-    ASSERT_EQ(w.files.RenameNoReplace(w.dir / "A", w.dir / "A2"), 0);
+    w.file_system.ModelCrashes(UnsyncedData::Lost, names);
+    ASSERT_EQ(w.file_system.RenameNoReplace(w.dir / "A", w.dir / "A2"), 0);
     ASSERT_EQ(w.Write("MADE", OpenMode::CreateNew, "made", true), 0);
-    ASSERT_EQ(w.files.SyncDirectory(w.dir.Path() + "/"), 0);
-    ASSERT_EQ(w.files.RenameNoReplace(w.dir / "B", w.dir / "B2"), 0);
+    ASSERT_EQ(w.file_system.SyncDirectory(w.dir.Path() + "/"), 0);
+    ASSERT_EQ(w.file_system.RenameNoReplace(w.dir / "B", w.dir / "B2"), 0);
     ASSERT_EQ(w.Write("C", OpenMode::ReadWrite, "changed", false), 0);
-    ASSERT_EQ(w.files.Remove(w.dir / "C"), 0);
+    ASSERT_EQ(w.file_system.Remove(w.dir / "C"), 0);
     ASSERT_EQ(w.Write("LATE", OpenMode::CreateNew, "late", true), 0);
-    w.files.CrashAt(1);
-    EXPECT_EQ(w.files.SyncDirectory(w.dir.Path()), EIO) << "the power failed before it";
-    EXPECT_TRUE(w.files.Crashed());
+    w.file_system.CrashAt(1);
+    EXPECT_EQ(w.file_system.SyncDirectory(w.dir.Path()), EIO) << "the power failed before it";
+    EXPECT_TRUE(w.file_system.Crashed());
     EXPECT_EQ(w.dir.Read("A2"), "a") << "synced with its directory";
     EXPECT_EQ(w.dir.Read("MADE"), "made");
     const bool kept = names == UnsyncedNames::Kept;

@@ -61,8 +61,8 @@ std::vector<Company> Firms(int from, int to) {
 void WritePair(const std::string& table_path, const std::string& index_path, const Layout& layout,
                const std::vector<Company>& companies, bool unique,
                const std::vector<size_t>& deleted) {
-  pc::PosixFileSystem files;
-  dbase::Engine db(files, NoEnvironment);
+  pc::PosixFileSystem file_system;
+  dbase::Engine db(file_system, NoEnvironment);
   int16_t table = 0, index = 0, status = 0, type = 3, number = 0;
   db.OpenDBF(table, status, table_path, type, 1);
   Check(status, "OpenDBF");
@@ -99,8 +99,8 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
 }
 
 std::vector<Company> ReadTable(const std::string& table_path) {
-  pc::PosixFileSystem files;
-  dbase::Engine db(files, NoEnvironment);
+  pc::PosixFileSystem file_system;
+  dbase::Engine db(file_system, NoEnvironment);
   int16_t table = 0, status = 0, type = 0, memo = 0, fields = 0, length = 0;
   db.OpenDBF(table, status, table_path, type, 0);
   Check(status, "OpenDBF");
@@ -124,8 +124,8 @@ std::vector<Company> ReadTable(const std::string& table_path) {
 }
 
 std::vector<uint32_t> WalkIndex(const std::string& index_path) {
-  pc::PosixFileSystem files;
-  dbase::Engine db(files, NoEnvironment);
+  pc::PosixFileSystem file_system;
+  dbase::Engine db(file_system, NoEnvironment);
   int16_t index = 0, status = 0, type = 0, unique = 0, key_length = 0, numeric = 0;
   std::string expression, key;
   db.OpenNDX(index, status, index_path, type, unique, expression, key_length, numeric, 0);

@@ -15,7 +15,7 @@ using Env = std::map<std::string, std::string>;
 // A directory, real files and an engine with an environment of the test's choosing.
 struct DbWorld {
   explicit DbWorld(Env env = {})
-      : environment(std::move(env)), engine(files, [this](const char* name) -> const char* {
+      : environment(std::move(env)), engine(file_system, [this](const char* name) -> const char* {
           auto it = environment.find(name);
           return it == environment.end() ? nullptr : it->second.c_str();
         }) {}
@@ -74,7 +74,7 @@ struct DbWorld {
 
   TempDir dir;
   std::map<std::string, std::string> environment;
-  pc::PosixFileSystem files;
+  pc::PosixFileSystem file_system;
   dbase::Engine engine;
 };
 

@@ -1,5 +1,6 @@
 #include "support/joinbase_process.h"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,18 +24,40 @@ std::vector<std::vector<std::string>> ProcessResult::Screens() const {
   return screens;
 }
 
+bool ProcessResult::Said(const std::string& text) const {
+  std::string joined;
+  for (size_t at = 0; at < errors.size(); ++at) {
+    if (errors[at] == '\n') {
+      joined += ' ';
+      while (at + 1 < errors.size() && errors[at + 1] == ' ') ++at;
+    } else {
+      joined += errors[at];
+    }
+  }
+  return joined.find(text) != std::string::npos;
+}
+
 namespace {
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
+// Reads both streams to their ends at once, so that neither fills while the other waits.
+void ReadBoth(int output, int errors, ProcessResult& result) {
+  pollfd streams[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+  std::string* texts[2] = {&result.output, &result.errors};
+  for (int open = 2; open > 0;) {
+    if (poll(streams, 2, -1) < 0) break;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      char buffer[65536];
+      const ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(n));
+      } else {
+        close(streams[i].fd);
+        streams[i].fd = -1;
+        --open;
+      }
+    }
   }
-  close(fd);
-  return text;
 }
 
 }  // namespace
@@ -67,9 +90,7 @@ ProcessResult RunProgram(const std::string& name, const std::string& directory,
   // Keys are few; the pipe takes them all before the program reads any.
   if (!keys.empty() && write(input[1], keys.data(), keys.size()) < 0) result.status = -2;
   close(input[1]);
-  // Standard error is small (a line or two), so the pipe holds it while output is read.
-  result.output = ReadAll(output[0]);
-  result.errors = ReadAll(errors[0]);
+  ReadBoth(output[0], errors[0], result);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

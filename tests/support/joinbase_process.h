@@ -14,6 +14,8 @@ struct ProcessResult {
   std::vector<std::vector<std::string>> Screens() const;
   // Whether any printed screen holds the text.
   bool Showed(const std::string& text) const { return output.find(text) != std::string::npos; }
+  // Whether standard error says the text (its lines joined by blanks, as they wrap).
+  bool Said(const std::string& text) const;
 };
 
 // Runs build/PROGRAM in the directory, the keys on its standard input.

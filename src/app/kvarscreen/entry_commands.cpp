@@ -95,7 +95,7 @@ std::vector<Command> EntryCommands() {
        "SelectList (ListColors set by --colours)", "key", true, List},
       {"key", "", "WaitKeyCode", "code", true, Key},
       {"form", "TITLE SUBTITLE [LABEL=VALUE...]", "EntryForm", "value1, value2, ...", true, Form},
-      {"split", "LINE", "SplitFields", "count, then field0, field1, ...", false, Split},
+      {"split", "LINE", "SplitFields", "count, field0, field1, ...", false, Split},
       {"next-field", "LINE POSITION", "NextField", "field, next", false, NextField},
   };
 }

@@ -92,6 +92,8 @@ TerminalBackend::TerminalBackend(bool allow_colours) {
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
   set_escdelay(25);
+  // A terminal that cannot blink underlines what blinks, so the picker's highlight shows.
+  blink_ = (termattrs() & A_BLINK) != 0 ? A_BLINK : A_UNDERLINE;
   if (allow_colours && has_colors() && start_color() == OK) {
     colours_ = true;
     sixteen_colours_ = COLORS >= 16 && COLOR_PAIRS >= 128;
@@ -115,6 +117,7 @@ TerminalBackend::~TerminalBackend() {
 void TerminalBackend::Restore() {
   if (restored_) return;
   restored_ = true;
+  curs_set(1);
   endwin();
   ReprintLastScreen();
   close(signal_fd_);
@@ -255,7 +258,7 @@ void TerminalBackend::Draw(const TextBuffer& screen) {
     for (int col = 1; col <= kColumns; ++col) {
       const Cell& cell = screen.At(row, col);
       const int fg = cell.attribute & 15, bg = (cell.attribute >> 4) & 7;
-      attr_t attrs = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
+      attr_t attrs = (cell.attribute & 0x80) ? blink_ : A_NORMAL;
       short pair = 0;
       if (colours_) {
         const int index = (sixteen_colours_ ? fg : (fg & 7)) * 8 + bg;
@@ -281,6 +284,10 @@ void TerminalBackend::Draw(const TextBuffer& screen) {
                        ? 1
                        : (screen.cursor_column > kColumns ? kColumns : screen.cursor_column);
   move(crow - 1, ccol - 1);
+  if (screen.cursor_shown != cursor_shown_) {
+    cursor_shown_ = screen.cursor_shown;
+    curs_set(cursor_shown_ ? 1 : 0);
+  }
   refresh();
   last_screen_ = screen;
 }

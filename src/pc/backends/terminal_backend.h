@@ -52,6 +52,8 @@ class TerminalBackend : public Backend {
   std::chrono::steady_clock::time_point last_draw_{};
   TextBuffer last_screen_;  // what the terminal shows
   bool showing_notice_ = false;
+  bool cursor_shown_ = true;
+  unsigned blink_ = 0;  // the curses attribute that shows the PC's blink
 };
 
 }  // namespace jb::pc

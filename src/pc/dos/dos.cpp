@@ -106,7 +106,8 @@ uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
   };
   if (!directory.empty()) {
     FileStatus dir_status;
-    if (const uint16_t code = Run(false, [&] { return files_.Status(directory, dir_status); });
+    if (const uint16_t code =
+            Run(false, [&] { return file_system_.Status(directory, dir_status); });
         code != 0 || !dir_status.directory) {
       return code == 0 || code == 2 ? Fail(3) : code;
     }
@@ -114,23 +115,34 @@ uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
   if (name.empty()) return Fail(2);
   if (!HasWildcards(name)) {
     FileStatus status;
-    if (const uint16_t code = Run(false, [&] { return files_.Status(path, status); }); code != 0) {
+    bool several = false;  // entries differing only in letter case: the search finds one
+    if (const uint16_t code = Run(false,
+                                  [&] {
+                                    const int error = file_system_.Status(path, status);
+                                    several = error == ENOTUNIQ;
+                                    return several ? 0 : error;
+                                  });
+        code != 0) {
       return code;
     }
-    if (!status.exists) return 0;  // a critical error that the handler ignored
-    const uint8_t attributes = AttributesOf(status);
-    if (!admits(attributes)) return Fail(2);
-    if (dta_ != nullptr) FillFindBuffer(*dta_, name, attributes, status);
-    return 0;
+    if (!several) {
+      if (!status.exists) return 0;  // a critical error that the handler ignored
+      const uint8_t attributes = AttributesOf(status);
+      if (!admits(attributes)) return Fail(2);
+      if (dta_ != nullptr) FillFindBuffer(*dta_, name, attributes, status);
+      return 0;
+    }
   }
   std::vector<std::string> names;
-  if (const uint16_t code = Run(false, [&] { return files_.List(directory, names); }); code != 0) {
+  if (const uint16_t code = Run(false, [&] { return file_system_.List(directory, names); });
+      code != 0) {
     return code;
   }
   for (const std::string& entry : names) {
     if (!MatchesDosPattern(name, entry)) continue;
     FileStatus status;
-    if (const uint16_t code = Run(false, [&] { return files_.Status(directory + entry, status); });
+    if (const uint16_t code =
+            Run(false, [&] { return file_system_.Status(directory + entry, status); });
         code != 0) {
       if (code == 2) continue;  // gone since the listing
       return code;
@@ -150,13 +162,14 @@ uint16_t Dos::Missing(const std::string& name) {
   SplitDirectory(path, directory, last);
   if (directory.empty()) return Fail(2);
   FileStatus status;
-  if (files_.Status(directory, status) != 0 || !status.directory) return Fail(3);
+  if (file_system_.Status(directory, status) != 0 || !status.directory) return Fail(3);
   return Fail(2);
 }
 
 uint16_t Dos::GetAttributes(const std::string& name, uint8_t& attributes) {
   FileStatus status;
-  if (const uint16_t code = Run(false, [&] { return files_.Status(name, status); }); code != 0) {
+  if (const uint16_t code = Run(false, [&] { return file_system_.Status(name, status); });
+      code != 0) {
     return code == 2 ? Missing(name) : code;
   }
   attributes = AttributesOf(status);
@@ -166,20 +179,21 @@ uint16_t Dos::GetAttributes(const std::string& name, uint8_t& attributes) {
 uint16_t Dos::Delete(const std::string& name) {
   if (HasWildcards(name)) return Fail(2);
   FileStatus status;
-  if (const uint16_t code = Run(false, [&] { return files_.Status(name, status); }); code != 0) {
+  if (const uint16_t code = Run(false, [&] { return file_system_.Status(name, status); });
+      code != 0) {
     return code == 2 ? Missing(name) : code;
   }
   // A critical error that the handler ignored: the look-up found nothing to go on with,
   // and DOS deletes nothing it has not seen.
   if (!status.exists) return 0;
   if (status.directory || !status.writable) return Fail(5);
-  return Run(true, [&] { return files_.Remove(name); });
+  return Run(true, [&] { return file_system_.Remove(name); });
 }
 
 uint16_t Dos::Rename(const std::string& from, const std::string& to) {
   if (HasWildcards(from) || HasWildcards(to)) return Fail(2);
   const uint16_t code = Run(true, [&] {
-    const int error = files_.RenameNoReplace(from, to);
+    const int error = file_system_.RenameNoReplace(from, to);
     return error == EEXIST ? EACCES : error;  // DOS refuses an existing target so
   });
   if (code != 2) return code;

@@ -38,10 +38,8 @@ inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolu
 // it has no write permission bit (or cannot be written by this user).
 class Dos {
  public:
-  explicit Dos(FileSystem& files, uint8_t major_version = 5)
-      : files_(files), major_version_(major_version), vector_(&prompt_handler_) {}
-
-  FileSystem& Files() { return files_; }
+  explicit Dos(FileSystem& file_system, uint8_t major_version = 5)
+      : file_system_(file_system), major_version_(major_version), vector_(&prompt_handler_) {}
 
   void SetDiskTransferArea(FindBuffer* area) { dta_ = area; }  // 1Ah
   FindBuffer* DiskTransferArea() const { return dta_; }
@@ -67,7 +65,7 @@ class Dos {
   uint16_t Missing(const std::string& name);
   uint8_t AttributesOf(const FileStatus& status) const;
 
-  FileSystem& files_;
+  FileSystem& file_system_;
   uint8_t major_version_;
   DosPromptHandler prompt_handler_;
   CriticalErrorHandler* vector_;

@@ -24,6 +24,7 @@ DosFailure DosFailureForErrno(int error, bool writing) {
     case EPERM:
     case EISDIR:
     case ENOTEMPTY:
+    case ENOTUNIQ:  // a name that several files answer to in different letter case
       return {5, 5, false, 0};
     case EBADF:
       return {6, 6, false, 0};

@@ -9,7 +9,7 @@
 namespace jb::pc {
 
 // Every file access goes through these two interfaces. Results are 0 or an errno value.
-// Names are DOS-style, relative to the current directory: see ResolveDosName.
+// Names are DOS-style, relative to the current directory: see FileSystem.
 class File {
  public:
   virtual ~File() = default;
@@ -25,11 +25,13 @@ class File {
   virtual int Close() = 0;
 };
 
+// Opening reads a name through the letter-case look-up; creating takes the exact name and
+// never follows a link, so nothing is ever written through one.
 enum class OpenMode {
   ReadOnly,
   ReadWrite,
   CreateNew,      // fails with EEXIST when the name exists
-  CreateReplace,  // truncates an existing file
+  CreateReplace,  // removes what has the name (only the name: a link, never its file)
 };
 
 struct FileStatus {
@@ -40,6 +42,23 @@ struct FileStatus {
   int64_t modified = 0;  // seconds since the epoch
 };
 
+// What a directory entry is, seen without following a link.
+enum class EntryKind {
+  File,          // a regular file, or a symbolic link that leads to one
+  Directory,     // a directory, or a link that leads to one
+  DanglingLink,  // a symbolic link that leads nowhere
+  Other,         // a device, a pipe, a socket
+};
+
+struct DirectoryEntry {
+  std::string name;  // as it stands in the directory
+  EntryKind kind = EntryKind::File;
+};
+
+// Names that are read (opened, looked at, removed, the old name of a rename) are found
+// in any letter case when the exact name is not there and exactly one entry differs from
+// it only in case; two or more such entries and no exact one are an ambiguity (ENOTUNIQ),
+// never a guess. Names that are written (created, the new name of a rename) are exact.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -48,6 +67,13 @@ class FileSystem {
   virtual int Remove(const std::string& name) = 0;
   // Never replaces an existing file (EEXIST).
   virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  // The entries of name's directory that are name in some letter case, the exact one
+  // first; none when nothing has the name.
+  virtual int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) = 0;
+  // Gives the file `to` (an exact name, not followed if it is a link) the permission bits
+  // of the file `from`, and its owner and group as far as this user may give them; the
+  // change is on the disk when this returns.
+  virtual int CopyPermissions(const std::string& from, const std::string& to) = 0;
   // Makes the names in a directory ("" is the current one) durable: a create, remove or
   // rename may be lost in a power failure until its directory is synced.
   virtual int SyncDirectory(const std::string& directory) = 0;

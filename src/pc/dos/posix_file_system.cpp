@@ -89,28 +89,84 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
 }
 
-// The entry of dir that is name, or the only one that differs from it in letter case.
-std::string MatchInDirectory(const std::string& dir, const std::string& name) {
-  const std::string where = dir.empty() ? "." : dir;
-  struct stat st {};
-  if (lstat((dir + name).c_str(), &st) == 0) return name;
-  DIR* d = opendir(where.c_str());
-  if (d == nullptr) return name;
-  std::string found;
-  int matches = 0;
+std::string DirectoryToOpen(const std::string& dir) {
+  return dir.empty() ? "." : dir;
+}
+
+// The entries of dir that are name in some letter case, the exact one first.
+int MatchesInDirectory(const std::string& dir, const std::string& name,
+                       std::vector<std::string>& matches) {
+  matches.clear();
+  DIR* d = opendir(DirectoryToOpen(dir).c_str());
+  if (d == nullptr) return errno;
   while (dirent* e = readdir(d)) {
-    if (SameIgnoringCase(e->d_name, name)) {
-      found = e->d_name;
-      ++matches;
+    if (!SameIgnoringCase(e->d_name, name)) continue;
+    if (name == e->d_name) {
+      matches.insert(matches.begin(), e->d_name);
+    } else {
+      matches.push_back(e->d_name);
     }
   }
   closedir(d);
-  return matches == 1 ? found : name;
+  return 0;
+}
+
+// The entry of dir that a read of name means: name itself, else the only entry that
+// differs from it in letter case (name again when there is none, so the call fails as
+// missing). ENOTUNIQ when several differ and none is exact.
+int ReadableEntry(const std::string& dir, const std::string& name, std::string& entry) {
+  entry = name;
+  struct stat st {};
+  if (lstat((dir + name).c_str(), &st) == 0) return 0;
+  std::vector<std::string> matches;
+  if (MatchesInDirectory(dir, name, matches) != 0) return 0;  // the call itself will say why
+  if (matches.size() > 1) return ENOTUNIQ;
+  if (matches.size() == 1) entry = matches[0];
+  return 0;
+}
+
+EntryKind KindOf(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return EntryKind::Other;
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return EntryKind::DanglingLink;
+  if (S_ISREG(st.st_mode)) return EntryKind::File;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
+  return EntryKind::Other;
+}
+
+// A file this call creates may be written whatever its mode; one that was there is
+// opened for writing only when it has write permission.
+int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int err = 0;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if ((flags & O_ACCMODE) != O_RDONLY && (flags & O_CREAT) == 0 && !HasWritePermission(st)) {
+    err = EACCES;
+  }
+  if (err != 0) {
+    ::close(fd);
+    return err;
+  }
+  file = std::make_unique<PosixFile>(fd);
+  return 0;
+}
+
+// Creating in place of what has the name: the name goes, never the file behind a link
+// or another name of it. A read-only file stays, as DOS would not create over it.
+int RemoveForReplacing(const std::string& path) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  if (S_ISREG(st.st_mode) && !HasWritePermission(st)) return EACCES;
+  return unlink(path.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
 
-int PosixFileSystem::Resolve(const std::string& name, std::string& path) {
+int PosixFileSystem::Resolve(const std::string& name, NameUse use, std::string& path) {
   std::string linux_path;
   if (const int err = DosNameToPath(name, linux_path); err != 0) return err;
   path.clear();
@@ -123,12 +179,15 @@ int PosixFileSystem::Resolve(const std::string& name, std::string& path) {
     size_t slash = linux_path.find('/', start);
     if (slash == std::string::npos) slash = linux_path.size();
     const std::string part = linux_path.substr(start, slash - start);
-    if (part.empty() || part == "." || part == "..") {
+    const bool last = slash == linux_path.size();
+    if (part.empty() || part == "." || part == ".." || (last && use == NameUse::Written)) {
       path += part;
     } else {
-      path += MatchInDirectory(path, part);
+      std::string entry;
+      if (const int err = ReadableEntry(path, part, entry); err != 0) return err;
+      path += entry;
     }
-    if (slash < linux_path.size()) path += '/';
+    if (!last) path += '/';
     start = slash + 1;
   }
   return 0;
@@ -139,44 +198,34 @@ int PosixFileSystem::ResolveDirectory(const std::string& directory, std::string&
     path = ".";
     return 0;
   }
-  return Resolve(directory, path);
+  return Resolve(directory, NameUse::Read, path);
 }
 
 int PosixFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) {
+  const bool creating = mode == OpenMode::CreateNew || mode == OpenMode::CreateReplace;
   std::string path;
-  if (const int err = Resolve(name, path); err != 0) return err;
-  const bool writing = mode != OpenMode::ReadOnly;
-  const int flags = O_CLOEXEC | (writing ? O_RDWR : O_RDONLY);
-  // A file this call creates may be written whatever its mode; one that was there is
-  // checked first, so that a read-only file is never truncated.
-  bool created = mode == OpenMode::CreateNew || mode == OpenMode::CreateReplace;
-  int fd = ::open(path.c_str(), created ? flags | O_CREAT | O_EXCL : flags, 0666);
-  if (fd < 0 && errno == EEXIST && mode == OpenMode::CreateReplace) {
-    created = false;
-    fd = ::open(path.c_str(), flags);
-  }
-  if (fd < 0) return errno;
-  struct stat st {};
-  int err = 0;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    err = EISDIR;
-  } else if (writing && !created && !HasWritePermission(st)) {
-    err = EACCES;
-  } else if (mode == OpenMode::CreateReplace && !created && ftruncate(fd, 0) != 0) {
-    err = errno;
-  }
-  if (err != 0) {
-    ::close(fd);
+  if (const int err = Resolve(name, creating ? NameUse::Written : NameUse::Read, path); err != 0) {
     return err;
   }
-  file = std::make_unique<PosixFile>(fd);
-  return 0;
+  switch (mode) {
+    case OpenMode::ReadOnly:
+      return OpenFile(path, O_RDONLY, file);
+    case OpenMode::ReadWrite:
+      return OpenFile(path, O_RDWR, file);
+    case OpenMode::CreateReplace:
+      if (const int err = RemoveForReplacing(path); err != 0) return err;
+      [[fallthrough]];
+    case OpenMode::CreateNew:
+      // O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
+      return OpenFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, file);
+  }
+  return EINVAL;
 }
 
 int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
   status = {};
   std::string path;
-  if (const int err = Resolve(name, path); err != 0) return err;
+  if (const int err = Resolve(name, NameUse::Read, path); err != 0) return err;
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return errno;
   status.exists = true;
@@ -189,7 +238,7 @@ int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
 
 int PosixFileSystem::Remove(const std::string& name) {
   std::string path;
-  if (const int err = Resolve(name, path); err != 0) return err;
+  if (const int err = Resolve(name, NameUse::Read, path); err != 0) return err;
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
@@ -200,8 +249,8 @@ int PosixFileSystem::Remove(const std::string& name) {
 
 int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
   std::string from_path, to_path;
-  if (const int err = Resolve(from, from_path); err != 0) return err;
-  if (const int err = Resolve(to, to_path); err != 0) return err;
+  if (const int err = Resolve(from, NameUse::Read, from_path); err != 0) return err;
+  if (const int err = Resolve(to, NameUse::Written, to_path); err != 0) return err;
   if (renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE) == 0) {
     return 0;
   }
@@ -209,15 +258,6 @@ int PosixFileSystem::RenameNoReplace(const std::string& from, const std::string&
   // File systems without RENAME_NOREPLACE: a hard link cannot replace a name either.
   if (link(from_path.c_str(), to_path.c_str()) != 0) return errno;
   return unlink(from_path.c_str()) == 0 ? 0 : errno;
-}
-
-int PosixFileSystem::SyncDirectory(const std::string& directory) {
-  std::string path;
-  if (const int err = ResolveDirectory(directory, path); err != 0) return err;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int err = fsync(fd) == 0 ? 0 : errno;
-  return ::close(fd) != 0 && err == 0 ? errno : err;
 }
 
 int PosixFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
@@ -246,6 +286,46 @@ int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr
   }
   lock = std::make_unique<PosixFile>(fd);
   return 0;
+}
+
+int PosixFileSystem::EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  std::string path, directory, last;
+  if (const int err = Resolve(name, NameUse::Written, path); err != 0) return err;
+  SplitDirectory(path, directory, last);
+  std::vector<std::string> matches;
+  if (const int err = MatchesInDirectory(directory, last, matches); err != 0) return err;
+  for (const std::string& match : matches) entries.push_back({match, KindOf(directory + match)});
+  return 0;
+}
+
+int PosixFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
+  std::string from_path, to_path;
+  if (const int err = Resolve(from, NameUse::Read, from_path); err != 0) return err;
+  if (const int err = Resolve(to, NameUse::Written, to_path); err != 0) return err;
+  struct stat source {};
+  if (stat(from_path.c_str(), &source) != 0) return errno;
+  const int fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  // Owner and group only where this user may give them: root both, others a group of
+  // their own. Changing the owner may clear mode bits, so the mode comes after.
+  if (fchown(fd, source.st_uid, source.st_gid) != 0 &&
+      fchown(fd, static_cast<uid_t>(-1), source.st_gid) != 0) {
+    // neither is this user's to give; the mode still is
+  }
+  int err = fchmod(fd, source.st_mode & 0777) == 0 ? 0 : errno;
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  ::close(fd);
+  return err;
+}
+
+int PosixFileSystem::SyncDirectory(const std::string& directory) {
+  std::string path;
+  if (const int err = ResolveDirectory(directory, path); err != 0) return err;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = fsync(fd) == 0 ? 0 : errno;
+  return ::close(fd) != 0 && err == 0 ? errno : err;
 }
 
 }  // namespace jb::pc

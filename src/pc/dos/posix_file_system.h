@@ -4,23 +4,25 @@
 
 namespace jb::pc {
 
-// The real files. Each name passes through DosNameToPath, then the letter-case fallback:
-// when the exact name is missing from its directory and exactly one entry there differs
-// from it only in letter case, that entry is used (for every directory on the way too).
-// A file without write permission is read-only for every user, root included: it is
-// not opened for writing, truncated or removed.
+// The real files. Each name passes through DosNameToPath, then the letter-case look-up
+// of FileSystem, for every directory on the way too; a name that is written is exact in
+// its last part only. A file without write permission is read-only for every user, root
+// included: it is not opened for writing, replaced or removed.
 class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
   int Status(const std::string& name, FileStatus& status) override;
   int Remove(const std::string& name) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
-  int SyncDirectory(const std::string& directory) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+  int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
+  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int SyncDirectory(const std::string& directory) override;
 
  private:
-  int Resolve(const std::string& name, std::string& path);
+  enum class NameUse { Read, Written };
+  int Resolve(const std::string& name, NameUse use, std::string& path);
   int ResolveDirectory(const std::string& directory, std::string& path);  // "" is "."
 };
 

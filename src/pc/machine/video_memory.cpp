@@ -1,5 +1,5 @@
 // What a program reaches of the adapter past the console: its text memory, and the
-// cursor through the video BIOS. All of text memory's cells and cursor are touched here.
+// cursor through the video BIOS. The machine touches text memory only here.
 #include "pc/machine/machine.h"
 
 namespace jb::pc {
@@ -29,16 +29,15 @@ void Machine::StoreWord(uint16_t segment, uint16_t offset, uint16_t word) {
 }
 
 void Machine::CursorBios(VideoRegisters& r) {
-  TextBuffer& screen = screen_;
   if (r.ah == 0x01) {
     cursor_start_ = r.ch;
     cursor_end_ = r.cl;
-    screen.cursor_shown = (r.ch & 0x20) == 0;
+    screen_.cursor_shown = (r.ch & 0x20) == 0;
     ScreenWritten();
   } else {
     // Page 0 is the only page; a cursor left pending after column 80 reads as column 80.
-    r.dh = static_cast<uint8_t>(screen.cursor_row - 1);
-    r.dl = static_cast<uint8_t>(screen.cursor_column - 1);
+    r.dh = static_cast<uint8_t>(screen_.cursor_row - 1);
+    r.dl = static_cast<uint8_t>(screen_.cursor_column - 1);
     r.ch = cursor_start_;
     r.cl = cursor_end_;
   }

@@ -293,4 +293,15 @@ int FaultInjectingFileSystem::LockDirectory(const std::string& directory,
   return inner_.LockDirectory(directory, lock);
 }
 
+int FaultInjectingFileSystem::EntriesNamed(const std::string& name,
+                                           std::vector<DirectoryEntry>& entries) {
+  if (const int err = Next(); err != 0) return err;
+  return inner_.EntriesNamed(name, entries);
+}
+
+int FaultInjectingFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
+  if (const int err = Next(); err != 0) return err;
+  return inner_.CopyPermissions(from, to);
+}
+
 }  // namespace jb::pc

@@ -40,18 +40,18 @@ class MemoryFile : public File {
 }  // namespace
 
 int MemoryFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) {
-  auto it = files_.find(name);
+  auto it = contents_.find(name);
   switch (mode) {
     case OpenMode::ReadOnly:
     case OpenMode::ReadWrite:
-      if (it == files_.end()) return ENOENT;
+      if (it == contents_.end()) return ENOENT;
       break;
     case OpenMode::CreateNew:
-      if (it != files_.end()) return EEXIST;
-      it = files_.emplace(name, std::make_shared<Bytes>()).first;
+      if (it != contents_.end()) return EEXIST;
+      it = contents_.emplace(name, std::make_shared<Bytes>()).first;
       break;
     case OpenMode::CreateReplace:
-      if (it == files_.end()) it = files_.emplace(name, std::make_shared<Bytes>()).first;
+      if (it == contents_.end()) it = contents_.emplace(name, std::make_shared<Bytes>()).first;
       it->second->clear();
       break;
   }
@@ -61,8 +61,8 @@ int MemoryFileSystem::Open(const std::string& name, OpenMode mode, std::unique_p
 
 int MemoryFileSystem::Status(const std::string& name, FileStatus& status) {
   status = {};
-  auto it = files_.find(name);
-  if (it == files_.end()) return ENOENT;
+  auto it = contents_.find(name);
+  if (it == contents_.end()) return ENOENT;
   status.exists = true;
   status.writable = true;
   status.size = it->second->size();
@@ -70,27 +70,37 @@ int MemoryFileSystem::Status(const std::string& name, FileStatus& status) {
 }
 
 int MemoryFileSystem::Remove(const std::string& name) {
-  return files_.erase(name) != 0 ? 0 : ENOENT;
+  return contents_.erase(name) != 0 ? 0 : ENOENT;
 }
 
 int MemoryFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
-  auto it = files_.find(from);
-  if (it == files_.end()) return ENOENT;
-  if (files_.count(to) != 0) return EEXIST;
-  files_[to] = it->second;
-  files_.erase(from);
+  auto it = contents_.find(from);
+  if (it == contents_.end()) return ENOENT;
+  if (contents_.count(to) != 0) return EEXIST;
+  contents_[to] = it->second;
+  contents_.erase(from);
   return 0;
 }
 
 int MemoryFileSystem::List(const std::string&, std::vector<std::string>& names) {
   names.clear();
-  for (const auto& [name, bytes] : files_) names.push_back(name);
+  for (const auto& [name, bytes] : contents_) names.push_back(name);
   return 0;
 }
 
 int MemoryFileSystem::LockDirectory(const std::string&, std::unique_ptr<File>& lock) {
   lock = std::make_unique<MemoryFile>(std::make_shared<Bytes>());
   return 0;
+}
+
+int MemoryFileSystem::EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  if (Has(name)) entries.push_back({name, EntryKind::File});
+  return 0;
+}
+
+int MemoryFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
+  return Has(from) && Has(to) ? 0 : ENOENT;
 }
 
 }  // namespace jb::pc

@@ -13,10 +13,10 @@ class MemoryFileSystem : public FileSystem {
  public:
   using Bytes = std::string;
   void Put(const std::string& name, Bytes bytes) {
-    files_[name] = std::make_shared<Bytes>(std::move(bytes));
+    contents_[name] = std::make_shared<Bytes>(std::move(bytes));
   }
-  bool Has(const std::string& name) const { return files_.count(name) != 0; }
-  Bytes Get(const std::string& name) const { return Has(name) ? *files_.at(name) : Bytes(); }
+  bool Has(const std::string& name) const { return contents_.count(name) != 0; }
+  Bytes Get(const std::string& name) const { return Has(name) ? *contents_.at(name) : Bytes(); }
 
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
   int Status(const std::string& name, FileStatus& status) override;
@@ -25,9 +25,11 @@ class MemoryFileSystem : public FileSystem {
   int SyncDirectory(const std::string&) override { return 0; }
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+  int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
+  int CopyPermissions(const std::string& from, const std::string& to) override;
 
  private:
-  std::map<std::string, std::shared_ptr<Bytes>> files_;
+  std::map<std::string, std::shared_ptr<Bytes>> contents_;  // by exact name
 };
 
 }  // namespace jb::pc

@@ -1,0 +1,108 @@
+#include "merge/new_pair_check.h"
+
+#include <vector>
+
+#include "dbase/status.h"
+#include "merge/layout.h"
+
+namespace jb::merge {
+namespace {
+
+// The two handles of the pair, closed on every way out.
+struct OpenPair {
+  explicit OpenPair(dbase::Engine& engine) : db(engine) {}
+  ~OpenPair() {
+    int16_t status = 0;
+    if (table != 0) db.CloseDBF(table, status, 1);
+    if (index != 0) db.CloseNDX(index, status);
+  }
+  dbase::Engine& db;
+  int16_t table = 0, index = 0;
+};
+
+std::string Status(int16_t status) {
+  return "status " + std::to_string(status);
+}
+
+}  // namespace
+
+bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::string& index_name,
+                    std::string& problem) {
+  OpenPair pair(m.db);
+  int16_t status = 0, type = 0;
+  m.db.OpenDBF(pair.table, status, table_name, type, 0);
+  if (status != 0) {
+    problem = table_name + " cannot be read as a table (" + Status(status) + ")";
+    return false;
+  }
+  int16_t memo = 0, fields = 0, length = 0;
+  double count = 0;
+  std::string date;
+  m.db.StatDBF(pair.table, status, type, memo, count, fields, length, date);
+  const std::string blank(static_cast<size_t>(length > 0 ? length : 1), ' ');
+  bool layout = status == 0 && fields == static_cast<int16_t>(kLayout.size());
+  for (size_t f = 0; layout && f < kLayout.size(); ++f) {
+    int16_t number = 0;
+    std::string value;
+    m.db.GetFLD(pair.table, status, number, kLayout[f].name, value, blank);
+    layout = status == 0 && number == static_cast<int16_t>(f + 1) &&
+             value.size() == static_cast<size_t>(kLayout[f].width);
+  }
+  if (!layout) {
+    problem = table_name + " is not of the current layout";
+    return false;
+  }
+  int16_t unique = 0, key_length = 0, numeric = 0;
+  std::string expression;
+  m.db.OpenNDX(pair.index, status, index_name, type, unique, expression, key_length, numeric, 0);
+  if (status != 0) {
+    problem = index_name + " cannot be read as an index (" + Status(status) + ")";
+    return false;
+  }
+  if (unique == 0 || expression != "COMPANY" || key_length != kCompanyWidth || numeric != 0) {
+    problem = index_name + " is not the unique COMPANY index";
+    return false;
+  }
+  m.db.FollowNDX(pair.table, status, pair.index);
+  std::vector<bool> named(static_cast<size_t>(count) + 1, false);
+  std::string key, record, company;
+  double entry_record = 0;
+  double entries = 0;
+  int16_t company_field = 0;
+  for (m.db.SeekNDX(pair.index, status, key, entry_record, -2); status == 0;
+       m.db.SeekNDX(pair.index, status, key, entry_record, 1)) {
+    ++entries;
+    const auto n = static_cast<size_t>(entry_record);
+    if (entry_record < 1 || entry_record > count || n != entry_record || named[n]) {
+      problem = index_name + " does not match " + table_name + " (entry " +
+                std::to_string(static_cast<long long>(entries)) + ")";
+      return false;
+    }
+    named[n] = true;
+    m.db.GetREC(pair.table, status, entry_record, record);
+    if (status == 0) m.db.GetFLD(pair.table, status, company_field, "COMPANY", company, record);
+    if (status != 0) {
+      problem = "record " + std::to_string(n) + " of " + table_name + " cannot be read (" +
+                Status(status) + ")";
+      return false;
+    }
+    if (company != key) {
+      problem =
+          index_name + " does not match " + table_name + " (record " + std::to_string(n) + ")";
+      return false;
+    }
+  }
+  if (status != dbase::status::kNotFound && status != dbase::status::kEndOfIndex) {
+    problem = index_name + " cannot be read to its end (" + Status(status) + ")";
+    return false;
+  }
+  if (entries != count) {
+    problem = index_name + " names " + std::to_string(static_cast<long long>(entries)) +
+              " of the " + std::to_string(static_cast<long long>(count)) + " records of " +
+              table_name;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace jb::merge

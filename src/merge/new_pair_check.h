@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+#include "merge/merge_context.h"
+
+namespace jb::merge {
+
+// Whether a table and an index are whole as the run builds them: the table of the
+// current layout, the unique COMPANY index, and the two in agreement (every record named
+// by exactly one entry, under its own COMPANY), read to the end as a damaged file is
+// checked. When not, problem says what was found.
+bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::string& index_name,
+                    std::string& problem);
+
+}  // namespace jb::merge

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+namespace jb::merge {
+
+// What a run found and did, for the plain summary written after the screen is given
+// back. The run fills it as it goes, so that it is right however the program ends.
+struct RunReport {
+  // One transfer pass: whether its table was there, the entries its index gave, and the
+  // companies it added to the new pair.
+  struct Pass {
+    bool found = false;
+    double entries = 0;
+    double added = 0;
+  };
+  Pass pass;  // the pass under way, filled by TransferRecords
+  Pass user, supplied;
+  // The directory the run works in, as the summary names it ("" for "this directory").
+  std::string directory;
+  // What the run was doing, for a database error: "copying KVARDB.DAT ...".
+  std::string step;
+  // The summary of how the run ended, set before each last screen; empty while the
+  // run is still on its way (an end then changed nothing).
+  std::string summary;
+};
+
+}  // namespace jb::merge

@@ -1,0 +1,188 @@
+#include "merge/run_summary.h"
+
+#include <cstdio>
+
+namespace jb::merge {
+namespace {
+
+std::string Count(double n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", n);
+  return text;
+}
+
+std::string Companies(double n) {
+  return Count(n) + (n == 1 ? " company" : " companies");
+}
+
+std::string In(const RunReport& report) {
+  return report.directory.empty() ? " in this directory" : " in " + report.directory;
+}
+
+const char* const kKeepOld =
+    " Keep them somewhere safe: they are your previous database, so never delete them."
+    " joinbase will not run in this directory while they are here.";
+
+}  // namespace
+
+std::string Wrapped(const std::string& text) {
+  constexpr size_t kWidth = 78;
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line = " ";
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  return out + line + "\n";
+}
+
+std::string StatusInWords(int16_t status) {
+  switch (status) {
+    case 2:
+      return "a file was not found";
+    case 3:
+      return "a directory of the path was not found";
+    case 4:
+      return "too many files are open; raise DBFILES";
+    case 5:
+      return "access was denied: see the permissions of the files and of the directory";
+    case 19:
+      return "the disk is write-protected (a read-only file system)";
+    case 21:
+      return "the drive is not ready";
+    case 29:
+      return "the disk reported a write fault";
+    case 30:
+      return "the disk reported a read fault";
+    case 32:
+    case 33:
+      return "another program is using the file";
+    case 39:
+      return "the disk is full: make room on it";
+    case 80:
+      return "a file of that name already exists";
+    case 100:
+      return "DBPOOL leaves too little memory for an index: raise it";
+    case 101:
+      return "DBHEAP leaves too little memory for a table: raise it";
+    case 113:
+      return "the index names a record that the table does not have: the index is damaged,"
+             " or belongs to another table; rebuild it with your dBASE program";
+    case 115:
+      return "the file is not a dBASE table, or is damaged";
+    case 119:
+      return "the table lacks a field of the company directory";
+    case 120:
+      return "the file is not a dBASE index, or is damaged; rebuild it with your dBASE program";
+    case 124:
+      return "a company is in the index twice";
+    case 125:
+      return "the COMPANY field has another width than the index's key";
+    case 127:
+      return "the system refused memory";
+    default:
+      return "see the status list of the README";
+  }
+}
+
+std::string FileErrorInWords(int16_t code) {
+  switch (code) {
+    case 53:
+      return "file not found";
+    case 58:
+      return "a file of the new name already exists";
+    case 61:
+      return "disk full";
+    case 70:
+      return "permission denied";
+    case 71:
+      return "disk not ready";
+    case 74:
+      return "rename across disks";
+    case 75:
+      return "access denied";
+    case 76:
+      return "path not found";
+    case 25:
+    case 57:
+      return "a device input/output error";
+    default:
+      return "an error of the file system";
+  }
+}
+
+std::string DatabaseErrorSummary(const std::string& step, int16_t status,
+                                 const std::string& operation) {
+  return Wrapped("joinbase: stopped on a database error while " + step + ": " + operation +
+                 " gave status " + std::to_string(status) + " (" + StatusInWords(status) + ").") +
+         Wrapped("Your database was not changed. " + std::string(kNewTable) + " and " + kNewIndex +
+                 " may be incomplete; the next run removes them and starts again.");
+}
+
+std::string MergedSummary(const RunReport& report) {
+  const double total = report.user.added + report.supplied.added;
+  std::string text = "joinbase: merged. " + std::string(kUserTable) + " and " + kUserIndex +
+                     In(report) + " now hold " + Companies(total) + ": " +
+                     Count(report.user.added) + " from your database";
+  if (!report.user.found)
+    text += " (there was none: " + std::string(kUserTable) + " was not found)";
+  text += " and " + Count(report.supplied.added) + " added from the supplied " + kSuppliedTable;
+  if (!report.supplied.found) {
+    text += " (it was not found)";
+  } else {
+    const double present = report.supplied.entries - report.supplied.added;
+    text += "; " + Count(present) + " of its " + Count(report.supplied.entries) +
+            " were in yours already (your records of them were kept)";
+  }
+  std::string out = Wrapped(text + ".");
+  if (report.user.found) {
+    out += Wrapped("Your previous database is now " + std::string(kOldTable) + " and " + kOldIndex +
+                   In(report) + "." + kKeepOld);
+  }
+  return out;
+}
+
+std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
+  return Wrapped(std::string("joinbase: ") +
+                 (answered_no ? "you answered no, so nothing" : "nothing") +
+                 " was renamed: your database is as it was. The merged database (" +
+                 Companies(report.user.added + report.supplied.added) + ") is " + kNewTable +
+                 " and " + kNewIndex + In(report) + "; the next run builds it afresh.");
+}
+
+std::string HalfDoneSummary(const std::string& what, const ExchangeState& state) {
+  return Wrapped("joinbase: " + what + ". Nothing is lost: " + WhereThePairsAre(state) +
+                 ". Run joinbase again to finish the exchange.");
+}
+
+std::string FinishedSummary(bool first_installation) {
+  std::string text =
+      "joinbase: the exchange that stopped part-way is finished: " + std::string(kUserTable) +
+      " and " + kUserIndex + " are the new database.";
+  if (!first_installation) {
+    text += " Your previous database is " + std::string(kOldTable) + " and " + kOldIndex + "." +
+            kKeepOld;
+  }
+  return Wrapped(text);
+}
+
+std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state) {
+  if (state.done == 0) {
+    return Wrapped("joinbase: the names could not be exchanged: " + failure + ".") +
+           Wrapped(
+               "What was renamed was put back: your database is as it was. The merged"
+               " database is " +
+               std::string(kNewTable) + " and " + kNewIndex + ".");
+  }
+  return HalfDoneSummary("the names could not be exchanged: " + failure, state);
+}
+
+}  // namespace jb::merge

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "merge/exchange.h"
+#include "merge/run_report.h"
+
+namespace jb::merge {
+
+// The plain lines that joinbase writes to standard error after the last screen, in the
+// words of someone who does not know the program. Each ends with a line end.
+
+// A database status in words, with what to do about it.
+std::string StatusInWords(int16_t status);
+// A FileError code of the file routines in words.
+std::string FileErrorInWords(int16_t code);
+
+std::string DatabaseErrorSummary(const std::string& step, int16_t status,
+                                 const std::string& operation);
+// After the merge: how many companies came from where, and where the pairs are now.
+std::string MergedSummary(const RunReport& report);
+// The new pair is built and closed; the user's pair is as it was.
+std::string NotRenamedSummary(const RunReport& report, bool answered_no);
+// The exchange stands part-way, in state, for the reason what.
+std::string HalfDoneSummary(const std::string& what, const ExchangeState& state);
+// A half-done exchange was finished.
+std::string FinishedSummary(bool first_installation);
+// The exchange failed at a rename; state is where the names were left.
+std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state);
+
+// Text wrapped at 78 columns, the lines after the first indented by two blanks.
+std::string Wrapped(const std::string& text);
+
+}  // namespace jb::merge

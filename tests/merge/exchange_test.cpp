@@ -1,0 +1,283 @@
+// The exchange of names: undone when it fails, kept recoverable when undoing fails too,
+// and an exchange left part-way offered to be finished by the next run.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "merge_world.h"
+#include "support/company_pairs.h"
+
+namespace jb::test {
+namespace {
+
+std::vector<Company> Firms(int from, int to) {
+  std::vector<Company> firms;
+  for (int n = from; n < to; ++n) firms.push_back(MakeCompany("FIRM " + std::to_string(n)));
+  return firms;
+}
+
+bool OnScreen(const MergeWorld& w, const std::string& text) {
+  for (int row = 1; row <= 25; ++row) {
+    if (w.pc.Row(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A summary with its lines joined by blanks.
+std::string Joined(std::string summary) {
+  for (size_t at; (at = summary.find("\n  ")) != std::string::npos;) summary.replace(at, 3, " ");
+  return summary;
+}
+
+bool Said(const MergeWorld& w, const std::string& text) {
+  return Joined(w.context.report.summary).find(text) != std::string::npos;
+}
+
+// Every file of the current directory with its bytes.
+std::map<std::string, std::string> DirectoryContents() {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    contents[entry.path().filename().string()] = TempDir::ReadFile(entry.path().string());
+  }
+  return contents;
+}
+
+// A built new pair beside the user's one (none in a first installation), as a run that
+// was answered no leaves them.
+void BuildNewPair(MergeWorld& w, bool first_installation) {
+  if (!first_installation) {
+    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  }
+  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+  w.pc.backend.TypeAfter(1000, "n");
+  ASSERT_EQ(w.Run(), merge::Outcome::Declined);
+}
+
+struct HalfDone {
+  const char* what;
+  size_t renames;  // of the four, in their order; a first installation starts at the third
+  bool first_installation;
+};
+
+const HalfDone kHalfDone[] = {
+    {"after KVARDB.DAT became KVARDB.OLD", 1, false},
+    {"after KVARNDX.DAT became KVARNDX.OLD", 2, false},
+    {"after KVARDB.NEW became KVARDB.DAT", 3, false},
+    {"a first installation after KVARDB.NEW became KVARDB.DAT", 3, true},
+};
+
+void LeaveHalfDone(const HalfDone& state) {
+  const std::pair<const char*, const char*> renames[] = {{"KVARDB.DAT", "KVARDB.OLD"},
+                                                         {"KVARNDX.DAT", "KVARNDX.OLD"},
+                                                         {"KVARDB.NEW", "KVARDB.DAT"},
+                                                         {"KVARNDX.NEW", "KVARNDX.DAT"}};
+  for (size_t i = state.first_installation ? 2 : 0; i < state.renames; ++i) {
+    std::filesystem::rename(renames[i].first, renames[i].second);
+  }
+}
+
+TEST(HalfDoneExchange, YesFinishesItAndTheRunEndsAsARefusalWhileBackupsExist) {
+  for (const HalfDone& state : kHalfDone) {
+    MergeWorld w;
+    BuildNewPair(w, state.first_installation);
+    const std::map<std::string, std::string> before = DirectoryContents();
+    LeaveHalfDone(state);
+    w.pc.backend.TypeAfter(1000, "y ");
+    EXPECT_EQ(w.Run(), state.first_installation ? merge::Outcome::Merged : merge::Outcome::Refused)
+        << state.what;
+    const std::map<std::string, std::string> after = DirectoryContents();
+    EXPECT_EQ(after.at("KVARDB.DAT"), before.at("KVARDB.NEW")) << state.what;
+    EXPECT_EQ(after.at("KVARNDX.DAT"), before.at("KVARNDX.NEW")) << state.what;
+    EXPECT_EQ(after.count("KVARDB.NEW") + after.count("KVARNDX.NEW"), 0u) << state.what;
+    if (state.first_installation) {
+      EXPECT_EQ(after.count("KVARDB.OLD") + after.count("KVARNDX.OLD"), 0u);
+      EXPECT_TRUE(OnScreen(w, "(Y=Yes or N=No)? Y")) << "the question is the last screen";
+    } else {
+      EXPECT_EQ(after.at("KVARDB.OLD"), before.at("KVARDB.DAT")) << state.what;
+      EXPECT_EQ(after.at("KVARNDX.OLD"), before.at("KVARNDX.DAT")) << state.what;
+      EXPECT_TRUE(OnScreen(w, "Backup file already exists (KVARDB.OLD)")) << state.what;
+    }
+    const size_t companies = state.first_installation ? 4 : 6;
+    EXPECT_EQ(ReadTable("KVARDB.DAT").size(), companies) << state.what;
+    EXPECT_EQ(WalkIndex("KVARNDX.DAT").size(), companies) << state.what;
+    EXPECT_TRUE(Said(w, "the exchange that stopped part-way is finished"))
+        << w.context.report.summary;
+  }
+}
+
+TEST(HalfDoneExchange, NoTouchesNothing) {
+  for (const HalfDone& state : kHalfDone) {
+    MergeWorld w;
+    BuildNewPair(w, state.first_installation);
+    LeaveHalfDone(state);
+    const std::map<std::string, std::string> before = DirectoryContents();
+    w.pc.backend.TypeAfter(1000, "n ");
+    const std::optional<merge::Outcome> outcome = w.Run();
+    EXPECT_EQ(DirectoryContents(), before) << state.what;
+    if (state.first_installation) {
+      EXPECT_EQ(outcome, merge::Outcome::Declined);
+      EXPECT_TRUE(OnScreen(w, "An earlier JOINBASE stopped part-way through replacing your"));
+      EXPECT_TRUE(OnScreen(w, "It left KVARDB.DAT, KVARNDX.NEW."));
+      EXPECT_TRUE(OnScreen(w, "The new database in them is whole."));
+      EXPECT_TRUE(OnScreen(w, "(Y=Yes or N=No)? N"));
+    } else {
+      EXPECT_EQ(outcome, merge::Outcome::Refused) << state.what;
+      EXPECT_TRUE(OnScreen(w, "Backup file already exists (KVARDB.OLD)")) << state.what;
+    }
+    EXPECT_TRUE(Said(w, "Run joinbase again to finish the exchange")) << w.context.report.summary;
+  }
+}
+
+TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& table, const std::string& index)> damage;
+    const char* found;
+  } damages[] = {
+      {"table cut short",
+       [](const std::string& table, const std::string&) {
+         std::filesystem::resize_file(table, 545 + 2 * 330);
+       },
+       "does not match"},
+      {"index page damaged",
+       [](const std::string&, const std::string& index) {
+         std::string bytes = TempDir::ReadFile(index);
+         bytes[512] = '\x7F';
+         std::ofstream(index, std::ios::binary) << bytes;
+       },
+       "cannot be read as an index"},
+      {"another table's index in its place",
+       [](const std::string&, const std::string& index) {
+         WritePair("OTHER.DBF", index + ".tmp", CurrentLayout(), Firms(10, 16));
+         std::filesystem::rename(index + ".tmp", index);
+       },
+       "KVARNDX.NEW does not match"},
+  };
+  for (const HalfDone& state : kHalfDone) {
+    for (const auto& damage : damages) {
+      MergeWorld w;
+      BuildNewPair(w, state.first_installation);
+      LeaveHalfDone(state);
+      damage.damage(state.renames >= 3 ? "KVARDB.DAT" : "KVARDB.NEW", "KVARNDX.NEW");
+      const std::map<std::string, std::string> before = DirectoryContents();
+      w.pc.backend.TypeAfter(1000, "y ");
+      EXPECT_EQ(w.Run(), merge::Outcome::Refused) << state.what << ", " << damage.what;
+      EXPECT_EQ(DirectoryContents(), before) << state.what << ", " << damage.what;
+      EXPECT_TRUE(OnScreen(w, "The new database in them is damaged:")) << damage.what;
+      EXPECT_TRUE(OnScreen(w, damage.found)) << state.what << ", " << damage.what;
+      EXPECT_FALSE(OnScreen(w, "Finish replacing")) << damage.what;
+    }
+  }
+}
+
+TEST(HalfDoneExchange, AnyOtherCombinationIsRefusedAsBefore) {
+  MergeWorld w;
+  BuildNewPair(w, false);
+  std::filesystem::copy_file("KVARDB.DAT", "KVARDB.OLD");  // a backup beside the user's pair
+  const std::map<std::string, std::string> before = DirectoryContents();
+  w.pc.backend.TypeAfter(1000, " ");
+  EXPECT_EQ(w.Run(), merge::Outcome::Refused);
+  EXPECT_TRUE(OnScreen(w, "Backup file already exists (KVARDB.OLD)"));
+  EXPECT_FALSE(OnScreen(w, "part-way"));
+  EXPECT_EQ(DirectoryContents(), before);
+}
+
+// A file system whose renames to chosen names fail once each, as a full or faulty disk
+// may make them.
+struct RenameRefusingFiles : pc::PosixFileSystem {
+  std::multiset<std::string> refused;
+  int RenameNoReplace(const std::string& from, const std::string& to) override {
+    if (auto it = refused.find(to); it != refused.end()) {
+      refused.erase(it);
+      return EACCES;
+    }
+    return PosixFileSystem::RenameNoReplace(from, to);
+  }
+};
+
+// The merge of a world, with its renames going through such a file system.
+struct RenameRefusingMerge {
+  RenameRefusingMerge(MergeWorld& w, std::multiset<std::string> refused_names) {
+    file_system.refused = std::move(refused_names);
+    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+    WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+    w.pc.backend.TypeAfter(1000, "y ");
+  }
+  RenameRefusingFiles file_system;
+  pc::Dos dos{file_system};
+  dosfile::FileRoutines file_routines{dos};
+};
+
+TEST(ExchangeNames, AFailedRenameIsUndoneInReverse) {
+  for (const char* refused : {"KVARNDX.OLD", "KVARDB.DAT", "KVARNDX.DAT"}) {
+    MergeWorld w;
+    RenameRefusingMerge refusing(w, {refused});
+    merge::MergeContext context{w.pc.con, w.display,     w.progress, refusing.file_routines,
+                                w.db,     w.file_system, ""};
+    const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
+    EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::NotReplaced) << refused;
+    EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << refused;
+    EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << refused;
+    EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << refused;
+    EXPECT_FALSE(w.dir.Exists("KVARNDX.OLD")) << refused;
+    EXPECT_TRUE(w.dir.Exists("KVARDB.NEW")) << refused;
+    EXPECT_TRUE(w.dir.Exists("KVARNDX.NEW")) << refused;
+    EXPECT_NE(w.pc.ColumnOf(13, "Your database was not replaced; it is as it was"), 0) << refused;
+    EXPECT_EQ(w.pc.Row(25), "Press any key to continue...");
+  }
+}
+
+// The rename of KVARDB.NEW fails, and so does putting KVARNDX.DAT back: the names stay as
+// the exchange left them on its way, the run says so in words of its own, and the next
+// run finishes the exchange.
+TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
+  MergeWorld w;
+  RenameRefusingMerge refusing(w, {"KVARDB.DAT", "KVARNDX.DAT"});
+  merge::MergeContext context{w.pc.con, w.display,     w.progress, refusing.file_routines,
+                              w.db,     w.file_system, ""};
+  const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::NotRestored);
+  EXPECT_TRUE(OnScreen(w, "Renaming KVARDB.NEW to KVARDB.DAT failed (error 75)"));
+  EXPECT_TRUE(OnScreen(w, "and putting KVARNDX.DAT back failed (error 75)"));
+  EXPECT_TRUE(OnScreen(w, "Your database could not be put back as it was."));
+  EXPECT_TRUE(OnScreen(w, "Nothing is lost: start JOINBASE again to finish the exchange"));
+  EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
+  EXPECT_EQ(w.dir.Read("KVARNDX.OLD"), index);
+  const std::string summary = Joined(context.report.summary);
+  EXPECT_NE(summary.find("your table is KVARDB.OLD and your index KVARNDX.OLD; the new table is "
+                         "KVARDB.NEW and its index KVARNDX.NEW. Run joinbase again"),
+            std::string::npos)
+      << summary;
+
+  w.pc.backend.TypeAfter(1000, "y ");
+  EXPECT_EQ(w.Run(), merge::Outcome::Refused) << "finished, with backups";
+  EXPECT_EQ(ReadTable("KVARDB.DAT").size(), 6u);
+  EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
+  EXPECT_FALSE(w.dir.Exists("KVARNDX.NEW"));
+}
+
+// Permissions that cannot be given stop the exchange before any name changes.
+TEST(ExchangeNames, PermissionsThatCannotBeGivenReplaceNothing) {
+  struct PermissionsFailing : pc::PosixFileSystem {
+    int CopyPermissions(const std::string&, const std::string&) override { return EIO; }
+  } failing;
+  MergeWorld w;
+  merge::MergeContext context{w.pc.con, w.display, w.progress, w.file_routines, w.db, failing, ""};
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+  const std::string table = w.dir.Read("KVARDB.DAT");
+  w.pc.backend.TypeAfter(1000, "y ");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::NotReplaced);
+  EXPECT_TRUE(
+      OnScreen(w, "Giving KVARDB.NEW the permissions of KVARDB.DAT failed (Input/output error)"));
+  EXPECT_TRUE(OnScreen(w, "Your database was not replaced; it is as it was"));
+  EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table);
+  EXPECT_FALSE(w.dir.Exists("KVARDB.OLD"));
+}
+
+}  // namespace
+}  // namespace jb::test
