@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,17 @@
 #include "support/test_pc.h"
 
 namespace jb::test {
+
+// Keys as a test types them: characters, and lists of keys one after another.
+inline std::vector<pc::Key> Typed(const std::string& characters) {
+  std::vector<pc::Key> keys;
+  for (char c : characters) keys.push_back({static_cast<uint8_t>(c), 0});
+  return keys;
+}
+inline std::vector<pc::Key> operator+(std::vector<pc::Key> a, const std::vector<pc::Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // DOS for a library under test: files in memory; the printer and other programs are
 // Linux's, found as the environment says.

@@ -17,16 +17,6 @@ using Runs = std::vector<std::vector<std::string>>;
 
 const pc::Key kEsc{27, 0}, kDown{0, 80}, kTab{9, 0};
 
-std::vector<pc::Key> Typed(const std::string& characters) {
-  std::vector<pc::Key> keys;
-  for (char c : characters) keys.push_back({static_cast<uint8_t>(c), 0});
-  return keys;
-}
-std::vector<pc::Key> operator+(std::vector<pc::Key> a, const std::vector<pc::Key>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // A library whose DISKDUP and shell are the stand-in, which records into a directory.
 struct OutsidePc : LibraryPc {
   TempDir dir;

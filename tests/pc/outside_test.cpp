@@ -118,6 +118,8 @@ TEST(PosixPrinter, WithoutItsVariableTheSpoolerGetsOneJobForEachOpen) {
     ScopedEnvironment failing("JB_STAND_IN_EXIT", "1");
     EXPECT_EQ(Printed(printer, "refused\r\n", closed), "");
     EXPECT_EQ(closed, EIO) << "a spooler that fails fails the close";
+    EXPECT_EQ(Printed(printer, "", closed), "");
+    EXPECT_EQ(closed, 0) << "but not when it was given nothing";
   }
   ScopedEnvironment no_spooler("PATH", dir / "nothing-here");
   EXPECT_EQ(Printed(printer, "x", closed), "open failed: " + std::to_string(ENOENT));

@@ -54,6 +54,7 @@ class Spooler : public DeviceStream {
   Spooler(int fd, pid_t pid) : fd_(fd), pid_(pid) {}
   ~Spooler() override { Close(); }
   int Write(std::string_view bytes) override {
+    written_ = written_ || !bytes.empty();
     return SendAll(bytes, [this](const char* data, size_t size) {
       return ::send(fd_, data, size, MSG_NOSIGNAL);
     });
@@ -64,12 +65,14 @@ class Spooler : public DeviceStream {
     fd_ = -1;
     int status = 0;
     if (const int err = WaitForProcess(pid_, status); err != 0) return err;
-    return status == 0 ? 0 : EIO;
+    // An empty job is no job: lp refuses it, and nothing was lost.
+    return status == 0 || !written_ ? 0 : EIO;
   }
 
  private:
   int fd_;
   pid_t pid_;
+  bool written_ = false;
 };
 
 int OpenSpooler(std::unique_ptr<DeviceStream>& stream) {
