@@ -49,8 +49,9 @@ void TerminalBackend::RunOutside(const TextBuffer& screen, const std::function<v
   ShowUpToCursor(screen, COLS);
   // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it, and
   // ignoring them here drops them instead of keeping them for afterwards.
-  struct sigaction ignore {
-  }, saved_interrupt{}, saved_quit{};
+  struct sigaction ignore = {};
+  struct sigaction saved_interrupt = {};
+  struct sigaction saved_quit = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &saved_interrupt);

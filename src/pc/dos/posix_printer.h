@@ -8,7 +8,7 @@ namespace jb::pc {
 // the file or device it names, appended to and created when missing; otherwise the
 // system's print spooler, lp, started by exec and fed through a pipe, one job for each
 // time the printer is opened. A spooler that cannot be started fails the open; one that
-// ends in failure fails the write or the close.
+// was given something and ends in failure fails the write or the close.
 class PosixPrinter : public Printer {
  public:
   int Open(std::unique_ptr<DeviceStream>& stream) override;
