@@ -13,6 +13,7 @@
 #include "dbase/engine.h"
 #include "merge/layout.h"
 #include "pc/dos/posix_file_system.h"
+#include "pc/time/real_time.h"
 
 namespace {
 
@@ -208,7 +209,8 @@ int main(int argc, char** argv) {
   }
 
   jb::pc::PosixFileSystem file_system;
-  jb::dbase::Engine db(file_system, jb::dbase::ProcessEnvironment);
+  jb::pc::SystemClock clock;
+  jb::dbase::Engine db(file_system, clock, jb::dbase::ProcessEnvironment);
   WritePair(db, dir + "/KVARDB.DAT", dir + "/KVARNDX.DAT", kCurrentLayout, mine, false, 11);
   WritePair(db, dir + "/KVARDB.DEF", dir + "/KVARNDX.DEF", kOlderLayout, theirs, true, 22);
   return 0;

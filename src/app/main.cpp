@@ -15,6 +15,7 @@
 #include "pc/dos/existing_files_read_only.h"
 #include "pc/dos/posix_file_system.h"
 #include "pc/machine/machine.h"
+#include "pc/time/real_time.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"
@@ -88,7 +89,8 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   pc::ExistingFilesReadOnly file_system(posix);
   pc::Dos dos(file_system);
   dosfile::FileRoutines file_routines(dos);
-  dbase::Engine db(file_system, dbase::ProcessEnvironment);
+  pc::SystemClock clock;
+  dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
   merge::MergeContext context{con, display, progress, file_routines, db, file_system, command_line};
   context.report.directory = CurrentDirectory();
   RunResult result;

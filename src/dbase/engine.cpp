@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "dbase/read_ahead.h"
 #include "dbase/status.h"
 
 namespace jb::dbase {
@@ -27,8 +28,8 @@ const char* ProcessEnvironment(const char* name) {
   return std::getenv(name);
 }
 
-Engine::Engine(pc::FileSystem& file_system, Environment environment)
-    : file_system_(file_system), environment_(std::move(environment)) {}
+Engine::Engine(pc::FileSystem& file_system, pc::Clock& clock, Environment environment)
+    : file_system_(file_system), clock_(clock), environment_(std::move(environment)) {}
 
 Engine::~Engine() {
   // Whatever is still open is written and closed, as at the end of a DOS program.
@@ -41,11 +42,13 @@ Engine::~Engine() {
 }
 
 void Engine::StartOnce() {
-  started_ = true;
   settings_ = ReadSettings(environment_);
   slots_.resize(static_cast<size_t>(settings_.handles));
+  // Memory the system refuses here leaves the engine unstarted: the next operation tries
+  // again rather than finding no page cache.
   cache_ = std::make_unique<PageCache>(settings_.pool_kib * 1024 / kPageSize);
   heap_left_ = settings_.heap_kib * 1024;
+  started_ = true;
 }
 
 // A table's buffers: up to 64 KiB, as DBHEAP allows, never less than one record.
@@ -94,8 +97,8 @@ void Engine::OpenDBF(int16_t& handle, int16_t& status, const std::string& name, 
     int16_t h = 0;
     if (const int16_t s = CheckOpen(mode, 1, type, name, h); s != status::kOk) return s;
     std::unique_ptr<Table> table;
-    const int16_t s = mode == 1 ? Table::Create(file_system_, name, table)
-                                : Table::Open(file_system_, name, table);
+    const int16_t s = mode == 1 ? Table::Create(file_system_, clock_, name, table)
+                                : Table::Open(file_system_, clock_, name, table);
     if (s != status::kOk) return s;
     if (mode == 0) {
       if (!HeapServes(*table)) {
@@ -147,22 +150,29 @@ void Engine::GetREC(int16_t handle, int16_t& status, double record, std::string&
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
-    if (handle == followed_table_) ReadAheadFor(*t, record);
+    if (handle == followed_table_ && ServeAhead(*t, record, buffer)) return status::kOk;
     return t->GetRecord(record, buffer);
   });
 }
 
 // A record asked for at the followed index's current entry that was not read ahead
 // starts the next stretch: the records of the entries from there on.
-void Engine::ReadAheadFor(Table& table, double record) {
-  if (table.AheadHolds(record)) return;
-  Index* x = IndexAt(followed_index_);
-  if (x == nullptr) return;
-  const uint32_t current = x->CurrentRecord();
-  if (current == 0 || current != record) return;
-  x->PeekRecords(table.AheadCapacity(), ahead_numbers_);
-  // A failed read here is left for GetREC to meet, and report, on its own.
-  if (table.ReadAhead(ahead_numbers_) != status::kOk) StopFollowing();
+bool Engine::ServeAhead(Table& table, double record, std::string& buffer) {
+  uint32_t n = 0;
+  if (!ahead_ || !RecordNumber(record, n) || n == 0) return false;
+  if (!ahead_->Holds(n)) {
+    Index* x = IndexAt(followed_index_);
+    if (x == nullptr || x->CurrentRecord() != n) return false;
+    x->PeekRecords(ahead_->Capacity(), ahead_numbers_);
+    if (ahead_->Fill(table, ahead_numbers_) != status::kOk) {
+      // A failed read is left for GetRecord to meet, and report, on its own.
+      StopFollowing();
+      return false;
+    }
+    if (!ahead_->Holds(n)) return false;
+  }
+  ahead_->Serve(n, buffer);
+  return true;
 }
 
 void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
@@ -177,17 +187,17 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
       if (!memory.empty()) cache_->Repay();
       return status::kOk;  // too little to gain from
     }
-    // Set first: should StartAhead run out of memory, closing either file still repays.
+    // Set first: should the reader run out of memory, closing either file still repays.
     followed_table_ = table;
     followed_index_ = index;
-    t->StartAhead(memory);
+    ahead_ = std::make_unique<ReadAhead>(memory, t->RecordLength());
     return status::kOk;
   });
 }
 
 void Engine::StopFollowing() {
   if (followed_table_ == 0) return;
-  if (Table* t = TableAt(followed_table_)) t->EndAhead();
+  ahead_.reset();
   cache_->Repay();
   followed_table_ = followed_index_ = 0;
 }
@@ -195,7 +205,10 @@ void Engine::StopFollowing() {
 void Engine::AddREC(int16_t handle, int16_t& status, double& record, const std::string& buffer) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
-    return t == nullptr ? status::kHandle : t->AddRecord(record, buffer);
+    if (t == nullptr) return status::kHandle;
+    // A record written over may be one read ahead.
+    if (handle == followed_table_ && record != 0 && ahead_) ahead_->Clear();
+    return t->AddRecord(record, buffer);
   });
 }
 
@@ -205,7 +218,7 @@ void Engine::CloseDBF(int16_t& handle, int16_t& status, int16_t option) {
     if (t == nullptr) return status::kHandle;
     if (handle == followed_table_) StopFollowing();
     const int16_t s = t->Close(option == 1);
-    if (s != status::kOk && option != 1) return s;
+    if (t->IsOpen()) return s;  // option 0 after a failed write: the caller may try again
     heap_left_ += t->BufferBytes();
     slots_[static_cast<size_t>(handle - 1)] = std::monostate{};
     handle = 0;

@@ -10,19 +10,22 @@
 
 #include "dbase/index.h"
 #include "dbase/page_cache.h"
+#include "dbase/read_ahead.h"
 #include "dbase/settings.h"
 #include "dbase/status.h"
 #include "dbase/table.h"
 #include "pc/dos/file_system.h"
+#include "pc/time/clock.h"
 
 namespace jb::dbase {
 
 // The dBASE file services: tables and indexes under handles 1 to 15 (DBFILES - 5), each
 // operation reporting through its status word. DBFILES, DBPOOL and DBHEAP are read from
-// the environment at first use.
+// the environment at first use; the date a changed table is stamped with comes from the
+// clock.
 class Engine {
  public:
-  Engine(pc::FileSystem& file_system, Environment environment);
+  Engine(pc::FileSystem& file_system, pc::Clock& clock, Environment environment);
   ~Engine();
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
@@ -70,10 +73,11 @@ class Engine {
   Index* IndexAt(int16_t handle);
   template <typename Operation>
   void Guard(int16_t& status, Operation operation);
-  void ReadAheadFor(Table& table, double record);
+  bool ServeAhead(Table& table, double record, std::string& buffer);
   void StopFollowing();
 
   pc::FileSystem& file_system_;
+  pc::Clock& clock_;
   Environment environment_;
   Settings settings_;
   bool started_ = false;
@@ -83,6 +87,7 @@ class Engine {
   size_t open_indexes_ = 0;
   uint32_t next_index_id_ = 1;
   int16_t followed_table_ = 0, followed_index_ = 0;
+  std::unique_ptr<ReadAhead> ahead_;  // while a table follows an index
   std::vector<uint32_t> ahead_numbers_;
 };
 

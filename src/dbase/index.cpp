@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dbase/bytes.h"
+#include "dbase/index_format.h"
 #include "dbase/status.h"
 
 namespace jb::dbase {
@@ -13,12 +14,30 @@ namespace {
 
 constexpr size_t kMaxKeyLength = 100;
 constexpr size_t kMaxReadKeyLength = 240;  // longer keys of other writers still read
-constexpr size_t kMaxExpression = 100;
 constexpr size_t kMaxLevels = 64;
+
+uint32_t KeyCount(const uint8_t* node) {
+  return Get32(node + ndx::kKeyCount);
+}
+void SetKeyCount(uint8_t* node, uint32_t n) {
+  Put32(node + ndx::kKeyCount, n);
+}
+uint32_t ChildOf(const uint8_t* entry) {
+  return Get32(entry + ndx::kChild);
+}
+uint32_t RecordOf(const uint8_t* entry) {
+  return Get32(entry + ndx::kRecord);
+}
+const uint8_t* KeyOf(const uint8_t* entry) {
+  return entry + ndx::kKey;
+}
+uint8_t* KeyOf(uint8_t* entry) {
+  return entry + ndx::kKey;
+}
 
 // A leaf's entries point at no page.
 bool IsLeaf(const uint8_t* node) {
-  return Get32(node + 4) == 0;
+  return ChildOf(node + ndx::kEntries) == 0;
 }
 
 double AsNumber(const uint8_t* bytes) {
@@ -31,7 +50,7 @@ double AsNumber(const uint8_t* bytes) {
 
 int16_t Index::Create(pc::FileSystem& file_system, const std::string& name, const Description& d,
                       PageCache& cache, uint32_t id, std::unique_ptr<Index>& index) {
-  if (d.expression.size() > kMaxExpression) return status::kExpressionTooLong;
+  if (d.expression.size() > ndx::kMaxExpression) return status::kExpressionTooLong;
   if (d.key_length < 1 || d.key_length > kMaxKeyLength || (d.numeric && d.key_length != 8)) {
     return status::kKeyLength;
   }
@@ -40,18 +59,18 @@ int16_t Index::Create(pc::FileSystem& file_system, const std::string& name, cons
     return StatusForErrno(err, true);
   }
   x->description_ = d;
-  x->entry_size_ = (d.key_length + 8u + 3u) & ~3u;
-  x->max_keys_ = 509 / x->entry_size_;
+  x->entry_size_ = ndx::EntrySizeFor(d.key_length);
+  x->max_keys_ = ndx::MaxKeysFor(x->entry_size_);
   x->leaf_levels_ = 1;
   uint8_t* h = x->header_.data();
-  Put32(h + 0, x->root_);
-  Put32(h + 4, x->page_count_);
-  Put16(h + 12, d.key_length);
-  Put16(h + 14, static_cast<uint16_t>(x->max_keys_));
-  Put16(h + 16, d.numeric ? 1 : 0);
-  Put16(h + 18, static_cast<uint16_t>(x->entry_size_));
-  h[23] = d.unique ? 0xFF : 0x00;
-  std::memcpy(h + 24, d.expression.data(), d.expression.size());
+  Put32(h + ndx::kRoot, x->root_);
+  Put32(h + ndx::kPageCount, x->page_count_);
+  Put16(h + ndx::kKeyLength, d.key_length);
+  Put16(h + ndx::kMaxKeys, static_cast<uint16_t>(x->max_keys_));
+  Put16(h + ndx::kKeyType, d.numeric ? 1 : 0);
+  Put16(h + ndx::kEntrySize, static_cast<uint16_t>(x->entry_size_));
+  h[ndx::kUnique] = d.unique ? 0xFF : 0x00;
+  std::memcpy(h + ndx::kExpression, d.expression.data(), d.expression.size());
   std::array<uint8_t, 2 * kPageSize> start{};
   std::memcpy(start.data(), h, kPageSize);  // page 1 is the empty root leaf
   if (const int16_t s = WriteStatus(*x->file_, start.data(), start.size(), 0); s != status::kOk) {
@@ -81,23 +100,25 @@ int16_t Index::Open(pc::FileSystem& file_system, const std::string& name, PageCa
   }
   if (got != kPageSize) return status::kNotAnIndex;
   const uint8_t* h = x->header_.data();
-  x->root_ = Get32(h + 0);
-  x->page_count_ = Get32(h + 4);
-  const uint16_t key_length = Get16(h + 12);
-  x->max_keys_ = Get16(h + 14);
-  const uint16_t key_type = Get16(h + 16);
-  x->entry_size_ = Get16(h + 18);
+  x->root_ = Get32(h + ndx::kRoot);
+  x->page_count_ = Get32(h + ndx::kPageCount);
+  const uint16_t key_length = Get16(h + ndx::kKeyLength);
+  x->max_keys_ = Get16(h + ndx::kMaxKeys);
+  const uint16_t key_type = Get16(h + ndx::kKeyType);
+  x->entry_size_ = Get16(h + ndx::kEntrySize);
   const uint64_t pages_in_file = (size + kPageSize - 1) / kPageSize;
   const bool sane = key_length >= 1 && key_length <= kMaxReadKeyLength && key_type <= 1 &&
-                    (key_type == 0 || key_length == 8) && x->entry_size_ >= key_length + 8u &&
-                    x->max_keys_ >= 2 && x->max_keys_ * x->entry_size_ + 8 <= kPageSize &&
+                    (key_type == 0 || key_length == 8) &&
+                    x->entry_size_ >= ndx::kKey + key_length && x->max_keys_ >= 2 &&
+                    // n keys and the last child's page
+                    ndx::kEntries + x->max_keys_ * x->entry_size_ + 4 <= kPageSize &&
                     x->page_count_ >= 2 && x->page_count_ <= pages_in_file && x->root_ >= 1 &&
                     x->root_ < x->page_count_;
   if (!sane) return status::kNotAnIndex;
   x->description_.key_length = key_length;
   x->description_.numeric = key_type == 1;
-  x->description_.unique = h[23] != 0;
-  for (size_t i = 24; i < kPageSize && h[i] != 0; ++i) {
+  x->description_.unique = h[ndx::kUnique] != 0;
+  for (size_t i = ndx::kExpression; i < kPageSize && h[i] != 0; ++i) {
     x->description_.expression += static_cast<char>(h[i]);
   }
   // The leftmost way down fixes the depth every leaf must have.
@@ -110,7 +131,7 @@ int16_t Index::Open(pc::FileSystem& file_system, const std::string& name, PageCa
       return s;
     }
     if (IsLeaf(node)) break;
-    page = Get32(node + 4);
+    page = ChildOf(node + ndx::kEntries);
   }
   index = std::move(x);
   return status::kOk;
@@ -140,7 +161,7 @@ int16_t Index::WritePages(uint32_t first, const uint8_t* data, uint32_t count) {
 int16_t Index::Load(uint32_t page, const uint8_t*& node) {
   if (page == 0 || page >= page_count_) return status::kNotAnIndex;
   if (const int16_t s = cache_.Read(*this, id_, page, node); s != status::kOk) return s;
-  return Get32(node) <= max_keys_ ? status::kOk : status::kNotAnIndex;
+  return KeyCount(node) <= max_keys_ ? status::kOk : status::kNotAnIndex;
 }
 
 int16_t Index::MakeKey(const std::string& text, bool prefix, Key& key, size_t& length) const {
@@ -170,7 +191,7 @@ uint32_t Index::Search(const uint8_t* node, uint32_t count, const uint8_t* key, 
   uint32_t low = 0, high = count;
   while (low < high) {
     const uint32_t mid = low + (high - low) / 2;
-    const int c = Compare(Entry(node, mid) + 8, key, length);
+    const int c = Compare(KeyOf(Entry(node, mid)), key, length);
     if (c < 0 || (after_equal && c == 0)) {
       low = mid + 1;
     } else {
@@ -188,13 +209,13 @@ int16_t Index::Descend(const uint8_t* key, size_t length, bool after_equal,
     if (path.size() >= leaf_levels_) return status::kNotAnIndex;
     const uint8_t* node = nullptr;
     if (const int16_t s = Load(page, node); s != status::kOk) return s;
-    const uint32_t n = Get32(node);
+    const uint32_t n = KeyCount(node);
     const uint32_t i = Search(node, n, key, length, after_equal);
     path.push_back({page, i, n});
     if (IsLeaf(node)) {
       return path.size() == leaf_levels_ ? status::kOk : status::kNotAnIndex;
     }
-    page = Get32(Entry(node, i));
+    page = ChildOf(Entry(node, i));
   }
 }
 
@@ -212,14 +233,14 @@ int16_t Index::Settle(std::vector<Level>& path, bool walking, size_t& loads_left
     Level& top = path.back();
     const uint8_t* node = nullptr;
     if (const int16_t s = Load(top.page, node); s != status::kOk) return s;
-    const uint32_t n = Get32(node);
+    const uint32_t n = KeyCount(node);
     top.count = n;
     if (IsLeaf(node)) {
       if (path.size() != leaf_levels_) return status::kNotAnIndex;
       if (top.index < n) return status::kOk;
     } else if (top.index <= n) {
       if (path.size() >= leaf_levels_) return status::kNotAnIndex;
-      const uint32_t child = Get32(Entry(node, top.index));
+      const uint32_t child = ChildOf(Entry(node, top.index));
       if (child == 0 || child >= page_count_) return status::kNotAnIndex;
       if (walking && !Visit(child)) return status::kNotAnIndex;  // a loop between pages
       path.push_back({child, 0, 0});
@@ -248,7 +269,7 @@ void Index::PeekRecords(size_t max, std::vector<uint32_t>& records) {
     const uint8_t* node = nullptr;
     if (Load(leaf.page, node) != status::kOk) return;
     for (; leaf.index < leaf.count && records.size() < max; ++leaf.index) {
-      records.push_back(Get32(Entry(node, leaf.index) + 4));
+      records.push_back(RecordOf(Entry(node, leaf.index)));
     }
   }
 }
@@ -257,17 +278,17 @@ int16_t Index::Deliver(std::string& key, double& record) {
   const uint8_t* node = nullptr;
   if (const int16_t s = Load(path_.back().page, node); s != status::kOk) return s;
   const uint8_t* entry = Entry(node, path_.back().index);
-  position_record_ = Get32(entry + 4);
-  std::memcpy(position_key_.data(), entry + 8, description_.key_length);
+  position_record_ = RecordOf(entry);
+  std::memcpy(position_key_.data(), KeyOf(entry), description_.key_length);
   position_ = Position::At;
   position_version_ = version_;
   record = position_record_;
   if (description_.numeric) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.15g", AsNumber(entry + 8));
+    std::snprintf(text, sizeof text, "%.15g", AsNumber(KeyOf(entry)));
     key = text;
   } else {
-    key.assign(reinterpret_cast<const char*>(entry + 8), description_.key_length);
+    key.assign(reinterpret_cast<const char*>(KeyOf(entry)), description_.key_length);
   }
   return status::kOk;
 }
@@ -279,16 +300,17 @@ int16_t Index::Reposition() {
       s != status::kOk) {
     return s;
   }
+  size_t loads_left = LoadBound();  // for the whole search, over equal keys too
   for (;;) {
-    if (const int16_t s = Settle(false); s != status::kOk) return s;
+    if (const int16_t s = Settle(path_, false, loads_left); s != status::kOk) return s;
     const uint8_t* node = nullptr;
     if (const int16_t s = Load(path_.back().page, node); s != status::kOk) return s;
     const uint8_t* entry = Entry(node, path_.back().index);
-    if (Compare(entry + 8, position_key_.data(), description_.key_length) != 0) {
+    if (Compare(KeyOf(entry), position_key_.data(), description_.key_length) != 0) {
       --path_.back().index;  // gone: the next entry is where the walk goes on
       return status::kOk;
     }
-    if (Get32(entry + 4) == position_record_) return status::kOk;
+    if (RecordOf(entry) == position_record_) return status::kOk;
     ++path_.back().index;
   }
 }
@@ -314,7 +336,7 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
     if (s != status::kOk) return s;
     const uint8_t* node = nullptr;
     if ((s = Load(path_.back().page, node)) != status::kOk) return s;
-    if (Compare(Entry(node, path_.back().index) + 8, sought.data(), length) != 0) {
+    if (Compare(KeyOf(Entry(node, path_.back().index)), sought.data(), length) != 0) {
       return status::kNotFound;
     }
     return Deliver(key, record);
@@ -341,10 +363,11 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
 }
 
 void Index::PutEntry(uint8_t* at, uint32_t child, uint32_t record, const uint8_t* key) const {
-  Put32(at, child);
-  Put32(at + 4, record);
-  std::memcpy(at + 8, key, description_.key_length);
-  std::memset(at + 8 + description_.key_length, 0, entry_size_ - 8 - description_.key_length);
+  Put32(at + ndx::kChild, child);
+  Put32(at + ndx::kRecord, record);
+  std::memcpy(KeyOf(at), key, description_.key_length);
+  std::memset(KeyOf(at) + description_.key_length, 0,
+              entry_size_ - ndx::kKey - description_.key_length);
 }
 
 uint32_t Index::AllocatePage() {
@@ -371,7 +394,7 @@ int16_t Index::Add(const std::string& key_text, double record) {
   const uint8_t* node = nullptr;
   if (const int16_t s = Load(leaf.page, node); s != status::kOk) return s;
   if (description_.unique && leaf.index < leaf.count &&
-      Compare(Entry(node, leaf.index) + 8, key.data(), length) == 0) {
+      Compare(KeyOf(Entry(node, leaf.index)), key.data(), length) == 0) {
     return status::kDuplicateKey;
   }
   ++version_;
@@ -384,7 +407,7 @@ int16_t Index::Add(const std::string& key_text, double record) {
     if (const int16_t s = cache_.Modify(*this, id_, leaf.page, page); s != status::kOk) return s;
     std::memmove(Entry(page, i + 1), Entry(page, i), static_cast<size_t>(n - i) * e);
     PutEntry(Entry(page, i), 0, number, key.data());
-    Put32(page, n + 1);
+    SetKeyCount(page, n + 1);
     return status::kOk;
   }
   std::array<uint8_t, 2 * kPageSize> all{};
@@ -404,15 +427,15 @@ int16_t Index::Add(const std::string& key_text, double record) {
   const uint32_t left_page = AllocatePage();
   uint8_t* page = nullptr;
   if (const int16_t s = cache_.Fresh(*this, id_, left_page, page); s != status::kOk) return s;
-  Put32(page, left_count);
+  SetKeyCount(page, left_count);
   std::memcpy(Entry(page, 0), all.data(), static_cast<size_t>(left_count) * e);
   if (const int16_t s = cache_.Modify(*this, id_, leaf.page, page); s != status::kOk) return s;
   std::memset(page, 0, kPageSize);
-  Put32(page, total - left_count);
+  SetKeyCount(page, total - left_count);
   std::memcpy(Entry(page, 0), all.data() + static_cast<size_t>(left_count) * e,
               static_cast<size_t>(total - left_count) * e);
   Key separator{};
-  std::memcpy(separator.data(), all.data() + static_cast<size_t>(left_count - 1) * e + 8,
+  std::memcpy(separator.data(), KeyOf(all.data() + static_cast<size_t>(left_count - 1) * e),
               description_.key_length);
   return InsertIntoParent(insert_path_.size() - 1, left_page, separator.data(), append);
 }
@@ -428,22 +451,22 @@ int16_t Index::ShiftIntoRightSibling(const uint8_t* all, uint32_t total, bool& s
   if (parent.index >= parent.count) return status::kOk;  // the parent's last child
   const uint8_t* node = nullptr;
   if (const int16_t s = Load(parent.page, node); s != status::kOk) return s;
-  const uint32_t sibling = Get32(Entry(node, parent.index + 1));
+  const uint32_t sibling = ChildOf(Entry(node, parent.index + 1));
   if (const int16_t s = Load(sibling, node); s != status::kOk) return s;
-  const uint32_t m = Get32(node);
+  const uint32_t m = KeyCount(node);
   if (!IsLeaf(node) || m >= max_keys_) return status::kOk;
   const uint32_t e = entry_size_;
   uint8_t* page = nullptr;
   if (const int16_t s = cache_.Modify(*this, id_, sibling, page); s != status::kOk) return s;
   std::memmove(Entry(page, 1), Entry(page, 0), static_cast<size_t>(m) * e);
   std::memcpy(Entry(page, 0), all + static_cast<size_t>(total - 1) * e, e);
-  Put32(page, m + 1);
+  SetKeyCount(page, m + 1);
   if (const int16_t s = cache_.Modify(*this, id_, leaf.page, page); s != status::kOk) return s;
   std::memcpy(Entry(page, 0), all, static_cast<size_t>(total - 1) * e);
-  Put32(page, total - 1);
+  SetKeyCount(page, total - 1);
   // The leaf's highest key is another one now, and so is its parent's entry for it.
   if (const int16_t s = cache_.Modify(*this, id_, parent.page, page); s != status::kOk) return s;
-  std::memcpy(Entry(page, parent.index) + 8, all + static_cast<size_t>(total - 2) * e + 8,
+  std::memcpy(KeyOf(Entry(page, parent.index)), KeyOf(all + static_cast<size_t>(total - 2) * e),
               description_.key_length);
   shifted = true;
   return status::kOk;
@@ -458,9 +481,9 @@ int16_t Index::InsertIntoParent(size_t level, uint32_t left_page, const uint8_t*
     const uint32_t new_root = AllocatePage();
     uint8_t* page = nullptr;
     if (const int16_t s = cache_.Fresh(*this, id_, new_root, page); s != status::kOk) return s;
-    Put32(page, 1);
+    SetKeyCount(page, 1);
     PutEntry(Entry(page, 0), left_page, 0, separator);
-    Put32(Entry(page, 1), root_);
+    Put32(Entry(page, 1) + ndx::kChild, root_);
     root_ = new_root;
     ++leaf_levels_;
     return status::kOk;
@@ -470,10 +493,11 @@ int16_t Index::InsertIntoParent(size_t level, uint32_t left_page, const uint8_t*
   if (n < max_keys_) {
     uint8_t* page = nullptr;
     if (const int16_t s = cache_.Modify(*this, id_, parent.page, page); s != status::kOk) return s;
-    Put32(Entry(page, n + 1), Get32(Entry(page, n)));  // the last child has only its page
+    // The last child has only its page.
+    Put32(Entry(page, n + 1) + ndx::kChild, ChildOf(Entry(page, n)));
     std::memmove(Entry(page, c + 1), Entry(page, c), static_cast<size_t>(n - c) * e);
     PutEntry(Entry(page, c), left_page, 0, separator);
-    Put32(page, n + 1);
+    SetKeyCount(page, n + 1);
     return status::kOk;
   }
   const uint8_t* node = nullptr;
@@ -485,31 +509,32 @@ int16_t Index::InsertIntoParent(size_t level, uint32_t left_page, const uint8_t*
   std::memcpy(all.data() + static_cast<size_t>(c + 1) * e, Entry(node, c),
               static_cast<size_t>(n - c) * e);
   const uint32_t total = n + 1;
-  Put32(all.data() + static_cast<size_t>(total) * e, Get32(Entry(node, n)));
+  Put32(all.data() + static_cast<size_t>(total) * e + ndx::kChild, ChildOf(Entry(node, n)));
   const uint32_t left_count = append ? max_keys_ - 1 : total / 2;
   const uint8_t* middle = all.data() + static_cast<size_t>(left_count) * e;
   Key promoted{};
-  std::memcpy(promoted.data(), middle + 8, description_.key_length);
+  std::memcpy(promoted.data(), KeyOf(middle), description_.key_length);
   const uint32_t new_left = AllocatePage();
   uint8_t* page = nullptr;
   if (const int16_t s = cache_.Fresh(*this, id_, new_left, page); s != status::kOk) return s;
-  Put32(page, left_count);
+  SetKeyCount(page, left_count);
   std::memcpy(Entry(page, 0), all.data(), static_cast<size_t>(left_count) * e);
-  Put32(Entry(page, left_count), Get32(middle));
+  Put32(Entry(page, left_count) + ndx::kChild, ChildOf(middle));
   if (const int16_t s = cache_.Modify(*this, id_, parent.page, page); s != status::kOk) return s;
   std::memset(page, 0, kPageSize);
   const uint32_t right_count = total - left_count - 1;
-  Put32(page, right_count);
+  SetKeyCount(page, right_count);
   std::memcpy(Entry(page, 0), middle + e, static_cast<size_t>(right_count) * e);
-  Put32(Entry(page, right_count), Get32(all.data() + static_cast<size_t>(total) * e));
+  Put32(Entry(page, right_count) + ndx::kChild,
+        ChildOf(all.data() + static_cast<size_t>(total) * e));
   return InsertIntoParent(level - 1, new_left, promoted.data(), append);
 }
 
 int16_t Index::Close() {
   int16_t result = cache_.Flush(id_);
   if (header_changed_ && result == status::kOk) {
-    Put32(header_.data() + 0, root_);
-    Put32(header_.data() + 4, page_count_);
+    Put32(header_.data() + ndx::kRoot, root_);
+    Put32(header_.data() + ndx::kPageCount, page_count_);
     result = WriteStatus(*file_, header_.data(), kPageSize, 0);
     pages_written_ = true;
   }

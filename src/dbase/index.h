@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dbase/index_format.h"
 #include "dbase/page_cache.h"
 #include "pc/dos/file_system.h"
 
@@ -65,10 +66,16 @@ class Index : public PageStore {
   // Moves a path from a leaf position that may lie past its node's end to the next entry,
   // loading at most loads_left pages.
   int16_t Settle(std::vector<Level>& path, bool walking, size_t& loads_left);
-  // The walk's own path, without a bound.
+  // The walk's or the seek's own path.
   int16_t Settle(bool walking) {
-    size_t unbounded = SIZE_MAX;
-    return Settle(path_, walking, unbounded);
+    size_t loads_left = LoadBound();
+    return Settle(path_, walking, loads_left);
+  }
+  // Loads enough for any move through a sound tree of this file's size, which enters each
+  // page once and steps over each entry once. A damaged tree whose pages point at each
+  // other over and over stops there, as not an index, instead of going on for years.
+  size_t LoadBound() const {
+    return static_cast<size_t>(page_count_) * (max_keys_ + 2) + leaf_levels_ + 1;
   }
   int16_t Deliver(std::string& key, double& record);
   int16_t Reposition();
@@ -77,8 +84,10 @@ class Index : public PageStore {
   uint32_t AllocatePage();
   bool Visit(uint32_t page);
 
-  uint8_t* Entry(uint8_t* node, uint32_t i) const { return node + 4 + i * entry_size_; }
-  const uint8_t* Entry(const uint8_t* node, uint32_t i) const { return node + 4 + i * entry_size_; }
+  uint8_t* Entry(uint8_t* node, uint32_t i) const { return node + ndx::kEntries + i * entry_size_; }
+  const uint8_t* Entry(const uint8_t* node, uint32_t i) const {
+    return node + ndx::kEntries + i * entry_size_;
+  }
   void PutEntry(uint8_t* at, uint32_t child, uint32_t record, const uint8_t* key) const;
 
   PageCache& cache_;
@@ -89,8 +98,8 @@ class Index : public PageStore {
   bool pages_written_ = false;
   std::array<uint8_t, kPageSize> header_{};
   Description description_;
-  uint32_t root_ = 1;
-  uint32_t page_count_ = 2;
+  uint32_t root_ = ndx::kNewRoot;
+  uint32_t page_count_ = ndx::kNewPageCount;
   uint32_t entry_size_ = 0;
   uint32_t max_keys_ = 0;
   size_t leaf_levels_ = 0;  // levels on the way to a leaf, the leaf included

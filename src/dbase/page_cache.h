@@ -9,10 +9,11 @@
 
 #include "dbase/big_buffer.h"
 #include "dbase/frame_table.h"
+#include "dbase/index_format.h"
 
 namespace jb::dbase {
 
-inline constexpr size_t kPageSize = 512;
+using ndx::kPageSize;
 
 // Where the cache reads and writes the pages of one index file.
 class PageStore {

@@ -8,17 +8,26 @@
 
 #include "dbase/bytes.h"
 #include "dbase/status.h"
+#include "dbase/table_format.h"
 #include "pc/dos/dos_name.h"
-#include "pc/time/real_time.h"
 
 namespace jb::dbase {
 namespace {
 
 constexpr size_t kMaxFields = 128;
-constexpr char kEndOfFile = 0x1A;
 
-constexpr size_t kSlots = 512;  // more than twice the 255 fields a table may have
 constexpr uint64_t kWritebackBytes = 8u << 20;
+
+// Field names in any letter case.
+bool SameFieldName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
+    const char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
 
 bool ValidFieldName(const std::string& name) {
   if (name.empty() || name.size() > 10) return false;
@@ -26,24 +35,6 @@ bool ValidFieldName(const std::string& name) {
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });
-}
-
-// By record number, in two passes of 16 bits each (one for numbers below 65536): for the
-// tens of thousands read ahead at a time this is several times quicker than comparing.
-void SortByNumber(std::vector<std::pair<uint32_t, uint32_t>>& items,
-                  std::vector<std::pair<uint32_t, uint32_t>>& spare) {
-  uint32_t highest = 0;
-  for (const auto& item : items) highest = std::max(highest, item.first);
-  spare.resize(items.size());
-  std::vector<uint32_t> counts(65536);
-  for (unsigned shift = 0; shift < 32 && (highest >> shift) != 0; shift += 16) {
-    std::fill(counts.begin(), counts.end(), 0);
-    for (const auto& item : items) ++counts[(item.first >> shift) & 0xFFFF];
-    uint32_t at = 0;
-    for (uint32_t& c : counts) at += std::exchange(c, at);
-    for (const auto& item : items) spare[counts[(item.first >> shift) & 0xFFFF]++] = item;
-    items.swap(spare);
-  }
 }
 
 int16_t Read(pc::File& file, void* data, size_t size, uint64_t offset, int16_t short_status) {
@@ -56,7 +47,7 @@ int16_t Read(pc::File& file, void* data, size_t size, uint64_t offset, int16_t s
 
 }  // namespace
 
-int16_t Table::Create(pc::FileSystem& file_system, const std::string& name,
+int16_t Table::Create(pc::FileSystem& file_system, pc::Clock& clock, const std::string& name,
                       std::unique_ptr<Table>& table) {
   pc::FileStatus existing;
   if (file_system.Status(name, existing) == 0) return status::kFileExists;
@@ -64,12 +55,12 @@ int16_t Table::Create(pc::FileSystem& file_system, const std::string& name,
   if (const int err = file_system.Open(name, pc::OpenMode::CreateNew, file); err != 0) {
     return err == EEXIST ? status::kFileExists : StatusForErrno(err, true);
   }
-  table.reset(new Table());
+  table.reset(new Table(clock));
   table->file_ = std::move(file);
   return status::kOk;
 }
 
-int16_t Table::Open(pc::FileSystem& file_system, const std::string& name,
+int16_t Table::Open(pc::FileSystem& file_system, pc::Clock& clock, const std::string& name,
                     std::unique_ptr<Table>& table) {
   std::unique_ptr<pc::File> file;
   bool writable = true;
@@ -82,18 +73,23 @@ int16_t Table::Open(pc::FileSystem& file_system, const std::string& name,
 
   uint64_t size = 0;
   if (const int e = file->Size(size); e != 0) return StatusForErrno(e, false);
-  uint8_t head[32];
-  if (size < 32) return status::kNotATable;
-  if (const int16_t s = Read(*file, head, 32, 0, status::kNotATable); s != status::kOk) return s;
+  uint8_t head[dbf::kDescriptors];
+  if (size < sizeof head) return status::kNotATable;
+  if (const int16_t s = Read(*file, head, sizeof head, 0, status::kNotATable); s != status::kOk) {
+    return s;
+  }
   // 03h and 83h are dBASE III without and with memo; the other dialects of the family
   // that keep the same layout (low bits 3) read alike.
-  if ((head[0] & 0x07) != 0x03) return status::kNotATable;
-  const uint32_t count = Get32(head + 4);
-  const uint16_t header_length = Get16(head + 8);
-  const uint16_t record_length = Get16(head + 10);
-  if (header_length < 64 || header_length > size || record_length < 2) return status::kNotATable;
+  if ((head[dbf::kVersion] & 0x07) != 0x03) return status::kNotATable;
+  const uint32_t count = Get32(head + dbf::kRecordCount);
+  const uint16_t header_length = Get16(head + dbf::kHeaderLength);
+  const uint16_t record_length = Get16(head + dbf::kRecordLength);
+  if (header_length < dbf::kDescriptors + dbf::kDescriptorSize || header_length > size ||
+      record_length < 2) {
+    return status::kNotATable;
+  }
 
-  std::unique_ptr<Table> t(new Table());
+  std::unique_ptr<Table> t(new Table(clock));
   t->header_.resize(header_length);
   if (const int16_t s = Read(*file, t->header_.data(), header_length, 0, status::kNotATable);
       s != status::kOk) {
@@ -101,20 +97,21 @@ int16_t Table::Open(pc::FileSystem& file_system, const std::string& name,
   }
   // Descriptors run to the terminator 0Dh, a 00h in its place, or the header's end.
   uint32_t offset = 1;
-  for (size_t at = 32; at + 32 <= header_length; at += 32) {
+  for (size_t at = dbf::kDescriptors; at + dbf::kDescriptorSize <= header_length;
+       at += dbf::kDescriptorSize) {
     const uint8_t* d = t->header_.data() + at;
-    if (d[0] == 0x0D || d[0] == 0x00) break;
+    if (d[0] == dbf::kTerminator || d[0] == 0x00) break;
     Field f;
-    for (size_t i = 0; i < 11 && d[i] != 0; ++i) f.name += static_cast<char>(d[i]);
-    f.type = static_cast<char>(d[11]);
-    f.width = d[16];
-    f.decimals = d[17];
+    for (size_t i = 0; i < dbf::kFieldNameSize && d[dbf::kFieldName + i] != 0; ++i) {
+      f.name += static_cast<char>(d[dbf::kFieldName + i]);
+    }
+    f.type = static_cast<char>(d[dbf::kFieldType]);
+    f.width = d[dbf::kFieldWidth];
+    f.decimals = d[dbf::kFieldDecimals];
     f.offset = offset;
-    if (!FieldNameKey::From(f.name, f.key)) return status::kNotATable;
     if (f.width == 0 || t->fields_.size() >= 255) return status::kNotATable;
     offset += f.width;
     t->fields_.push_back(std::move(f));
-    t->IndexFieldName(t->fields_.size() - 1);
   }
   if (t->fields_.empty() || offset > record_length) return status::kNotATable;
 
@@ -126,8 +123,8 @@ int16_t Table::Open(pc::FileSystem& file_system, const std::string& name,
   t->file_ = std::move(file);
   t->writable_ = writable;
   t->built_ = true;
-  t->version_ = head[0];
-  std::memcpy(t->date_, head + 1, 3);
+  t->version_ = head[dbf::kVersion];
+  std::memcpy(t->date_, head + dbf::kDate, sizeof t->date_);
   t->header_length_ = header_length;
   t->record_length_ = record_length;
   table = std::move(t);
@@ -142,10 +139,8 @@ int16_t Table::DefineField(int16_t number, const std::string& name, const std::s
   }
   const std::string upper = pc::AsciiUpper(name);
   if (!ValidFieldName(upper)) return status::kFieldName;
-  FieldNameKey key;
-  FieldNameKey::From(upper, key);
   for (const Field& f : fields_) {
-    if (f.key == key) return status::kDuplicateField;
+    if (SameFieldName(f.name, upper)) return status::kDuplicateField;
   }
   const std::string kind = pc::AsciiUpper(type);
   if (kind.size() != 1 || std::string("CNDL").find(kind[0]) == std::string::npos) {
@@ -162,56 +157,58 @@ int16_t Table::DefineField(int16_t number, const std::string& name, const std::s
   if (record_length_ + static_cast<size_t>(width) > kMaxRecordLength) return status::kRecordTooLong;
   Field f;
   f.name = upper;
-  f.key = key;
   f.type = t;
   f.width = static_cast<uint8_t>(width);
   f.decimals = static_cast<uint8_t>(decimals);
   f.offset = record_length_;
   record_length_ = static_cast<uint16_t>(record_length_ + width);
   fields_.push_back(std::move(f));
-  IndexFieldName(fields_.size() - 1);
   return status::kOk;
 }
 
 int16_t Table::Build() {
   if (built_) return status::kBuildState;
   if (fields_.empty()) return status::kNoFields;
-  header_length_ = static_cast<uint16_t>(32 * (fields_.size() + 1) + 1);
+  header_length_ = static_cast<uint16_t>(dbf::HeaderLengthFor(fields_.size()));
   header_.assign(header_length_, 0);
   for (size_t i = 0; i < fields_.size(); ++i) {
-    uint8_t* d = header_.data() + 32 * (i + 1);
-    std::memcpy(d, fields_[i].name.data(), fields_[i].name.size());
-    d[11] = static_cast<uint8_t>(fields_[i].type);
-    d[16] = fields_[i].width;
-    d[17] = fields_[i].decimals;
+    uint8_t* d = header_.data() + dbf::kDescriptors + dbf::kDescriptorSize * i;
+    std::memcpy(d + dbf::kFieldName, fields_[i].name.data(), fields_[i].name.size());
+    d[dbf::kFieldType] = static_cast<uint8_t>(fields_[i].type);
+    d[dbf::kFieldWidth] = fields_[i].width;
+    d[dbf::kFieldDecimals] = fields_[i].decimals;
   }
-  header_[header_length_ - 1] = 0x0D;
-  built_ = true;
+  header_[header_length_ - 1] = dbf::kTerminator;
   changed_ = true;
-  return WriteHeader();
+  const int16_t s = WriteHeader();
+  // A header that did not reach the file leaves the table unbuilt: BuildDBF may be tried
+  // again, and nothing is appended to a file without one.
+  built_ = s == status::kOk;
+  changed_ = built_;
+  return s;
 }
 
 void Table::SetBuffer(size_t bytes) {
   buffer_bytes_ = bytes;
   const size_t records = std::max<size_t>(1, bytes / record_length_ / 2);
-  read_ahead_.assign(records * record_length_, 0);
+  read_buffer_.assign(records * record_length_, 0);
   append_capacity_ = static_cast<uint32_t>(records);
   appends_.clear();
   appends_.reserve(records * record_length_);
 }
 
 int16_t Table::WriteHeader() {
-  const pc::LocalDateTime today = pc::RealNow();
-  header_[0] = version_;
+  header_[dbf::kVersion] = version_;
   if (changed_) {
+    const pc::LocalDateTime today = clock_.Now();
     date_[0] = static_cast<uint8_t>(today.year - 1900);
     date_[1] = static_cast<uint8_t>(today.month);
     date_[2] = static_cast<uint8_t>(today.day);
   }
-  std::memcpy(header_.data() + 1, date_, 3);
-  Put32(header_.data() + 4, count_);
-  Put16(header_.data() + 8, header_length_);
-  Put16(header_.data() + 10, record_length_);
+  std::memcpy(header_.data() + dbf::kDate, date_, sizeof date_);
+  Put32(header_.data() + dbf::kRecordCount, count_);
+  Put16(header_.data() + dbf::kHeaderLength, header_length_);
+  Put16(header_.data() + dbf::kRecordLength, record_length_);
   return WriteStatus(*file_, header_.data(), header_.size(), 0);
 }
 
@@ -255,20 +252,13 @@ int16_t Table::GetRecord(double number, std::string& buffer) {
                   record_length_);
     return status::kOk;
   }
-  if (const ptrdiff_t slot = AheadSlot(n); slot >= 0) {
-    ahead_next_ = static_cast<size_t>(slot) + 1;
-    buffer.assign(reinterpret_cast<const char*>(ahead_memory_.data()) +
-                      static_cast<size_t>(slot) * record_length_,
-                  record_length_);
-    return status::kOk;
-  }
   if (n < read_first_ || n >= read_first_ + read_count_) {
     // Read ahead only while the records come in order; a jump reads just the one.
-    const uint32_t capacity = static_cast<uint32_t>(read_ahead_.size() / record_length_);
+    const uint32_t capacity = static_cast<uint32_t>(read_buffer_.size() / record_length_);
     const uint32_t want = n == last_read_ + 1 ? std::min(capacity, on_disk_ - n + 1) : 1;
     read_count_ = 0;
     if (const int16_t s =
-            Read(*file_, read_ahead_.data(), static_cast<size_t>(want) * record_length_,
+            Read(*file_, read_buffer_.data(), static_cast<size_t>(want) * record_length_,
                  RecordOffset(n), status::kNotATable);
         s != status::kOk) {
       return s;
@@ -277,7 +267,7 @@ int16_t Table::GetRecord(double number, std::string& buffer) {
     read_count_ = want;
   }
   last_read_ = n;
-  buffer.assign(read_ahead_.data() + static_cast<size_t>(n - read_first_) * record_length_,
+  buffer.assign(read_buffer_.data() + static_cast<size_t>(n - read_first_) * record_length_,
                 record_length_);
   return status::kOk;
 }
@@ -303,101 +293,23 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
     return status::kOk;
   }
   if (n >= read_first_ && n < read_first_ + read_count_) read_count_ = 0;
-  ahead_numbers_.clear();
   return WriteStatus(*file_, buffer.data(), record_length_, RecordOffset(n));
 }
 
-void Table::StartAhead(std::span<uint8_t> memory) {
-  ahead_memory_ = memory;
-  ahead_numbers_.clear();
-  ahead_numbers_.reserve(AheadCapacity());
-  ahead_order_.reserve(AheadCapacity());
-  ahead_next_ = 0;
+int16_t Table::ReadRecords(uint32_t first, uint32_t count, char* data) {
+  return Read(*file_, data, static_cast<size_t>(count) * record_length_, RecordOffset(first),
+              status::kNotATable);
 }
 
-void Table::EndAhead() {
-  ahead_memory_ = {};
-  ahead_numbers_.clear();
-  ahead_next_ = 0;
-}
-
-ptrdiff_t Table::AheadSlot(uint32_t n) const {
-  // The next slot, or the last one again for a record asked for twice.
-  if (ahead_next_ < ahead_numbers_.size() && ahead_numbers_[ahead_next_] == n) {
-    return static_cast<ptrdiff_t>(ahead_next_);
-  }
-  if (ahead_next_ > 0 && ahead_next_ <= ahead_numbers_.size() &&
-      ahead_numbers_[ahead_next_ - 1] == n) {
-    return static_cast<ptrdiff_t>(ahead_next_ - 1);
-  }
-  return -1;
-}
-
-bool Table::AheadHolds(double number) const {
-  uint32_t n = 0;
-  return RecordNumber(number, n) && AheadSlot(n) >= 0;
-}
-
-int16_t Table::ReadAhead(const std::vector<uint32_t>& numbers) {
-  ahead_numbers_.clear();
-  ahead_next_ = 0;
-  const size_t count = std::min(numbers.size(), AheadCapacity());
-  ahead_order_.clear();
-  for (size_t i = 0; i < count; ++i) {
-    // Numbers the file does not hold are left to GetRecord, which answers for them.
-    if (numbers[i] >= 1 && numbers[i] <= on_disk_) {
-      ahead_order_.emplace_back(numbers[i], static_cast<uint32_t>(i));
-    }
-  }
-  SortByNumber(ahead_order_, ahead_spare_);
-  // Records close together in the file come in one read with what lies between them:
-  // a short gap costs less to read than a call of its own.
-  constexpr uint64_t kGap = 8192;
-  read_count_ = 0;  // the read-ahead buffer carries the stretches now
-  const uint64_t room = read_ahead_.size();
-  for (size_t j = 0; j < ahead_order_.size();) {
-    const uint64_t first = RecordOffset(ahead_order_[j].first);
-    uint64_t end = first + record_length_;
-    size_t e = j + 1;
-    for (; e < ahead_order_.size(); ++e) {
-      const uint64_t at = RecordOffset(ahead_order_[e].first);
-      if (at > end + kGap || at + record_length_ - first > room) break;
-      end = at + record_length_;
-    }
-    if (const int16_t s = Read(*file_, read_ahead_.data(), end - first, first, status::kNotATable);
-        s != status::kOk) {
-      return s;
-    }
-    for (; j < e; ++j) {
-      std::memcpy(
-          ahead_memory_.data() + static_cast<size_t>(ahead_order_[j].second) * record_length_,
-          read_ahead_.data() + (RecordOffset(ahead_order_[j].first) - first), record_length_);
-    }
-  }
-  ahead_numbers_.assign(numbers.begin(), numbers.begin() + static_cast<ptrdiff_t>(count));
-  return status::kOk;
-}
-
-void Table::IndexFieldName(size_t field) {
-  size_t slot = fields_[field].key.Hash();
-  while (field_slots_[slot] != 0) {
-    // A second field of the same name: the first one keeps answering to it.
-    if (fields_[field_slots_[slot] - 1].key == fields_[field].key) return;
-    slot = (slot + 1) % kSlots;
-  }
-  field_slots_[slot] = static_cast<uint8_t>(field + 1);
-}
-
+// A reader asks for a field by name once and then by the number it was given, so a
+// look through the fields is all a name needs. Of two fields of one name (a file of
+// another writer), the first answers.
 int16_t Table::FindFieldByName(int16_t& number, const std::string& name,
                                const Field*& field) const {
-  FieldNameKey key;
-  if (!FieldNameKey::From(name, key)) return status::kNoSuchField;
-  for (size_t slot = key.Hash();; slot = (slot + 1) % kSlots) {
-    const uint8_t n = field_slots_[slot];
-    if (n == 0) break;
-    if (fields_[n - 1].key == key) {
-      number = n;
-      field = &fields_[n - 1];
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (SameFieldName(fields_[i].name, name)) {
+      number = static_cast<int16_t>(i + 1);
+      field = &fields_[i];
       return status::kOk;
     }
   }
@@ -410,7 +322,7 @@ int16_t Table::Close(bool force) {
     result = FlushAppends();
     if (result == status::kOk) result = WriteHeader();
     const uint64_t end = RecordOffset(count_ + 1);
-    if (result == status::kOk) result = WriteStatus(*file_, &kEndOfFile, 1, end);
+    if (result == status::kOk) result = WriteStatus(*file_, &dbf::kEndMark, 1, end);
     if (result == status::kOk) {
       if (const int err = file_->Truncate(end + 1); err != 0) result = StatusForErrno(err, true);
     }
@@ -420,13 +332,12 @@ int16_t Table::Close(bool force) {
     if (result != status::kOk && !force) return result;
     changed_ = false;
   } else if (!built_) {
-    // Closed before it was built: leave a file that says so rather than a header-less one.
+    // Closed before it was built: nothing to write, and nothing a second try could mend.
     result = status::kBuildState;
   }
-  if (const int err = file_->Close(); err != 0 && result == status::kOk) {
-    result = StatusForErrno(err, true);
-  }
-  return result;
+  const int err = file_->Close();
+  file_.reset();
+  return err != 0 && result == status::kOk ? StatusForErrno(err, true) : result;
 }
 
 }  // namespace jb::dbase

@@ -1,22 +1,19 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "dbase/bytes.h"
-#include "dbase/field_name_key.h"
 #include "dbase/status.h"
 #include "pc/dos/file_system.h"
+#include "pc/time/clock.h"
 
 namespace jb::dbase {
 
 struct Field {
   std::string name;  // as the file has it, without the NUL padding
-  FieldNameKey key;
   char type = 'C';
   uint8_t width = 0;
   uint8_t decimals = 0;
@@ -30,13 +27,14 @@ class Table {
   static constexpr size_t kMaxRecordLength = 4096;
 
   // A new, empty file in the defining state: fields, then Build.
-  static int16_t Create(pc::FileSystem& file_system, const std::string& name,
+  static int16_t Create(pc::FileSystem& file_system, pc::Clock& clock, const std::string& name,
                         std::unique_ptr<Table>& table);
-  static int16_t Open(pc::FileSystem& file_system, const std::string& name,
+  static int16_t Open(pc::FileSystem& file_system, pc::Clock& clock, const std::string& name,
                       std::unique_ptr<Table>& table);
 
   int16_t DefineField(int16_t number, const std::string& name, const std::string& type,
                       int16_t width, int16_t decimals);
+  // Writes the header; the table is built only when that succeeded.
   int16_t Build();
   // Gives the table its record buffers; bytes holds at least one record.
   void SetBuffer(size_t bytes);
@@ -53,22 +51,18 @@ class Table {
   // Writes what changed and closes. On a write failure the file is closed anyway when
   // force is set; otherwise the table stays open, so the caller may try again.
   int16_t Close(bool force);
+  bool IsOpen() const { return file_ != nullptr; }
 
-  // Records read ahead for a reader that follows an index: ReadAhead reads the records of
-  // a stretch of its entries at once, in file order, into memory lent to the table, and
-  // GetRecord serves them as they are asked for in that order.
-  void StartAhead(std::span<uint8_t> memory);
-  void EndAhead();
-  size_t AheadCapacity() const { return ahead_memory_.size() / record_length_; }
-  bool AheadHolds(double number) const;
-  int16_t ReadAhead(const std::vector<uint32_t>& numbers);
+  // Records first to first + count - 1, all of them in the file, as they are there.
+  int16_t ReadRecords(uint32_t first, uint32_t count, char* data);
+  uint32_t RecordsOnDisk() const { return on_disk_; }
   uint64_t BytesOnDisk() const { return static_cast<uint64_t>(on_disk_) * record_length_; }
 
   bool Built() const { return built_; }
   uint16_t RecordLength() const { return record_length_; }
 
  private:
-  Table() = default;
+  explicit Table(pc::Clock& clock) : clock_(clock) {}
   int16_t FindField(int16_t& number, const std::string& name, const std::string& buffer,
                     const Field*& field) const;
   int16_t FindFieldByName(int16_t& number, const std::string& name, const Field*& field) const;
@@ -78,6 +72,7 @@ class Table {
     return header_length_ + static_cast<uint64_t>(number - 1) * record_length_;
   }
 
+  pc::Clock& clock_;
   std::unique_ptr<pc::File> file_;
   bool writable_ = true;
   bool built_ = false;
@@ -89,22 +84,11 @@ class Table {
   uint16_t header_length_ = 0;
   uint16_t record_length_ = 1;
   std::vector<Field> fields_;
-  // Field numbers by a hash of the name, letter case ignored: a merge asks for fields by
-  // name eighty times a record.
-  std::array<uint8_t, 512> field_slots_{};  // field number, 0 for none
-  void IndexFieldName(size_t field);
   std::vector<uint8_t> header_;  // as read, so bytes of other writers survive a rewrite
 
   size_t buffer_bytes_ = 0;
-  std::vector<char> read_ahead_;
+  std::vector<char> read_buffer_;
   uint32_t read_first_ = 0, read_count_ = 0, last_read_ = 0;
-  // The slot of record number n read ahead, or -1.
-  ptrdiff_t AheadSlot(uint32_t n) const;
-
-  std::span<uint8_t> ahead_memory_;
-  std::vector<uint32_t> ahead_numbers_;                                   // by slot
-  size_t ahead_next_ = 0;                                                 // the slot asked for next
-  std::vector<std::pair<uint32_t, uint32_t>> ahead_order_, ahead_spare_;  // number, slot
   std::vector<char> appends_;  // records on_disk_ + 1 to count_
   uint32_t append_capacity_ = 1;
   uint64_t written_back_ = 0;  // appended bytes before this were sent to the disk

@@ -1,51 +1,32 @@
 #include "merge/record_transfer.h"
 
 #include "dbase/status.h"
+#include "merge/index_check.h"
 #include "merge/layout.h"
 #include "screen/console/number_text.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
 
-namespace {
-
-// ReadField and WriteField into strings the caller keeps, so that a merge of a million
-// records does not make a million times sixteen new ones. The field number is the
-// caller's too: found by name the first time, it names the same field for every record
-// of the table after that.
-void ReadFieldInto(MergeContext& m, int16_t table, const std::string& buffer,
-                   const std::string& field_name, std::string& value, int16_t& number) {
+// The two wrappers fill strings the caller keeps, so that a merge of a million records
+// does not make a million times sixteen new ones. The field number is the caller's too:
+// found by name the first time, it names the same field for every record of the table
+// after that, so the name is looked up once a pass.
+void ReadField(MergeContext& m, int16_t table, const std::string& buffer,
+               const std::string& field_name, std::string& value, int16_t& number) {
   int16_t status = 0;
   m.db.GetFLD(table, status, number, field_name, value, buffer);
   if (status != 0) EndOnDbError(m, status, "GetFLD (" + field_name + ")");
 }
 
-void WriteFieldWith(MergeContext& m, int16_t table, std::string& buffer,
-                    const std::string& field_name, const std::string& value, std::string& work,
-                    int16_t& number) {
+void WriteField(MergeContext& m, int16_t table, std::string& buffer, const std::string& field_name,
+                const std::string& value, std::string& work, int16_t& number) {
   int16_t status = 0;
   m.db.GetFLD(table, status, number, field_name, work, buffer);
   if (status != 0) work.clear();  // as a fresh work string would be
   value.copy(work.data(), std::min(value.size(), work.size()));
   m.db.PutFLD(table, status, number, field_name, work, buffer);
   if (status != 0) EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
-}
-
-}  // namespace
-
-std::string ReadField(MergeContext& m, int16_t table, const std::string& buffer,
-                      const std::string& field_name) {
-  std::string value;
-  int16_t number = 0;
-  ReadFieldInto(m, table, buffer, field_name, value, number);
-  return value;
-}
-
-void WriteField(MergeContext& m, int16_t table, std::string& buffer, const std::string& field_name,
-                const std::string& value) {
-  std::string work;
-  int16_t number = 0;
-  WriteFieldWith(m, table, buffer, field_name, value, work, number);
 }
 
 void TransferRecords(MergeContext& m, const std::string& source_table,
@@ -91,6 +72,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   for (size_t f = 0; f < kLayout.size(); ++f) names[f] = kLayout[f].name;
   std::array<std::string, kLayout.size()> work;  // one per field: its width stays put
   std::array<int16_t, kLayout.size()> source_fields{}, new_fields{};  // numbers, 0 until found
+  IndexCheck check(m, source_table, source_index, record_count, expression, unique, numeric);
   // The records are read in index order: the engine may fetch them ahead, in file order.
   m.db.FollowNDX(table, status, index);
   m.db.SeekNDX(index, status, entry_key, entry_record, -2);
@@ -100,17 +82,17 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
     if (status != 0) EndOnDbError(m, status, "Reading record");
     ++entries_read;
     ++m.report.pass.entries;
-    ReadFieldInto(m, table, source_record, names[0], values[0], source_fields[0]);
+    ReadField(m, table, source_record, names[0], values[0], source_fields[0]);
+    check.Entry(record_number, entry_key, values[0]);
     seek_key = values[0];
     m.db.SeekNDX(new_index, status, seek_key, unused, 0);
     if (status != 0) {
       for (size_t f = 1; f < kLayout.size(); ++f) {
-        ReadFieldInto(m, table, source_record, names[f], values[f], source_fields[f]);
+        ReadField(m, table, source_record, names[f], values[f], source_fields[f]);
       }
       new_record_buffer.assign(static_cast<size_t>(new_record_length), ' ');
       for (size_t f = 0; f < kLayout.size(); ++f) {
-        WriteFieldWith(m, new_table, new_record_buffer, names[f], values[f], work[f],
-                       new_fields[f]);
+        WriteField(m, new_table, new_record_buffer, names[f], values[f], work[f], new_fields[f]);
       }
       new_record = 0;
       m.db.AddREC(new_table, status, new_record, new_record_buffer);
@@ -132,6 +114,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   if (status != dbase::status::kNotFound && status != dbase::status::kEndOfIndex) {
     EndOnDbError(m, status, "Reading index " + source_index);
   }
+  check.Finish(table, index, source_record, values[0], source_fields[0]);
   m.db.CloseDBF(table, status, 1);
   m.db.CloseNDX(index, status);
 }

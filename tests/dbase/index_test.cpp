@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
 
 #include "dbase/bytes.h"
+#include "dbase/index_format.h"
 #include "support/db_world.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JB_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JB_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace jb::dbase {
 namespace {
@@ -29,14 +41,15 @@ TEST(Index, NewIndexLayout) {
   const std::string bytes = w.dir.Read("X.NDX");
   ASSERT_EQ(bytes.size(), 1024u);
   const auto* h = reinterpret_cast<const uint8_t*>(bytes.data());
-  EXPECT_EQ(Get32(h), 1u);
-  EXPECT_EQ(Get32(h + 4), 2u);
-  EXPECT_EQ(Get16(h + 12), 31);
-  EXPECT_EQ(Get16(h + 14), 12);  // 509 div 40
-  EXPECT_EQ(Get16(h + 18), 40);
-  EXPECT_EQ(h[23], 0xFF);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + 24)), "COMPANY");
-  EXPECT_EQ(bytes.substr(512), std::string(512, '\0'));
+  EXPECT_EQ(Get32(h + ndx::kRoot), 1u);
+  EXPECT_EQ(Get32(h + ndx::kPageCount), 2u);
+  EXPECT_EQ(Get16(h + ndx::kKeyLength), 31);
+  EXPECT_EQ(Get16(h + ndx::kMaxKeys), 12);  // 509 div 40
+  EXPECT_EQ(Get16(h + ndx::kKeyType), 0);
+  EXPECT_EQ(Get16(h + ndx::kEntrySize), 40);
+  EXPECT_EQ(h[ndx::kUnique], 0xFF);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h + ndx::kExpression)), "COMPANY");
+  EXPECT_EQ(bytes.substr(ndx::kPageSize), std::string(ndx::kPageSize, '\0'));
 
   int16_t status2 = 0, type = 0, unique = 0, key_length = 0, numeric = 9, handle = 0;
   std::string expression;
@@ -149,7 +162,7 @@ TEST(Index, KeysInOrderFillPages) {
   w.engine.CloseNDX(x, status);
   const std::string bytes = w.dir.Read("X.NDX");
   // 100 full leaves of 12 and a few interior pages, instead of twice as many half leaves.
-  EXPECT_LE(bytes.size() / 512, 115u);
+  EXPECT_LE(bytes.size() / ndx::kPageSize, 115u);
 }
 
 TEST(Index, WalkGoesOnAfterInsertsIntoTheSameIndex) {
@@ -220,6 +233,45 @@ TEST(Index, PoolOfAFewPagesStillWorks) {
     }
   }
   EXPECT_EQ(more.back(), 0) << "the ninth index finds no pages of its own";
+}
+
+#ifndef JB_ADDRESS_SANITIZER
+// Starts an engine whose 4 GiB pool the system refuses, then lets it have memory again:
+// exits with 0 when the first two operations got 127 and the third worked.
+[[noreturn]] void RefusedPoolThenMemory() {
+  size_t pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  const rlim_t before = limit.rlim_cur;
+  limit.rlim_cur = pages * 4096 + (256u << 20);  // room for all but the pool
+  setrlimit(RLIMIT_AS, &limit);
+  DbWorld w(test::Env{{"DBPOOL", "4194304"}});
+  int16_t refused = 0, again = 0, later = 0, status = 0;
+  const int16_t none = w.CreateIndex("X.NDX", 8, true);
+  w.OpenIndex(w / "X.NDX", refused);
+  w.OpenIndex(w / "X.NDX", again);
+  limit.rlim_cur = before;
+  setrlimit(RLIMIT_AS, &limit);
+  w.environment["DBPOOL"] = "64";
+  int16_t x = w.CreateIndex("X.NDX", 8, true);
+  w.engine.AddNDX(x, status, "ABCDEFGH", 1);
+  w.engine.CloseNDX(x, later);
+  std::fprintf(stderr, "%d %d %d %d %d", none, refused, again, status, later);
+  const bool right = none == 0 && refused == st::kOutOfMemory && again == st::kOutOfMemory &&
+                     status == 0 && later == 0;
+  std::exit(right ? 0 : 1);
+}
+#endif
+
+// The pool is taken at first use. When the system refuses it, that operation gets 127 and
+// the engine is not started: the next operation tries again, instead of finding no pool.
+TEST(Index, APoolTheSystemRefusedIsAskedForAgain) {
+#ifdef JB_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit leaves";
+#else
+  EXPECT_EXIT(RefusedPoolThenMemory(), testing::ExitedWithCode(0), "");
+#endif
 }
 
 struct FixtureCase {

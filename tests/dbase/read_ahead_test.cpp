@@ -16,6 +16,9 @@ struct Step {
   int16_t status;
   std::string record;
   bool operator==(const Step&) const = default;
+  friend void PrintTo(const Step& s, std::ostream* os) {
+    *os << s.status << " \"" << s.record << '"';
+  }
 };
 
 // A table of 3000 records in no order, with an index over them that also holds a second
@@ -78,7 +81,11 @@ TEST(ReadAhead, FollowingAnIndexReadsWhatGetRecAlwaysReads) {
     EXPECT_EQ(std::count_if(plain.begin(), plain.end(),
                             [](const Step& s) { return s.status == st::kRecordNumber; }),
               1);
-    EXPECT_EQ(WalkReading(env, true), plain) << "DBPOOL " << pool;
+    const std::vector<Step> followed = WalkReading(env, true);
+    ASSERT_EQ(followed.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+      ASSERT_EQ(followed[i], plain[i]) << "DBPOOL " << pool << ", step " << i;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dbase/bytes.h"
+#include "dbase/table_format.h"
 #include "support/db_world.h"
 
 namespace jb::dbase {
@@ -38,11 +39,11 @@ TEST(Table, CreateWriteCloseAndReadBack) {
 
   const std::string bytes = w.dir.Read("T.DBF");
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-  EXPECT_EQ(b[0], 0x03);
-  EXPECT_EQ(Get32(b + 4), 3u);
-  EXPECT_EQ(Get16(b + 8), 32 * 3 + 1);
-  EXPECT_EQ(Get16(b + 10), 52);
-  EXPECT_EQ(b[96], 0x0D);
+  EXPECT_EQ(b[dbf::kVersion], 0x03);
+  EXPECT_EQ(Get32(b + dbf::kRecordCount), 3u);
+  EXPECT_EQ(Get16(b + dbf::kHeaderLength), 32 * 3 + 1);
+  EXPECT_EQ(Get16(b + dbf::kRecordLength), 52);
+  EXPECT_EQ(b[96], dbf::kTerminator);
   EXPECT_EQ(bytes.size(), 97u + 3 * 52 + 1);
   EXPECT_EQ(bytes.back(), '\x1A');
 
@@ -59,6 +60,41 @@ TEST(Table, CreateWriteCloseAndReadBack) {
   number = 2;
   w.engine.GetFLD(again, status, number, "", value, record);
   EXPECT_EQ(value, Padded("OSLO", 20));
+}
+
+// The date of the last change, from the engine's clock: year - 1900, month, day.
+TEST(Table, AChangedTableCarriesTheDayOfItsChange) {
+  const struct {
+    pc::LocalDateTime day;
+    uint8_t bytes[3];
+    const char* text;
+  } cases[] = {
+      {{1999, 12, 31}, {99, 12, 31}, "12/31/99"},
+      {{2000, 1, 1}, {100, 1, 1}, "01/01/00"},
+      {{2024, 2, 29}, {124, 2, 29}, "02/29/24"},
+  };
+  for (const auto& c : cases) {
+    DbWorld w;
+    w.clock.now = {1990, 6, 15};
+    int16_t t = w.CreateTable("T.DBF", kTwoFields);
+    w.clock.now = c.day;
+    int16_t status = 0;
+    double number = 0;
+    w.engine.AddREC(t, status, number, std::string(52, ' '));
+    w.engine.CloseDBF(t, status, 1);
+    ASSERT_EQ(status, 0);
+    const std::string bytes = w.dir.Read("T.DBF");
+    EXPECT_EQ(bytes.substr(dbf::kDate, 3), std::string(c.bytes, c.bytes + 3)) << c.text;
+    w.clock.now = {2030, 3, 3};
+    t = w.OpenTable(w / "T.DBF", status);
+    int16_t type = 0, memo = 0, fields = 0, length = 0;
+    double count = 0;
+    std::string date;
+    w.engine.StatDBF(t, status, type, memo, count, fields, length, date);
+    EXPECT_EQ(date, c.text);
+    w.engine.CloseDBF(t, status, 1);
+    EXPECT_EQ(w.dir.Read("T.DBF"), bytes) << "read, not changed: the date stays";
+  }
 }
 
 TEST(Table, StatusesOfMisuse) {
@@ -165,6 +201,51 @@ TEST(Table, HandlesRunOutAtFifteenOrDbfilesLessFive) {
     int16_t h = 0, status = 0, type = 3;
     w.engine.OpenDBF(h, status, w / "LAST.DBF", type, 1);
     EXPECT_EQ(status, st::kNoHandleFree) << dbfiles;
+  }
+}
+
+TEST(Table, AHeaderThatCouldNotBeWrittenLeavesTheTableUnbuilt) {
+  DbWorld w;
+  int16_t handle = 0, status = 0, type = 3;
+  w.engine.OpenDBF(handle, status, w / "T.DBF", type, 1);
+  for (int16_t i = 1; i <= 2; ++i)
+    w.engine.DefineFLD(handle, status, i, kTwoFields[i - 1].first, "C", kTwoFields[i - 1].second,
+                       0);
+  w.file_system.FailOperation(1, ENOSPC);  // the header's write
+  w.engine.BuildDBF(handle, status);
+  EXPECT_EQ(status, 39);
+  const std::string record = " " + Padded("ACME", 31) + Padded("OSLO", 20);
+  double number = 0;
+  w.engine.AddREC(handle, status, number, record);
+  EXPECT_EQ(status, st::kBuildState) << "nothing is added to a table without a header";
+  w.engine.BuildDBF(handle, status);
+  ASSERT_EQ(status, 0) << "a second try builds it";
+  w.engine.AddREC(handle, status, number, record);
+  EXPECT_EQ(status, 0);
+  std::string back;
+  w.engine.GetREC(handle, status, 1, back);
+  EXPECT_EQ(back, record);
+  w.engine.CloseDBF(handle, status, 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(w.dir.Read("T.DBF").size(), 97u + 52 + 1);
+}
+
+TEST(Table, ClosingATableNeverBuiltFreesItsHandle) {
+  for (const int16_t option : {0, 1}) {
+    DbWorld w;
+    int16_t handle = 0, status = 0, type = 3;
+    w.engine.OpenDBF(handle, status, w / "T.DBF", type, 1);
+    w.engine.DefineFLD(handle, status, 1, "COMPANY", "C", 31, 0);
+    const int16_t first = handle;
+    w.engine.CloseDBF(handle, status, option);
+    EXPECT_EQ(status, st::kBuildState) << "option " << option;
+    EXPECT_EQ(handle, 0) << "option " << option;
+    handle = first;
+    w.engine.CloseDBF(handle, status, option);
+    EXPECT_EQ(status, st::kHandle) << "closed for good, option " << option;
+    int16_t again = 0;
+    w.engine.OpenDBF(again, status, w / "U.DBF", type, 1);
+    EXPECT_EQ(again, first) << "the handle is free again, option " << option;
   }
 }
 

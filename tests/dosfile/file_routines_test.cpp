@@ -222,14 +222,16 @@ TEST(ErrorTables, EveryEntry) {
   EXPECT_EQ(DosErrorCode(65535), 127);
 }
 
+// What the accessors tell of the routines' calls.
 TEST(FileError, Accessors) {
   World w;
-  EXPECT_EQ(w.routines.FileErrorSet(), 0);
-  w.routines.SetFileError(53);
+  w.routines.DeleteFile(w / "NOTHING");
   EXPECT_EQ(w.routines.FileErrorSet(), -1);
   EXPECT_EQ(w.routines.FileErrorValue(), 53);
+  w.routines.SetFileError(76);
   EXPECT_EQ(w.routines.FileExists(w / "NOTHING"), 0);
-  EXPECT_EQ(w.routines.FileErrorValue(), 0) << "every call starts from 0";
+  EXPECT_EQ(w.routines.FileErrorSet(), 0) << "every call starts from 0, whatever was set";
+  EXPECT_EQ(w.routines.FileErrorValue(), 0);
 }
 
 }  // namespace

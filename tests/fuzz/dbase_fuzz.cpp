@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dbase/engine.h"
+#include "pc/testing/fixed_clock.h"
 #include "pc/testing/memory_file_system.h"
 
 namespace {
@@ -13,7 +14,8 @@ namespace {
 // The table's records read in the order of the index, ahead, through memory lent by a pool
 // just large enough to lend some.
 void ExerciseReadAhead(jb::pc::MemoryFileSystem& file_system) {
-  jb::dbase::Engine engine(file_system, [](const char* name) -> const char* {
+  jb::pc::FixedClock clock;
+  jb::dbase::Engine engine(file_system, clock, [](const char* name) -> const char* {
     return std::string(name) == "DBPOOL" ? "64" : nullptr;
   });
   int16_t table = 0, index = 0, status = 0, type = 0, unique = 0, key_length = 0, numeric = 0;
@@ -38,7 +40,8 @@ void Exercise(const uint8_t* data, size_t size) {
   file_system.Put("T.DBF", std::string(reinterpret_cast<const char*>(data + 2), split));
   file_system.Put("X.NDX",
                   std::string(reinterpret_cast<const char*>(data + 2 + split), size - 2 - split));
-  jb::dbase::Engine engine(file_system, [](const char* name) -> const char* {
+  jb::pc::FixedClock clock;
+  jb::dbase::Engine engine(file_system, clock, [](const char* name) -> const char* {
     return std::string(name) == "DBPOOL" ? "16" : nullptr;  // a small pool: eviction too
   });
 

@@ -8,10 +8,17 @@
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
 #include "merge_world.h"
+#include "pc/testing/fixed_clock.h"
 #include "support/company_pairs.h"
 
 namespace jb::test {
 namespace {
+
+std::string Fit(const std::string& text, size_t width) {
+  std::string s = text.substr(0, width);
+  s.resize(width, ' ');
+  return s;
+}
 
 int FullBlocks(const MergeWorld& w) {
   const std::string row = w.pc.RawRow(25);
@@ -49,13 +56,110 @@ TEST(TransferRecords, RecordDisplayAndBar) {
 
 TEST(TransferRecords, TheBarStopsShortWhenTheIndexHasFewerEntries) {
   MergeWorld w;
-  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 100));
-  WritePair("SMALL.DBF", "KVARNDX.DAT", CurrentLayout(), Firms(0, 50));  // the index of half
+  // Each company twice: the unique index leaves out the later fifty, as dBASE does.
+  std::vector<Company> twice = Firms(0, 50);
+  for (const Company& c : Firms(0, 50)) twice.push_back(c);
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), twice);
   NewPair p = Create(w);
   merge::TransferRecords(w.context, "KVARDB.DAT", "KVARNDX.DAT", p.table, p.index, p.length);
   EXPECT_EQ(FullBlocks(w), 40);
   EXPECT_EQ(w.pc.RawRow(25).substr(40), std::string(40, '\xB0'));
   EXPECT_EQ(w.pc.ColumnOf(16, "Record:   50 "), 20);
+}
+
+// An index of the entries given (key, record), whatever the table holds.
+void WriteIndex(const std::string& path, const std::string& expression, int16_t key_length,
+                bool unique, const std::vector<std::pair<std::string, uint32_t>>& entries) {
+  pc::PosixFileSystem file_system;
+  pc::FixedClock clock;
+  dbase::Engine db(file_system, clock, [](const char*) -> const char* { return nullptr; });
+  int16_t index = 0, status = 0, type = 3, u = unique ? 1 : 0, numeric = 0;
+  std::string e = expression;
+  db.OpenNDX(index, status, path, type, u, e, key_length, numeric, 2);
+  ASSERT_EQ(status, 0);
+  for (const auto& [key, record] : entries) {
+    db.AddNDX(index, status, Fit(key, static_cast<size_t>(key_length)), record);
+    ASSERT_EQ(status, 0) << key;
+  }
+  db.CloseNDX(index, status);
+}
+
+// FIRM 000 to FIRM 009 are records 1 to 10 of the user's table; the user's index is
+// damaged, stale or on another expression. A disagreement is reported and nothing
+// renamed; an index on another expression is walked as ever.
+TEST(TransferRecords, AnIndexThatDoesNotMatchItsTableIsReported) {
+  using Entries = std::vector<std::pair<std::string, uint32_t>>;
+  Entries in_order;
+  for (int n = 0; n < 10; ++n) in_order.emplace_back(FirmName(n), n + 1);
+  Entries swapped = in_order;
+  std::swap(swapped[0].second, swapped[1].second);
+  Entries upper_half, cities;
+  for (int n = 0; n < 10; ++n) {
+    if (n % 2 == 0) upper_half.emplace_back(FirmName(n), n + 1);
+    cities.emplace_back("CIT " + FirmName(9 - n), 10 - n);
+  }
+  const struct {
+    const char* what;
+    std::function<void()> index;
+    std::vector<std::string> finding;  // empty when the pair merges
+    size_t merged;
+  } cases[] = {
+      {"the index of the first half",
+       [] { WritePair("HALF.DBF", "KVARNDX.DAT", CurrentLayout(), Firms(0, 5)); },
+       {"No entry names record 6 (FIRM 005);", "5 of the 10 records have no entry"},
+       0},
+      {"a non-unique index of the first half",
+       [] { WritePair("HALF.DBF", "KVARNDX.DAT", CurrentLayout(), Firms(0, 5), false); },
+       {"No entry names record 6 (FIRM 005);", "5 of the 10 records have no entry"},
+       0},
+      {"an empty index",
+       [] { WriteIndex("KVARNDX.DAT", "COMPANY", 31, true, {}); },
+       {"No entry names record 1 (FIRM 000);", "10 of the 10 records have no entry"},
+       0},
+      {"two entries for one record",
+       [&] {
+         Entries twice = in_order;
+         twice[1].second = 1;
+         WriteIndex("KVARNDX.DAT", "COMPANY", 31, true, twice);
+       },
+       {"Two entries name record 1 (FIRM 000)"},
+       0},
+      {"keys of other records",
+       [&] { WriteIndex("KVARNDX.DAT", "company ", 31, true, swapped); },
+       {"The entry for record 2 has the key FIRM 000", "while the record's COMPANY is FIRM 001"},
+       0},
+      {"a unique index on UPPER(COMPANY) that leaves records out",
+       [&] { WriteIndex("KVARNDX.DAT", "UPPER(COMPANY)", 31, true, upper_half); },
+       {},
+       5},
+      {"an index on CITY", [&] { WriteIndex("KVARNDX.DAT", "CITY", 20, false, cities); }, {}, 10},
+  };
+  for (const auto& c : cases) {
+    MergeWorld w;
+    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 10));
+    c.index();
+    const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
+    w.pc.backend.TypeAfter(1000, c.finding.empty() ? "n" : " ");
+    const std::optional<merge::Outcome> outcome = w.Run();
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += w.pc.Row(row) + "\n";
+    if (c.finding.empty()) {
+      EXPECT_EQ(outcome, merge::Outcome::Declined) << c.what << "\n" << screen;
+      EXPECT_EQ(ReadTable("KVARDB.NEW").size(), c.merged) << c.what;
+      continue;
+    }
+    EXPECT_EQ(outcome, merge::Outcome::DatabaseError) << c.what;
+    EXPECT_NE(screen.find("Index KVARNDX.DAT does not match KVARDB.DAT"), std::string::npos)
+        << c.what << "\n"
+        << screen;
+    for (const std::string& line : c.finding) {
+      EXPECT_NE(screen.find(line), std::string::npos) << c.what << ": " << line << "\n" << screen;
+    }
+    EXPECT_EQ(w.pc.Row(25), "Press any key to continue...") << c.what;
+    EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << c.what;
+    EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << c.what;
+    EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << c.what;
+  }
 }
 
 Layout CompanyWidth30() {

@@ -14,6 +14,7 @@
 #include "pc/dos/posix_file_system.h"
 #include "pc/machine/program_end.h"
 #include "pc/testing/fault_injecting_file_system.h"
+#include "pc/testing/fixed_clock.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"
 #include "support/temp_dir.h"
@@ -54,7 +55,8 @@ struct MergeWorld {
   pc::ExistingFilesReadOnly sources_read_only{file_system};
   pc::Dos dos{sources_read_only};
   dosfile::FileRoutines file_routines{dos};
-  dbase::Engine db{sources_read_only, [](const char*) -> const char* { return nullptr; }};
+  pc::FixedClock clock;
+  dbase::Engine db{sources_read_only, clock, [](const char*) -> const char* { return nullptr; }};
   merge::MergeContext context{pc.con, display, progress, file_routines, db, sources_read_only, ""};
 };
 

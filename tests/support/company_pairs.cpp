@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "dbase/engine.h"
+#include "dbase/status.h"
 #include "merge/layout.h"
 #include "pc/dos/posix_file_system.h"
+#include "pc/testing/fixed_clock.h"
 
 namespace jb::test {
 namespace {
@@ -62,7 +64,8 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
                const std::vector<Company>& companies, bool unique,
                const std::vector<size_t>& deleted) {
   pc::PosixFileSystem file_system;
-  dbase::Engine db(file_system, NoEnvironment);
+  pc::FixedClock clock;
+  dbase::Engine db(file_system, clock, NoEnvironment);
   int16_t table = 0, index = 0, status = 0, type = 3, number = 0;
   db.OpenDBF(table, status, table_path, type, 1);
   Check(status, "OpenDBF");
@@ -90,6 +93,7 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
     Check(status, "AddREC");
     db.AddNDX(index, status, Fit(companies[i].at("COMPANY"), static_cast<size_t>(company_width)),
               added);
+    if (unique && status == dbase::status::kDuplicateKey) continue;  // left out, as dBASE does
     Check(status, "AddNDX");
   }
   db.CloseDBF(table, status, 0);
@@ -100,7 +104,8 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
 
 std::vector<Company> ReadTable(const std::string& table_path) {
   pc::PosixFileSystem file_system;
-  dbase::Engine db(file_system, NoEnvironment);
+  pc::FixedClock clock;
+  dbase::Engine db(file_system, clock, NoEnvironment);
   int16_t table = 0, status = 0, type = 0, memo = 0, fields = 0, length = 0;
   db.OpenDBF(table, status, table_path, type, 0);
   Check(status, "OpenDBF");
@@ -125,7 +130,8 @@ std::vector<Company> ReadTable(const std::string& table_path) {
 
 std::vector<uint32_t> WalkIndex(const std::string& index_path) {
   pc::PosixFileSystem file_system;
-  dbase::Engine db(file_system, NoEnvironment);
+  pc::FixedClock clock;
+  dbase::Engine db(file_system, clock, NoEnvironment);
   int16_t index = 0, status = 0, type = 0, unique = 0, key_length = 0, numeric = 0;
   std::string expression, key;
   db.OpenNDX(index, status, index_path, type, unique, expression, key_length, numeric, 0);

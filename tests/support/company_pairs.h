@@ -21,7 +21,8 @@ std::string FirmName(int n);
 std::vector<Company> Firms(int from, int to);
 
 // Writes a table of the layout and a COMPANY index of the given key width over it, the
-// records in the order given. Entries of records marked deleted stay in the index.
+// records in the order given. Entries of records marked deleted stay in the index; a
+// unique index leaves out later records of a company it has.
 void WritePair(const std::string& table_path, const std::string& index_path, const Layout& layout,
                const std::vector<Company>& companies, bool unique = true,
                const std::vector<size_t>& deleted = {});

@@ -6,16 +6,20 @@
 #include "dbase/engine.h"
 #include "dbase/status.h"
 #include "pc/dos/posix_file_system.h"
+#include "pc/testing/fault_injecting_file_system.h"
+#include "pc/testing/fixed_clock.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {
 
 using Env = std::map<std::string, std::string>;
 
-// A directory, real files and an engine with an environment of the test's choosing.
+// A directory, real files (behind a layer that can make a chosen call fail), a clock and
+// an engine with an environment of the test's choosing.
 struct DbWorld {
   explicit DbWorld(Env env = {})
-      : environment(std::move(env)), engine(file_system, [this](const char* name) -> const char* {
+      : environment(std::move(env)),
+        engine(file_system, clock, [this](const char* name) -> const char* {
           auto it = environment.find(name);
           return it == environment.end() ? nullptr : it->second.c_str();
         }) {}
@@ -74,7 +78,9 @@ struct DbWorld {
 
   TempDir dir;
   std::map<std::string, std::string> environment;
-  pc::PosixFileSystem file_system;
+  pc::PosixFileSystem posix;
+  pc::FaultInjectingFileSystem file_system{posix};
+  pc::FixedClock clock;
   dbase::Engine engine;
 };
 
