@@ -54,4 +54,10 @@ void PlainBackend::Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keybo
   }
 }
 
+void PlainBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
+  PrintIfChanged(screen);
+  std::fflush(output_);
+  outside();
+}
+
 }  // namespace jb::pc

@@ -22,6 +22,8 @@ class PlainBackend : public Backend {
   void Pump(Keyboard&) override {}
   void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) override;
   void Finish(const TextBuffer& screen) override { PrintIfChanged(screen); }
+  // The other program shares standard input and output, after the screen as it stands.
+  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
 
  private:
   void PrintIfChanged(const TextBuffer& screen);
