@@ -20,16 +20,6 @@ std::string Fill(size_t n) {
 const pc::Key kLeft{0, 75}, kRight{0, 77}, kUp{0, 72}, kDown{0, 80}, kHome{0, 71}, kEnd{0, 79},
     kTab{9, 0}, kEnter{13, 0}, kBackspace{8, 0}, kEsc{27, 0};
 
-std::vector<pc::Key> Typed(const std::string& characters) {
-  std::vector<pc::Key> keys;
-  for (char c : characters) keys.push_back({static_cast<uint8_t>(c), 0});
-  return keys;
-}
-std::vector<pc::Key> operator+(std::vector<pc::Key> a, const std::vector<pc::Key>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 void Press(LibraryPc& pc, const std::vector<pc::Key>& keys) {
   for (const pc::Key& key : keys) pc.backend.ScheduleAfter(0, key);
 }
@@ -251,7 +241,8 @@ struct WatchedPc {
   pc::Machine machine{backend, pc::ColourTerminalAdapter()};
   console::Console con{machine};
   console::Display display{machine};
-  library::ScreenLibrary lib{con, display};
+  LibraryDos dos;
+  library::ScreenLibrary lib{con, display, dos.services};
 };
 
 std::vector<std::string> RunWatched(WatchedPc& pc, std::vector<std::string> values) {

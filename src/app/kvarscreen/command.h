@@ -48,11 +48,13 @@ struct Command {
 const std::vector<Command>& Commands();
 
 // The commands of the routines that show a screen or wait, of those that turn times
-// and dates into texts, of the colour chooser and its routines, and of the selection
-// list, the key codes, the form and the field splitter.
+// and dates into texts, of the colour chooser and its routines, of the selection list,
+// the key codes, the form and the field splitter, and of those that reach files, the
+// printer and other programs.
 std::vector<Command> ScreenCommands();
 std::vector<Command> TextCommands();
 std::vector<Command> ColourCommands();
 std::vector<Command> EntryCommands();
+std::vector<Command> DosCommands();
 
 }  // namespace jb::kvarscreen

@@ -28,7 +28,7 @@ std::vector<std::string> Output::ShownLines() const {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = [] {
     std::vector<Command> all = ScreenCommands();
-    for (const auto& more : {ColourCommands(), EntryCommands(), TextCommands()}) {
+    for (const auto& more : {ColourCommands(), EntryCommands(), DosCommands(), TextCommands()}) {
       for (const Command& c : more) all.push_back(c);
     }
     return all;

@@ -8,18 +8,34 @@ namespace jb::pc {
 
 KeyByKeyInput::KeyByKeyInput(int fd) : fd_(fd) {
   if (!isatty(fd) || tcgetattr(fd, &saved_) != 0) return;
-  termios keys = saved_;
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  keys.c_cc[VMIN] = 1;
-  keys.c_cc[VTIME] = 0;
+  keys_ = saved_;
+  keys_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  keys_.c_cc[VMIN] = 1;
+  keys_.c_cc[VTIME] = 0;
   // TCSANOW keeps what was typed ahead: it is read as keys.
-  changed_ = tcsetattr(fd, TCSANOW, &keys) == 0;
+  changed_ = tcsetattr(fd, TCSANOW, &keys_) == 0;
 }
 
 KeyByKeyInput::~KeyByKeyInput() {
-  if (!changed_) return;
-  while (tcsetattr(fd_, TCSANOW, &saved_) != 0 && errno == EINTR) {
+  if (changed_) Set(saved_);
+}
+
+void KeyByKeyInput::Set(const termios& settings) {
+  while (tcsetattr(fd_, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
+}
+
+void KeyByKeyInput::Lend(const std::function<void()>& outside) {
+  if (!changed_) {
+    outside();
+    return;
+  }
+  Set(saved_);
+  struct Again {
+    KeyByKeyInput& input;
+    ~Again() { input.Set(input.keys_); }
+  } again{*this};
+  outside();
 }
 
 }  // namespace jb::pc

@@ -2,6 +2,8 @@
 
 #include <termios.h>
 
+#include <functional>
+
 namespace jb::pc {
 
 // A terminal on the given descriptor set to hand over each byte as it is typed
@@ -14,10 +16,17 @@ class KeyByKeyInput {
   KeyByKeyInput(const KeyByKeyInput&) = delete;
   KeyByKeyInput& operator=(const KeyByKeyInput&) = delete;
 
+  // Another program gets the terminal in its settings as they were while `outside` runs;
+  // key by key again afterwards, however it ends.
+  void Lend(const std::function<void()>& outside);
+
  private:
+  void Set(const termios& settings);
+
   int fd_;
   bool changed_ = false;
   termios saved_{};
+  termios keys_{};
 };
 
 }  // namespace jb::pc

@@ -88,4 +88,9 @@ void PlainBackend::Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keybo
   }
 }
 
+void PlainBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
+  PrintIfChanged(screen);
+  input_mode_.Lend(outside);
+}
+
 }  // namespace jb::pc

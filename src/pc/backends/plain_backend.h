@@ -37,6 +37,8 @@ class PlainBackend : public Backend {
     if (signal_pace_.Due()) signals_.Check();
   }
   void Finish(const TextBuffer& screen) override { PrintIfChanged(screen); }
+  // The other program shares standard input and output, after the screen as it stands.
+  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
 
  private:
   void PrintIfChanged(const TextBuffer& screen);

@@ -34,6 +34,9 @@ class TerminalBackend : public Backend {
   void ScreenChanged(const TextBuffer& screen) override;
   void Speaker(bool on, unsigned divisor) override;
   void Finish(const TextBuffer& screen) override;
+  // In terminal_outside.cpp: curses steps aside, the screen's rows above the cursor are
+  // printed on the normal screen, and Ctrl-C and Ctrl-\ go to the other program only.
+  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
 
  private:
   void Draw(const TextBuffer& screen);
@@ -43,6 +46,7 @@ class TerminalBackend : public Backend {
   bool ScreenInView() const;
   void Restore();
   void ReprintLastScreen();
+  void TakeBack();
 
   StopSignals signals_;
   std::array<Glyph, 256> glyphs_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "pc/machine/keyboard.h"
 #include "pc/machine/text_buffer.h"
@@ -41,6 +42,14 @@ class Backend : public ScreenWatcher {
   virtual void SpeakerPitch(unsigned /*divisor*/) {}
   // The program is ending: leave the last screen in view.
   virtual void Finish(const TextBuffer&) {}
+
+  // Another program (a shell, a copy program) gets the terminal while `outside` runs:
+  // the screen as it stands stays in view, the cursor where the screen has it, in the
+  // terminal's modes as the user had them. Afterwards the display is the program's
+  // again, redrawn in full, however `outside` ends.
+  virtual void RunOutside(const TextBuffer& /*screen*/, const std::function<void()>& outside) {
+    outside();
+  }
 };
 
 }  // namespace jb::pc

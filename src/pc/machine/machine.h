@@ -49,6 +49,8 @@ class Machine {
   void SetAdapter(const AdapterIdentity& adapter) { adapter_ = adapter; }
   // The program ends: the last screen stays in view.
   void Finish() { backend_.Finish(screen_); }
+  // Lends the terminal to another program while `outside` runs (Backend::RunOutside).
+  void RunOutside(const std::function<void()>& outside) { backend_.RunOutside(screen_, outside); }
 
   // Reads of the status ports, counted so tests can see whether hardware was touched.
   uint64_t status_port_reads = 0;

@@ -58,7 +58,14 @@ class ScreenWatcher {
 class TextBuffer {
  public:
   explicit TextBuffer(ScreenWatcher* watcher = nullptr) : watcher_(watcher) {}
-  TextBuffer(const TextBuffer&) = delete;
+  // A copy is a picture of the screen as it stood: it tells no watcher of its changes.
+  TextBuffer(const TextBuffer& other)
+      : watcher_(nullptr),
+        cells_(other.cells_),
+        cursor_row_(other.cursor_row_),
+        cursor_column_(other.cursor_column_),
+        cursor_shown_(other.cursor_shown_),
+        version_(other.version_) {}
   TextBuffer& operator=(const TextBuffer&) = delete;
 
   const CellGrid& Cells() const { return cells_; }

@@ -35,6 +35,8 @@ class TestBackend : public Backend {
 
   uint64_t ElapsedTicks() const { return elapsed_; }
   const std::vector<ToneEvent>& Tones() const { return tones_; }
+  // The screen as it stood each time another program was given the terminal.
+  const std::vector<TextBuffer>& HandedOver() const { return handed_over_; }
   uint64_t idle_calls = 0;
   uint64_t screen_notices = 0;  // text memory's notices, one for every 64 changes
 
@@ -54,6 +56,10 @@ class TestBackend : public Backend {
   void ScreenChanged(const TextBuffer&) override { ++screen_notices; }
   void Speaker(bool on, unsigned divisor) override;
   void SpeakerPitch(unsigned divisor) override;
+  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override {
+    handed_over_.push_back(screen);
+    outside();
+  }
 
  private:
   int64_t TicksSinceFirstMidnight() const { return start_ + static_cast<int64_t>(elapsed_); }
@@ -65,6 +71,7 @@ class TestBackend : public Backend {
   uint64_t elapsed_ = 0;
   std::multimap<uint64_t, Key> scheduled_;
   std::vector<ToneEvent> tones_;
+  std::vector<TextBuffer> handed_over_;
   bool sounding_ = false;
   LocalDateTime first_day_;
 };
