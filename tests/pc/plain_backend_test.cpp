@@ -1,7 +1,9 @@
 #include "pc/backends/plain_backend.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,6 +64,31 @@ TEST(PlainBackend, AClosedOutputLosesOnlyThePicture) {
   EXPECT_EQ(now.sa_handler, SIG_DFL) << "given back as it was";
   std::fclose(output);
   close(input);
+}
+
+TEST(PlainBackend, ATerminalIsReadKeyByKeyAndLentAndGivenBackAsItWas) {
+  int master = -1, terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  const auto canonical = [terminal] {
+    termios now{};
+    tcgetattr(terminal, &now);
+    return (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0;
+  };
+  ASSERT_TRUE(canonical());
+  std::FILE* output = std::tmpfile();
+  {
+    PlainBackend plain(terminal, output, false);
+    Machine machine(plain, MonochromeTerminalAdapter());
+    EXPECT_FALSE(canonical()) << "each byte as it is typed, no echo";
+    bool lent_as_it_was = false;
+    machine.RunOutside([&] { lent_as_it_was = canonical(); });
+    EXPECT_TRUE(lent_as_it_was) << "another program gets the user's settings";
+    EXPECT_FALSE(canonical()) << "and key by key again afterwards";
+  }
+  EXPECT_TRUE(canonical()) << "given back at the end";
+  std::fclose(output);
+  close(terminal);
+  close(master);
 }
 
 }  // namespace
