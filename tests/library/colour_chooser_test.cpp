@@ -205,7 +205,7 @@ TEST(PrintKeepColors, WritesEachCharacterInTheColoursOfItsCellBlinkIncluded) {
     EXPECT_EQ(pc.AttributeAt(7, 20 + i), attributes[i]) << "column " << 20 + i;
   }
   EXPECT_EQ(pc.con.Attribute(), 0x2F) << "the chooser's colours again";
-  EXPECT_FALSE(pc.machine.Screen().cursor_shown) << "the cursor was hidden to write";
+  EXPECT_FALSE(pc.machine.Screen().CursorShown()) << "the cursor was hidden to write";
 }
 
 TEST(PrintKeepColors, StopsAtColumn80) {

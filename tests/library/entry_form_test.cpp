@@ -51,7 +51,7 @@ TEST(EntryForm, OneFieldShowsOnlyTheEscLineAndEnterEndsIt) {
   EXPECT_EQ(pc.ColumnOf(22, "Press ESC when done."), 30);
   EXPECT_EQ(pc.ColumnOf(22, "RETURN"), 0);
   EXPECT_EQ(pc.RawRow(6).substr(2, 77), "Field 1" + std::string(39, '.') + "c:" + Fill(28) + " ");
-  EXPECT_FALSE(pc.machine.Screen().cursor_shown) << "the underscore is the cursor";
+  EXPECT_FALSE(pc.machine.Screen().CursorShown()) << "the underscore is the cursor";
 
   LibraryPc ended;
   const auto values = RunForm(ended, {"  c: "}, {kEnter});
@@ -60,7 +60,7 @@ TEST(EntryForm, OneFieldShowsOnlyTheEscLineAndEnterEndsIt) {
   EXPECT_EQ(ended.RawRow(22).substr(1, 78), std::string(78, ' '));
   EXPECT_EQ(ended.RawRow(6).substr(48, 30), "c:" + std::string(28, ' '))
       << "Enter blanked the fill";
-  EXPECT_TRUE(ended.machine.Screen().cursor_shown);
+  EXPECT_TRUE(ended.machine.Screen().CursorShown());
   EXPECT_EQ(ended.con.Row(), 25);
   EXPECT_EQ(ended.con.Column(), 1);
   EXPECT_EQ(ended.backend.ElapsedTicks(), 0u) << "no blink before a key that waits";

@@ -153,8 +153,8 @@ TEST(DosShell, TheNoticeIsFramedAndTheShellStartsAtRow8) {
   EXPECT_EQ(pc.Recorded(), Runs{{}}) << "the shell, with no arguments";
   ASSERT_EQ(pc.backend.HandedOver().size(), 1u);
   const pc::TextBuffer& lent = pc.backend.HandedOver().front();
-  EXPECT_EQ(lent.cursor_row, 8);
-  EXPECT_EQ(lent.cursor_column, 1);
+  EXPECT_EQ(lent.CursorRow(), 8);
+  EXPECT_EQ(lent.CursorColumn(), 1);
   std::string double_line;
   for (int i = 0; i < 78; ++i) double_line += "═";
   EXPECT_EQ(pc::RowAsUtf8(lent, 1), "╔" + double_line + "╗");

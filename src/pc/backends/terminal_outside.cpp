@@ -25,13 +25,13 @@ void ShowUpToCursor(const TextBuffer& screen, int width) {
     putp(clear);
   }
   const auto shown = static_cast<size_t>(std::clamp(width, 1, kColumns));
-  const int cursor_row = std::clamp(screen.cursor_row, 1, kRows);
+  const int cursor_row = std::clamp(screen.CursorRow(), 1, kRows);
   std::string out;
   for (int row = 1; row <= cursor_row; ++row) {
     std::string text = screen.RowText(row).substr(0, shown);
     if (row == cursor_row) {
       text.resize(
-          std::min(text.size(), static_cast<size_t>(std::max(screen.cursor_column - 1, 0))));
+          std::min(text.size(), static_cast<size_t>(std::max(screen.CursorColumn() - 1, 0))));
     } else {
       text.erase(text.find_last_not_of(' ') + 1);
     }

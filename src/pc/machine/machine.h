@@ -13,15 +13,12 @@ namespace jb::pc {
 // BIOS data bytes, ports and video BIOS. Time and input come from the backend.
 class Machine {
  public:
-  Machine(Backend& backend, AdapterIdentity adapter) : backend_(backend), adapter_(adapter) {}
+  Machine(Backend& backend, AdapterIdentity adapter)
+      : backend_(backend), adapter_(adapter), screen_(&backend) {}
 
+  // Text memory; every write through it reaches the backend.
   TextBuffer& Screen() { return screen_; }
   const TextBuffer& Screen() const { return screen_; }
-  // Whoever writes text memory says so, so the display can follow.
-  void ScreenWritten() {
-    ++screen_.version;
-    backend_.ScreenChanged(screen_);
-  }
 
   // The next key from the keyboard buffer, without waiting.
   bool ReadKey(Key& key);

@@ -1,5 +1,6 @@
 #include "screen/console/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +9,12 @@ namespace jb::console {
 namespace {
 
 std::string IntegerText(int64_t value) {
-  const std::string digits = std::to_string(value < 0 ? -value : value);
-  return (value < 0 ? "-" : " ") + digits;
+  // Built in place: a merge shows a record number for every record it reads.
+  char text[24];
+  text[0] = value < 0 ? '-' : ' ';
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  return std::string(text, std::to_chars(text + 1, text + sizeof text, magnitude).ptr);
 }
 
 std::string RealText(double value, int significant, char exponent_letter) {
