@@ -35,15 +35,6 @@ Call StatusRow(const Arguments& a, StatusRoutine routine, bool reply_in_every_mo
   };
 }
 
-Call AnyKeyOrEsc(const Arguments& a) {
-  if (!a.empty()) return {};
-  return [](ScreenLibrary& lib, Output& out) {
-    int16_t reply = 0;
-    library::AnyKeyOrEsc(lib, reply);
-    out.Number("reply", reply);
-  };
-}
-
 Call TitleBlock(const Arguments& a) {
   int16_t at_bottom = 0;
   if (a.size() != 4 || !ReadInteger(a[0], at_bottom)) return {};
@@ -77,7 +68,8 @@ std::vector<Command> ScreenCommands() {
        [](const Arguments& a) { return StatusRow(a, library::StatusMessage, false); }},
       {"status-prompt", "MODE TEXT", "StatusPrompt", "reply", true,
        [](const Arguments& a) { return StatusRow(a, library::StatusPrompt, true); }},
-      {"any-key-or-esc", "", "AnyKeyOrEsc", "reply", true, AnyKeyOrEsc},
+      {"any-key-or-esc", "", "AnyKeyOrEsc", "reply", true,
+       [](const Arguments& a) { return NoArguments(a, library::AnyKeyOrEsc, "reply"); }},
       {"title-block", "AT-BOTTOM LINE1 LINE2 LINE3", "TitleBlock", "nothing", true, TitleBlock},
       {"tune", "N", "PlayTune", "nothing", true, Tune},
       {"fatal-error", "N [DOS-VERSION]", "FatalError", "nothing", true, FatalError},
