@@ -64,7 +64,7 @@ Call FatalError(const Arguments& a) {
 std::vector<Command> ScreenCommands() {
   return {
       {"menu", "TITLE [ITEM...]", "ItemMenu", "choice", true, Menu},
-      {"status-message", "MODE TEXT", "StatusMessage", "reply (modes 1 and 2)", true,
+      {"status-message", "MODE TEXT", "StatusMessage", "reply (modes 1, 2)", true,
        [](const Arguments& a) { return StatusRow(a, library::StatusMessage, false); }},
       {"status-prompt", "MODE TEXT", "StatusPrompt", "reply", true,
        [](const Arguments& a) { return StatusRow(a, library::StatusPrompt, true); }},

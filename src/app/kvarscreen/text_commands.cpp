@@ -53,7 +53,7 @@ std::vector<Command> TextCommands() {
   return {
       {"clock", "", "ClockText", "text", false,
        [](const Arguments& a) { return NoArguments(a, library::ClockText, "text"); }},
-      {"date-text", "MODE DATE [MODE DATE...]", "DateText, once a pair", "text for each", false,
+      {"date-text", "MODE DATE [MODE DATE...]", "DateText per pair", "a text each", false,
        DateText},
       {"short-date", "YYMMDD", "ShortDate", "text", false, ShortDate},
       {"date-time", "", "DateTimeText", "text", false,
