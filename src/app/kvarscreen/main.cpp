@@ -21,8 +21,8 @@ namespace {
 using namespace jb;
 using kvarscreen::Command;
 
+// Beside joinbase's statuses (app/exit_status.h).
 constexpr int kExitRunTimeError = 3;
-constexpr int kExitUsage = 64;
 constexpr int kExitOutputFailed = 74;
 
 // A command's lines of the help: its synopsis, and from column 41 what it runs and
@@ -88,7 +88,7 @@ void PrintHelp() {
 
 int Usage(const std::string& complaint) {
   std::fprintf(stderr, "kvarscreen: %s\nTry 'kvarscreen --help'.\n", complaint.c_str());
-  return kExitUsage;
+  return app::kExitUsage;
 }
 
 // One call on a PC of its own. Routines that take the screen get the display started
