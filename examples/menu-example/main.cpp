@@ -24,8 +24,8 @@ int main() {
       int16_t reply = 0;
       const std::string picked = choice >= 0 ? fruit[static_cast<size_t>(choice)] : "nothing";
       jb::screen::ShowMessage(pc.con, "You picked|" + picked, 1, reply);
-    } catch (const jb::pc::ProgramEnd&) {
-      end = 5;  // input ended, or a signal
+    } catch (const jb::pc::ProgramEnd& e) {
+      end = e.reason == jb::pc::EndReason::Interrupted ? 130 : 5;  // a signal, or input ended
     }
     pc.machine.Finish();
     return end;

@@ -48,6 +48,11 @@ struct LibraryPc : TestPc {
   LibraryDos dos;
   library::ScreenLibrary lib{con, display, dos.services};
 
+  // Keys pressed one after another, each there as soon as a wait looks for it.
+  void Press(const std::vector<pc::Key>& keys) {
+    for (const pc::Key& key : keys) backend.ScheduleAfter(0, key);
+  }
+
   // What the speaker played: each note's timer divisor and its length in ticks.
   std::vector<std::pair<unsigned, uint64_t>> Notes() const {
     std::vector<std::pair<unsigned, uint64_t>> notes;

@@ -24,9 +24,6 @@ struct OutsidePc : LibraryPc {
   ScopedEnvironment diskdup{"KVARNIX_DISKDUP", StandInPath()};
   ScopedEnvironment shell{"SHELL", StandInPath()};
 
-  void Press(const std::vector<pc::Key>& keys) {
-    for (const pc::Key& key : keys) backend.ScheduleAfter(0, key);
-  }
   Runs Recorded() const { return StandInRuns(dir / "record"); }
 };
 

@@ -22,13 +22,17 @@ constexpr int kBoundMilliseconds = 30000;
 }  // namespace
 
 TerminalSession::TerminalSession(const std::string& directory,
-                                 const std::vector<std::string>& environment, int rows,
-                                 int columns) {
+                                 const std::vector<std::string>& environment, int rows, int columns,
+                                 const std::vector<std::string>& command) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   int ended[2];
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0 || pipe(ended) != 0) return;
+  const std::string program = std::string(JB_BINARY_DIR) + "/" + command.front();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (size_t i = 1; i < command.size(); ++i) argv.push_back(const_cast<char*>(command[i].c_str()));
+  argv.push_back(nullptr);
   pid_ = fork();
   if (pid_ == 0) {
     close(master_);
@@ -36,8 +40,7 @@ TerminalSession::TerminalSession(const std::string& directory,
     // ended[1] stays open in the program until it exits.
     if (login_tty(slave_) != 0 || chdir(directory.c_str()) != 0) _exit(126);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-    const std::string program = std::string(JB_BINARY_DIR) + "/joinbase";
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(ended[1]);

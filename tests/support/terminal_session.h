@@ -8,13 +8,14 @@
 
 namespace jb::test {
 
-// The real joinbase on a pseudo-terminal of its own, as a user in a terminal window runs
-// it: keys typed, the window resized, signals sent, every byte it writes kept. Waits are
-// for output, never for time; a bound of half a minute only turns a hang into a failure.
+// A real program of the build (joinbase unless the command names another, with its
+// arguments) on a pseudo-terminal of its own, as a user in a terminal window runs it:
+// keys typed, the window resized, signals sent, every byte it writes kept. Waits are for
+// output, never for time; a bound of half a minute only turns a hang into a failure.
 class TerminalSession {
  public:
   TerminalSession(const std::string& directory, const std::vector<std::string>& environment,
-                  int rows, int columns);
+                  int rows, int columns, const std::vector<std::string>& command = {"joinbase"});
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ struct Command {
   // The call for these arguments; an empty one when they are not what the command takes.
   Call (*prepare)(const Arguments& arguments);
 };
+
+// The calls of routines that take no arguments (an empty one when arguments are given):
+// one that gives nothing, and those that give a number or a text, printed as `name`.
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&));
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&, int16_t&),
+                 const char* name);
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&, std::string&),
+                 const char* name);
 
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();

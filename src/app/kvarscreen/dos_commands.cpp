@@ -13,11 +13,6 @@ namespace {
 
 using library::ScreenLibrary;
 
-Call Backup(const Arguments& a) {
-  if (!a.empty()) return {};
-  return [](ScreenLibrary& lib, Output&) { library::BackupCopyMenu(lib); };
-}
-
 // FILE [TITLE [LINE]]: the file opened as number 1, its lines before LINE read past.
 Call View(const Arguments& a) {
   int16_t first_line = 1;
@@ -31,15 +26,6 @@ Call View(const Arguments& a) {
       library::LineInput(lib, 1, passed);
     }
     library::ShowTextFile(lib, title);
-  };
-}
-
-Call CheckDataFiles(const Arguments& a) {
-  if (!a.empty()) return {};
-  return [](ScreenLibrary& lib, Output& out) {
-    int16_t available = 0;
-    library::CheckDataFiles(lib, available);
-    out.Number("available", available);
   };
 }
 
@@ -58,20 +44,18 @@ Call Print(const Arguments& a) {
   };
 }
 
-Call Shell(const Arguments& a) {
-  if (!a.empty()) return {};
-  return [](ScreenLibrary& lib, Output&) { library::DosShell(lib); };
-}
-
 }  // namespace
 
 std::vector<Command> DosCommands() {
   return {
-      {"backup", "", "BackupCopyMenu", "nothing", true, Backup},
+      {"backup", "", "BackupCopyMenu", "nothing", true,
+       [](const Arguments& a) { return NoArguments(a, library::BackupCopyMenu); }},
       {"view", "FILE [TITLE [LINE]]", "ShowTextFile from LINE", "nothing", true, View},
-      {"check-data-files", "", "CheckDataFiles here", "available", false, CheckDataFiles},
+      {"check-data-files", "", "CheckDataFiles here", "available", false,
+       [](const Arguments& a) { return NoArguments(a, library::CheckDataFiles, "available"); }},
       {"print", "[TEXT...]", "PreparePrinter, TEXT lines", "reply", true, Print},
-      {"shell", "", "DosShell", "nothing", true, Shell},
+      {"shell", "", "DosShell", "nothing", true,
+       [](const Arguments& a) { return NoArguments(a, library::DosShell); }},
   };
 }
 

@@ -86,9 +86,7 @@ void DataFiles(ScreenLibrary& lib) {
   if (reply != 1) return;
   int16_t available = 0;
   library::CheckDataFiles(lib, available);
-  Output out;
-  out.Number("available", available);
-  ShowResults(lib, "CheckDataFiles gave", out);
+  ShowResult(lib, "CheckDataFiles", "available", available);
 }
 
 void SamplePage(ScreenLibrary& lib) {
@@ -110,9 +108,7 @@ void SamplePage(ScreenLibrary& lib) {
       throw;
     }
   }
-  Output out;
-  out.Number("reply", reply);
-  ShowResults(lib, "PreparePrinter gave", out);
+  ShowResult(lib, "PreparePrinter", "reply", reply);
 }
 
 }  // namespace

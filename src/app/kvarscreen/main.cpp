@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,30 @@ namespace {
 using namespace jb;
 using kvarscreen::Command;
 
+// Beside joinbase's statuses (app/exit_status.h).
 constexpr int kExitRunTimeError = 3;
-constexpr int kExitUsage = 64;
 constexpr int kExitOutputFailed = 74;
+
+// A command's lines of the help: its synopsis, and from column 41 what it runs and
+// prints, on lines of at most 80 columns.
+std::string HelpLines(const Command& c) {
+  constexpr size_t kIndent = 40, kWidth = 80;
+  std::string out, line = std::string("  ") + c.name + (*c.arguments ? " " : "") + c.arguments;
+  if (line.size() >= kIndent) {
+    out = line + '\n';
+    line.clear();
+  }
+  line.resize(kIndent, ' ');
+  std::istringstream words(std::string(c.routine) + ", prints " + c.prints);
+  for (std::string word; words >> word;) {
+    if (line.size() > kIndent && line.size() + 1 + word.size() > kWidth) {
+      out += line + '\n';
+      line.assign(kIndent, ' ');
+    }
+    line += (line.size() > kIndent ? " " : "") + word;
+  }
+  return out + line + '\n';
+}
 
 void PrintHelp() {
   std::string help =
@@ -37,12 +59,7 @@ void PrintHelp() {
     help += screen ? "\nRoutines that show a screen or wait for keys:\n"
                    : "\nRoutines that leave the screen alone:\n";
     for (const Command& c : kvarscreen::Commands()) {
-      if (c.takes_screen != screen) continue;
-      std::string synopsis = std::string("  ") + c.name + (*c.arguments ? " " : "") + c.arguments;
-      const std::string what = std::string(c.routine) + ", prints " + c.prints;
-      help += synopsis.size() < 40 ? synopsis + std::string(40 - synopsis.size(), ' ') + what
-                                   : synopsis + "\n" + std::string(40, ' ') + what;
-      help += '\n';
+      if (c.takes_screen == screen) help += HelpLines(c);
     }
   }
   help +=
@@ -62,8 +79,8 @@ void PrintHelp() {
       "KVARNIX_LPT1, the file or device the printer is, appended to (else the spooler,\n"
       "lp); SHELL, the shell of shell (else /bin/sh).\n"
       "\n"
-      "Exit status: 0 done; 3 a file, the printer or a program could not be reached (the\n"
-      "error on standard error); 5 input ended while a key was awaited; 64 bad\n"
+      "Exit status: 0 done; 3 a file, the printer or a program could not be reached\n"
+      "(the error on standard error); 5 input ended while a key was awaited; 64 bad\n"
       "arguments; 70 internal error; 74 the results could not be written; 130\n"
       "interrupted.\n";
   std::fputs(help.c_str(), stdout);
@@ -71,7 +88,7 @@ void PrintHelp() {
 
 int Usage(const std::string& complaint) {
   std::fprintf(stderr, "kvarscreen: %s\nTry 'kvarscreen --help'.\n", complaint.c_str());
-  return kExitUsage;
+  return app::kExitUsage;
 }
 
 // One call on a PC of its own. Routines that take the screen get the display started

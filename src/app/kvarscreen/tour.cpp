@@ -14,6 +14,13 @@ void ShowResults(library::ScreenLibrary& lib, const std::string& heading, const 
   screen::ShowMessage(lib.con, text, 1, reply);
 }
 
+void ShowResult(library::ScreenLibrary& lib, const std::string& routine, const std::string& name,
+                int value) {
+  Output out;
+  out.Number(name, value);
+  ShowResults(lib, routine + " gave", out);
+}
+
 void Tour(library::ScreenLibrary& lib, Output&) {
   std::vector<TourStop> stops = ScreenStops();
   for (const auto& more : {ColourStops(), EntryStops(), DosStops(), TextStops()}) {

@@ -27,5 +27,8 @@ void Tour(library::ScreenLibrary& lib, Output& output);
 
 // The out-arguments of a call in a message box, until a key.
 void ShowResults(library::ScreenLibrary& lib, const std::string& heading, const Output& output);
+// A routine's one out-argument so, under the heading "ROUTINE gave".
+void ShowResult(library::ScreenLibrary& lib, const std::string& routine, const std::string& name,
+                int value);
 
 }  // namespace jb::kvarscreen

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -153,11 +154,13 @@ void TerminalBackend::ReprintLastScreen() {
   const bool paint = colours_ && Usable(set_fg) && Usable(set_bg) && Usable(reset);
   const bool reversible = Usable(reverse) && Usable(reset);
   const bool line_set = Usable(lines_on) && Usable(lines_off);
+  // Each row cut to the window's width: a narrower window would wrap it onto two lines.
+  const int width = std::clamp(COLS, 1, kColumns);
   std::string out;
   for (int row = 1; row <= kRows; ++row) {
     int painted = -1;  // the colours last set, as 16 * foreground + background
     bool in_lines = false;
-    for (int col = 1; col <= kColumns; ++col) {
+    for (int col = 1; col <= width; ++col) {
       const Cell& cell = shown_.At(row, col);
       const Glyph& glyph = glyphs_[cell.character];
       const bool block = glyph.kind == Glyph::Kind::FullBlock;

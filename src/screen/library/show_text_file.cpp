@@ -1,5 +1,7 @@
 #include "screen/library/show_text_file.h"
 
+#include <cmath>
+
 #include "screen/frame.h"
 #include "screen/key_waits.h"
 #include "screen/library/colour_chooser.h"
@@ -14,10 +16,7 @@ constexpr int16_t kPageLines = 22;
 
 // 40 - length / 2 taken to the nearest column, a half to the even one.
 int16_t TitleColumn(size_t length) {
-  const int twice = 80 - static_cast<int>(length);
-  int column = twice / 2;
-  if (twice % 2 != 0 && column % 2 != 0) ++column;
-  return static_cast<int16_t>(column);
+  return static_cast<int16_t>(std::nearbyint(40.0 - static_cast<double>(length) / 2.0));
 }
 
 }  // namespace
