@@ -8,6 +8,7 @@
 #include "merge/record_transfer.h"
 #include "merge/run_summary.h"
 #include "pc/dos/dos_name.h"
+#include "pc/machine/cp437.h"
 #include "screen/console/number_text.h"
 #include "screen/message_box.h"
 
@@ -94,8 +95,10 @@ void IndexCheck::NamedByNone(uint32_t record, const std::string& company) {
 }
 
 void IndexCheck::Mismatch(const std::string& finding) {
+  // The keys and companies in it are the file's bytes: as glyphs, never as controls.
   std::string plain = finding;
   std::replace(plain.begin(), plain.end(), '|', ' ');
+  plain = pc::Cp437ToUtf8(plain);
   m_.report.summary =
       Wrapped("joinbase: stopped: the index " + index_name_ + " does not match its table " +
               table_name_ + ": " + plain + ". Merging it would have left companies out.") +

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "pc/machine/cp437.h"
+
 namespace jb::merge {
 namespace {
 
@@ -121,8 +123,10 @@ std::string FileErrorInWords(int16_t code) {
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation) {
-  return Wrapped("joinbase: stopped on a database error while " + step + ": " + operation +
-                 " gave status " + std::to_string(status) + " (" + StatusInWords(status) + ").") +
+  // The operation may carry a field's value: the file's bytes, as glyphs.
+  return Wrapped("joinbase: stopped on a database error while " + step + ": " +
+                 pc::Cp437ToUtf8(operation) + " gave status " + std::to_string(status) + " (" +
+                 StatusInWords(status) + ").") +
          Wrapped("Your database was not changed. " + std::string(kNewTable) + " and " + kNewIndex +
                  " may be incomplete; the next run removes them and starts again.");
 }
