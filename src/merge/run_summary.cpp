@@ -48,6 +48,8 @@ std::string Wrapped(const std::string& text) {
 
 std::string StatusInWords(int16_t status) {
   switch (status) {
+    case 1:
+      return "the system reported an error that DOS has no name for";
     case 2:
       return "a file was not found";
     case 3:
@@ -75,15 +77,22 @@ std::string StatusInWords(int16_t status) {
       return "DBPOOL leaves too little memory for an index: raise it";
     case 101:
       return "DBHEAP leaves too little memory for a table: raise it";
+    case 102:
+      return "the file name is not valid";
+    case 112:
+      return "a record of the table is longer than 4096 bytes";
     case 113:
-      return "the index names a record that the table does not have: the index is damaged,"
-             " or belongs to another table; rebuild it with your dBASE program";
+      return "the index names a record that the table does not have: the table was cut"
+             " short, or the index is damaged or belongs to another table; rebuild the index"
+             " with your dBASE program";
     case 115:
       return "the file is not a dBASE table, or is damaged";
     case 119:
       return "the table lacks a field of the company directory";
     case 120:
       return "the file is not a dBASE index, or is damaged; rebuild it with your dBASE program";
+    case 121:
+      return "the index's key expression is longer than 100 characters";
     case 124:
       return "a company is in the index twice";
     case 125:
@@ -91,7 +100,7 @@ std::string StatusInWords(int16_t status) {
     case 127:
       return "the system refused memory";
     default:
-      return "see the status list of the README";
+      return "a status joinbase does not expect here";
   }
 }
 
@@ -141,8 +150,9 @@ std::string MergedSummary(const RunReport& report) {
   text += " and " + Count(report.supplied.added) + " added from the supplied " + kSuppliedTable;
   if (!report.supplied.found) {
     text += " (it was not found)";
+  } else if (const double present = report.supplied.entries - report.supplied.added; present == 0) {
+    text += "; none of its " + Count(report.supplied.entries) + " were in yours already";
   } else {
-    const double present = report.supplied.entries - report.supplied.added;
     text += "; " + Count(present) + " of its " + Count(report.supplied.entries) +
             " were in yours already (your records of them were kept)";
   }
