@@ -45,10 +45,11 @@ const char kHelp[] =
     "When the screen is given back, a few lines on standard error say what was done.\n"
     "\n"
     "Exit status: 0 merged or declined; 2 refused (a backup exists, a name is in the way,\n"
-    "or another joinbase works in this directory); 3 a database error was reported; 4 the\n"
-    "names could not be exchanged and were put back; 6 the names could not be exchanged\n"
-    "nor all put back (run joinbase again to finish); 5 input ended while a key was\n"
-    "awaited; 130 interrupted; 64 an unknown option; 70 internal error.\n";
+    "or another joinbase works in this directory), or an exchange left part-way offered\n"
+    "to be finished; 3 a database error was reported; 4 the names could not be exchanged\n"
+    "and were put back; 6 the names could not be exchanged nor all put back (run joinbase\n"
+    "again to finish); 5 input ended while a key was awaited; 130 interrupted; 64 an\n"
+    "unknown option; 70 internal error.\n";
 
 std::string CurrentDirectory() {
   char path[4096];
