@@ -14,12 +14,6 @@
 namespace jb::test {
 namespace {
 
-std::vector<Company> Firms(int from, int to) {
-  std::vector<Company> firms;
-  for (int n = from; n < to; ++n) firms.push_back(MakeCompany("FIRM " + std::to_string(n)));
-  return firms;
-}
-
 bool OnScreen(const MergeWorld& w, const std::string& text) {
   for (int row = 1; row <= 25; ++row) {
     if (w.pc.Row(row).find(text) != std::string::npos) return true;
