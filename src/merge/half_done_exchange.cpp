@@ -55,7 +55,7 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
     Refuse(m, found + "|The new database in them is damaged:|" + problem,
            "an earlier joinbase stopped part-way through replacing your database, and the new"
            " database it left is damaged (" +
-               problem + "). Nothing was changed: " + WhereThePairsAre(state) +
+               SummaryText(problem) + "). Nothing was changed: " + WhereThePairsAre(state) +
                ". To go back to your own database, give its files their names again" +
                (state.first_installation ? "" : " (KVARDB.DAT and KVARNDX.DAT)") +
                " and move the new ones out of this directory.");

@@ -1,5 +1,6 @@
 #include "merge/run_summary.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pc/machine/cp437.h"
@@ -44,6 +45,12 @@ std::string Wrapped(const std::string& text) {
     at = end + 1;
   }
   return out + line + "\n";
+}
+
+std::string SummaryText(const std::string& message) {
+  std::string text = message;
+  std::replace(text.begin(), text.end(), '|', ' ');
+  return pc::Cp437ToUtf8(text);
 }
 
 std::string StatusInWords(int16_t status) {
@@ -132,9 +139,9 @@ std::string FileErrorInWords(int16_t code) {
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation) {
-  // The operation may carry a field's value: the file's bytes, as glyphs.
+  // The operation may carry a field's value.
   return Wrapped("joinbase: stopped on a database error while " + step + ": " +
-                 pc::Cp437ToUtf8(operation) + " gave status " + std::to_string(status) + " (" +
+                 SummaryText(operation) + " gave status " + std::to_string(status) + " (" +
                  StatusInWords(status) + ").") +
          Wrapped("Your database was not changed. " + std::string(kNewTable) + " and " + kNewIndex +
                  " may be incomplete; the next run removes them and starts again.");

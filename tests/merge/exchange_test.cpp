@@ -136,7 +136,14 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
        [](const std::string& table, const std::string&) {
          std::filesystem::resize_file(table, 545 + 2 * 330);
        },
-       "does not match"},
+       "An entry names record 3; the table holds 2"},
+      {"a byte of a company changed",
+       [](const std::string& table, const std::string&) {
+         std::string bytes = TempDir::ReadFile(table);
+         bytes[545 + 330 + 1 + 7] = 'X';  // record 2's COMPANY
+         std::ofstream(table, std::ios::binary) << bytes;
+       },
+       "The entry for record 2 has the key FIRM 00"},
       {"index page damaged",
        [](const std::string&, const std::string& index) {
          std::string bytes = TempDir::ReadFile(index);
@@ -149,7 +156,7 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
          WritePair("OTHER.DBF", index + ".tmp", CurrentLayout(), Firms(10, 16));
          std::filesystem::rename(index + ".tmp", index);
        },
-       "KVARNDX.NEW does not match"},
+       "The entry for record 1 has the key FIRM 010"},
   };
   for (const HalfDone& state : kHalfDone) {
     for (const auto& damage : damages) {
@@ -163,6 +170,8 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
       EXPECT_EQ(DirectoryContents(), before) << state.what << ", " << damage.what;
       EXPECT_TRUE(OnScreen(w, "The new database in them is damaged:")) << damage.what;
       EXPECT_TRUE(OnScreen(w, damage.found)) << state.what << ", " << damage.what;
+      EXPECT_TRUE(Said(w, "the new database it left is damaged (")) << w.context.report.summary;
+      EXPECT_TRUE(Said(w, damage.found)) << w.context.report.summary;
       EXPECT_FALSE(OnScreen(w, "Finish replacing")) << damage.what;
     }
   }
