@@ -78,12 +78,10 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
       if (const int16_t error = m.file_routines.FileError; error != 0) {
         const std::string failure = RenameFailed(r, error);
         m.report.summary = HalfDoneSummary("finishing the exchange stopped: " + failure, now);
-        screen::ShowMessage(m.con,
-                            failure +
-                                "||The exchange is still part-way; nothing is lost.|Start "
-                                "JOINBASE again to finish it",
-                            1, reply);
-        throw RunEnd{Outcome::NotRestored};
+        EndRun(m, Outcome::NotRestored,
+               failure +
+                   "||The exchange is still part-way; nothing is lost.|Start JOINBASE again to "
+                   "finish it");
       }
     }
     const bool synced = SyncNames(m);

@@ -8,7 +8,6 @@
 #include "merge/run_summary.h"
 #include "pc/dos/dos_name.h"
 #include "screen/console/number_text.h"
-#include "screen/message_box.h"
 
 namespace jb::merge {
 namespace {
@@ -102,10 +101,8 @@ void IndexCheck::Mismatch(const std::string& finding) {
       Wrapped("Your database was not changed. Have " + index_name_ +
               " rebuilt by the program that keeps the database, then run joinbase again. " +
               kNewTable + " and " + kNewIndex + " may be incomplete; the next run removes them.");
-  int16_t reply = 0;
-  screen::ShowMessage(
-      m_.con, "Index " + index_name_ + " does not match " + table_name_ + "||" + finding, 1, reply);
-  throw RunEnd{Outcome::DatabaseError};
+  EndRun(m_, Outcome::DatabaseError,
+         "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
 }
 
 }  // namespace jb::merge

@@ -110,9 +110,7 @@ void MergeRun::GivePermissions() {
     const std::string failure = std::string("Giving ") + fresh + " the permissions of " + user +
                                 " failed (" + std::strerror(err) + ")";
     m_.report.summary = ExchangeFailedSummary(failure, ExchangeState{});
-    screen::ShowMessage(m_.con, failure + "||Your database was not replaced; it is as it was", 1,
-                        Reply);
-    throw RunEnd{Outcome::NotReplaced};
+    EndRun(m_, Outcome::NotReplaced, failure + "||Your database was not replaced; it is as it was");
   }
 }
 
@@ -151,15 +149,12 @@ void MergeRun::ExchangeNames() {
     const ExchangeState left{done.empty() ? 0 : done.back() + 1, first_installation};
     m_.report.summary =
         ExchangeFailedSummary(failure + (done.empty() ? "" : ", and " + undo_failure), left);
-    screen::ShowMessage(
-        m_.con,
-        failure + (done.empty() ? "||Your database was not replaced; it is as it was"
-                                : "|and " + undo_failure +
-                                      "||Your database could not be put back as "
-                                      "it was.|Nothing is lost: start JOINBASE "
-                                      "again to finish the exchange"),
-        1, Reply);
-    throw RunEnd{done.empty() ? Outcome::NotReplaced : Outcome::NotRestored};
+    EndRun(m_, done.empty() ? Outcome::NotReplaced : Outcome::NotRestored,
+           failure + (done.empty() ? "||Your database was not replaced; it is as it was"
+                                   : "|and " + undo_failure +
+                                         "||Your database could not be put back as "
+                                         "it was.|Nothing is lost: start JOINBASE "
+                                         "again to finish the exchange"));
   }
 }
 

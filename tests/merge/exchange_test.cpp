@@ -204,11 +204,12 @@ struct RenameRefusingFiles : pc::PosixFileSystem {
 
 // The merge of a world, with its renames going through such a file system.
 struct RenameRefusingMerge {
-  RenameRefusingMerge(MergeWorld& w, std::multiset<std::string> refused_names) {
+  RenameRefusingMerge(MergeWorld& w, std::multiset<std::string> refused_names,
+                      const std::string& keys = "y ") {
     file_system.refused = std::move(refused_names);
     WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
     WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
-    w.pc.backend.TypeAfter(1000, "y ");
+    w.pc.backend.TypeAfter(1000, keys);
   }
   RenameRefusingFiles file_system;
   pc::Dos dos{file_system};
@@ -261,6 +262,24 @@ TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
   EXPECT_EQ(ReadTable("KVARDB.DAT").size(), 6u);
   EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
   EXPECT_FALSE(w.dir.Exists("KVARNDX.NEW"));
+}
+
+// Input that ends at the failure's last key (`printf y | joinbase`) leaves the run's end
+// as it was decided: main gives its status, not that of input that ended.
+TEST(ExchangeNames, HowTheRunEndsIsDecidedBeforeTheLastKey) {
+  const struct {
+    std::multiset<std::string> refused;
+    merge::Outcome outcome;
+  } cases[] = {{{"KVARNDX.OLD"}, merge::Outcome::NotReplaced},
+               {{"KVARDB.DAT", "KVARNDX.DAT"}, merge::Outcome::NotRestored}};
+  for (const auto& c : cases) {
+    MergeWorld w;
+    RenameRefusingMerge refusing(w, c.refused, "y");
+    merge::MergeContext context{w.pc.con, w.display,     w.progress, refusing.file_routines,
+                                w.db,     w.file_system, ""};
+    EXPECT_THROW(merge::MergeRun(context).Run(), pc::ProgramEnd);
+    EXPECT_EQ(context.report.outcome, c.outcome);
+  }
 }
 
 // Permissions that cannot be given stop the exchange before any name changes.

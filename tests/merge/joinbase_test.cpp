@@ -505,6 +505,11 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        2,
        {"joinbase: refused: KVARNDX.OLD exists: it is part of the previous database",
         "never delete them"}},
+      // Input that ends at the refusal's key leaves it a refusal.
+      {"",
+       [](TempDir& dir) { dir.Write("KVARDB.OLD", "backup"); },
+       2,
+       {"joinbase: refused: KVARDB.OLD exists"}},
       {" ",
        [](TempDir& dir) {
          std::string index = dir.Read("KVARNDX.DAT");
