@@ -76,10 +76,10 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
       const Rename& r = kRenames[now.done];
       m.file_routines.RenameFile(r.from, r.to);
       if (const int16_t error = m.file_routines.FileError; error != 0) {
-        const std::string failure = RenameFailed(r, error);
-        m.report.summary = HalfDoneSummary("finishing the exchange stopped: " + failure, now);
+        m.report.summary =
+            HalfDoneSummary("finishing the exchange stopped: " + RenameFailed(r, error, true), now);
         EndRun(m, Outcome::NotRestored,
-               failure +
+               RenameFailed(r, error) +
                    "||The exchange is still part-way; nothing is lost.|Start JOINBASE again to "
                    "finish it");
       }
