@@ -83,6 +83,10 @@ TEST(JoinbaseTerminal, ASignalEndsEitherBackendWith130AndGivesTheTerminalBack) {
       ASSERT_TRUE(session.WaitFor("continue?")) << term << " " << signal;
       session.Signal(signal);
       EXPECT_EQ(session.Finish(), 130) << term << " " << signal;
+      EXPECT_NE(session.OutputSinceLastWait().find("joinbase: interrupted."), std::string::npos)
+          << term << " " << signal << ": the summary says so";
+      EXPECT_NE(session.OutputSinceLastWait().find("nothing was renamed"), std::string::npos)
+          << term << " " << signal;
       EXPECT_TRUE(SameSettings(session.Settings(), before)) << term << " " << signal;
       EXPECT_TRUE(d.Untouched()) << term << " " << signal;
     }
