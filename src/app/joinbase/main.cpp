@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/exit_status.h"
+#include "app/joinbase/merge_exit_status.h"
 #include "app/session.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
