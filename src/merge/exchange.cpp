@@ -1,12 +1,24 @@
 #include "merge/exchange.h"
 
+#include "merge/run_summary.h"
 #include "screen/console/number_text.h"
 
 namespace jb::merge {
+namespace {
 
-std::string RenameFailed(const Rename& rename, int16_t error) {
-  return std::string("Renaming ") + rename.from + " to " + rename.to + " failed (error" +
-         console::NumberText(error) + ")";
+std::string Failed(int16_t error, bool in_words) {
+  return " failed (error" + console::NumberText(error) +
+         (in_words ? ": " + FileErrorInWords(error) : "") + ")";
+}
+
+}  // namespace
+
+std::string RenameFailed(const Rename& rename, int16_t error, bool in_words) {
+  return std::string("Renaming ") + rename.from + " to " + rename.to + Failed(error, in_words);
+}
+
+std::string PutBackFailed(const Rename& rename, int16_t error, bool in_words) {
+  return std::string("putting ") + rename.from + " back" + Failed(error, in_words);
 }
 
 std::string WhereThePairsAre(const ExchangeState& state) {

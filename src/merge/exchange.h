@@ -45,9 +45,12 @@ struct ExchangeState {
   std::string NewIndex() const { return done >= 4 ? kUserIndex : kNewIndex; }
 };
 
-// "Renaming KVARDB.NEW to KVARDB.DAT failed (error 58)", as the screen and the summary
-// say it; error is the FileError of the rename.
-std::string RenameFailed(const Rename& rename, int16_t error);
+// "Renaming KVARDB.NEW to KVARDB.DAT failed (error 58)", as the screen says it; error is
+// the FileError of the rename. In words, for the summary: "... (error 58: a file of the
+// new name already exists)".
+std::string RenameFailed(const Rename& rename, int16_t error, bool in_words = false);
+// "putting KVARNDX.DAT back failed (error 75)": the rename undone, likewise.
+std::string PutBackFailed(const Rename& rename, int16_t error, bool in_words = false);
 
 // In words: "your table is KVARDB.OLD, your index KVARNDX.DAT; the new table is ...".
 std::string WhereThePairsAre(const ExchangeState& state);

@@ -55,7 +55,7 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
     Refuse(m, found + "|The new database in them is damaged:|" + problem,
            "an earlier joinbase stopped part-way through replacing your database, and the new"
            " database it left is damaged (" +
-               problem + "). Nothing was changed: " + WhereThePairsAre(state) +
+               SummaryText(problem) + "). Nothing was changed: " + WhereThePairsAre(state) +
                ". To go back to your own database, give its files their names again" +
                (state.first_installation ? "" : " (KVARDB.DAT and KVARNDX.DAT)") +
                " and move the new ones out of this directory.");
@@ -76,14 +76,12 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
       const Rename& r = kRenames[now.done];
       m.file_routines.RenameFile(r.from, r.to);
       if (const int16_t error = m.file_routines.FileError; error != 0) {
-        const std::string failure = RenameFailed(r, error);
-        m.report.summary = HalfDoneSummary("finishing the exchange stopped: " + failure, now);
-        screen::ShowMessage(m.con,
-                            failure +
-                                "||The exchange is still part-way; nothing is lost.|Start "
-                                "JOINBASE again to finish it",
-                            1, reply);
-        throw RunEnd{Outcome::NotRestored};
+        m.report.summary =
+            HalfDoneSummary("finishing the exchange stopped: " + RenameFailed(r, error, true), now);
+        EndRun(m, Outcome::NotRestored,
+               RenameFailed(r, error) +
+                   "||The exchange is still part-way; nothing is lost.|Start JOINBASE again to "
+                   "finish it");
       }
     }
     const bool synced = SyncNames(m);

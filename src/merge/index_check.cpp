@@ -1,6 +1,5 @@
 #include "merge/index_check.h"
 
-#include <algorithm>
 #include <bit>
 
 #include "merge/exchange.h"
@@ -9,7 +8,6 @@
 #include "merge/run_summary.h"
 #include "pc/dos/dos_name.h"
 #include "screen/console/number_text.h"
-#include "screen/message_box.h"
 
 namespace jb::merge {
 namespace {
@@ -37,11 +35,12 @@ std::string Shown(const std::string& text) {
 
 IndexCheck::IndexCheck(MergeContext& m, const std::string& table_name,
                        const std::string& index_name, double records, const std::string& expression,
-                       int16_t unique, int16_t numeric)
+                       int16_t unique, int16_t numeric, OnDisagreement on_disagreement)
     : m_(m),
       table_name_(table_name),
       index_name_(index_name),
       records_(static_cast<uint32_t>(records)),
+      on_disagreement_(on_disagreement),
       unique_(unique != 0),
       keys_are_company_(numeric == 0 && IsCompanyField(expression)),
       named_((static_cast<size_t>(records_) + 63) / 64, 0) {}
@@ -94,18 +93,16 @@ void IndexCheck::NamedByNone(uint32_t record, const std::string& company) {
 }
 
 void IndexCheck::Mismatch(const std::string& finding) {
-  std::string plain = finding;
-  std::replace(plain.begin(), plain.end(), '|', ' ');
+  if (on_disagreement_ == OnDisagreement::Throw) throw Disagreement{finding};
   m_.report.summary =
       Wrapped("joinbase: stopped: the index " + index_name_ + " does not match its table " +
-              table_name_ + ": " + plain + ". Merging it would have left companies out.") +
+              table_name_ + ": " + SummaryText(finding) +
+              ". Merging it would have left companies out.") +
       Wrapped("Your database was not changed. Have " + index_name_ +
               " rebuilt by the program that keeps the database, then run joinbase again. " +
               kNewTable + " and " + kNewIndex + " may be incomplete; the next run removes them.");
-  int16_t reply = 0;
-  screen::ShowMessage(
-      m_.con, "Index " + index_name_ + " does not match " + table_name_ + "||" + finding, 1, reply);
-  throw RunEnd{Outcome::DatabaseError};
+  EndRun(m_, Outcome::DatabaseError,
+         "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
 }
 
 }  // namespace jb::merge

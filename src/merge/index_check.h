@@ -16,8 +16,16 @@ namespace jb::merge {
 // When they disagree, the run ends as on a database error, with what was found.
 class IndexCheck {
  public:
+  // What a disagreement does: end the run as a database error does (a source of the
+  // merge), or throw a Disagreement for a caller that reports it in words of its own.
+  enum class OnDisagreement { EndTheRun, Throw };
+  struct Disagreement {
+    std::string finding;  // what was found, "|" between its lines
+  };
+
   IndexCheck(MergeContext& m, const std::string& table_name, const std::string& index_name,
-             double records, const std::string& expression, int16_t unique, int16_t numeric);
+             double records, const std::string& expression, int16_t unique, int16_t numeric,
+             OnDisagreement on_disagreement = OnDisagreement::EndTheRun);
 
   // The next entry will name this record: its mark is fetched from memory meanwhile.
   void Expect(double record) const {
@@ -53,6 +61,7 @@ class IndexCheck {
   const std::string& table_name_;
   const std::string& index_name_;
   uint32_t records_;
+  OnDisagreement on_disagreement_;
   bool unique_;
   bool keys_are_company_;
   std::vector<uint64_t> named_;  // a bit a record

@@ -1,6 +1,5 @@
 #include "merge/merge_context.h"
 
-#include "merge/outcome.h"
 #include "merge/run_summary.h"
 #include "pc/dos/dos_name.h"
 #include "screen/db_error_report.h"
@@ -16,8 +15,16 @@ bool DiagnosticMode(const std::string& command_line) {
 
 void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation) {
   m.report.summary = DatabaseErrorSummary(m.report.step, status, operation);
+  m.report.outcome = Outcome::DatabaseError;
   screen::ReportDbError(m.con, status, operation);
   throw RunEnd{Outcome::DatabaseError};
+}
+
+void EndRun(MergeContext& m, Outcome outcome, const std::string& message) {
+  m.report.outcome = outcome;
+  int16_t reply = 0;
+  screen::ShowMessage(m.con, message, 1, reply);
+  throw RunEnd{outcome};
 }
 
 void Refuse(MergeContext& m, const std::string& text, const std::string& summary) {
@@ -29,6 +36,7 @@ bool SyncNames(MergeContext& m) {
   // Renames reach the disk with their directory: until then a power failure may bring
   // the old names back after the run has said the database was replaced.
   if (m.file_system.SyncDirectory("") == 0) return true;
+  m.report.outcome = Outcome::Merged;  // the names are exchanged, whatever the key
   int16_t reply = 0;
   screen::ShowMessage(m.con,
                       "Your database was replaced, but the disk reported an error"
@@ -38,10 +46,8 @@ bool SyncNames(MergeContext& m) {
 }
 
 void ShowRefusal(MergeContext& m, const std::string& text) {
-  int16_t reply = 0;
-  screen::ShowMessage(
-      m.con, text + "||JOINBASE will not proceed, due to the danger of loss of data", 1, reply);
-  throw RunEnd{Outcome::Refused};
+  EndRun(m, Outcome::Refused,
+         text + "||JOINBASE will not proceed, due to the danger of loss of data");
 }
 
 }  // namespace jb::merge

@@ -4,6 +4,7 @@
 
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
+#include "merge/outcome.h"
 #include "merge/run_report.h"
 #include "pc/dos/file_system.h"
 #include "screen/console/console.h"
@@ -30,6 +31,10 @@ bool DiagnosticMode(const std::string& command_line);
 
 // Shows the failed database operation and ends the program.
 [[noreturn]] void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation);
+
+// Shows the message with a key wait and ends the run with outcome, which is decided
+// before the wait.
+[[noreturn]] void EndRun(MergeContext& m, Outcome outcome, const std::string& message);
 
 // Shows why the run will not go on, with the warning of the danger of loss of data, waits
 // for a key and ends the program; summary says why and what to do on standard error

@@ -11,7 +11,6 @@
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
 #include "merge/run_summary.h"
-#include "screen/console/number_text.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
@@ -110,9 +109,7 @@ void MergeRun::GivePermissions() {
     const std::string failure = std::string("Giving ") + fresh + " the permissions of " + user +
                                 " failed (" + std::strerror(err) + ")";
     m_.report.summary = ExchangeFailedSummary(failure, ExchangeState{});
-    screen::ShowMessage(m_.con, failure + "||Your database was not replaced; it is as it was", 1,
-                        Reply);
-    throw RunEnd{Outcome::NotReplaced};
+    EndRun(m_, Outcome::NotReplaced, failure + "||Your database was not replaced; it is as it was");
   }
 }
 
@@ -137,29 +134,26 @@ void MergeRun::ExchangeNames() {
       first_installation = true;
       continue;
     }
-    const std::string failure = RenameFailed(r, error);
-    std::string undo_failure;
-    for (; !done.empty(); done.pop_back()) {
+    int16_t undo_error = 0;
+    while (!done.empty()) {
       const Rename& back = kRenames[done.back()];
       m_.file_routines.RenameFile(back.to, back.from);
-      if (const int16_t undo_error = m_.file_routines.FileError; undo_error != 0) {
-        undo_failure = std::string("putting ") + back.from + " back failed (error" +
-                       console::NumberText(undo_error) + ")";
-        break;
-      }
+      undo_error = m_.file_routines.FileError;
+      if (undo_error != 0) break;
+      done.pop_back();
     }
     const ExchangeState left{done.empty() ? 0 : done.back() + 1, first_installation};
-    m_.report.summary =
-        ExchangeFailedSummary(failure + (done.empty() ? "" : ", and " + undo_failure), left);
-    screen::ShowMessage(
-        m_.con,
-        failure + (done.empty() ? "||Your database was not replaced; it is as it was"
-                                : "|and " + undo_failure +
-                                      "||Your database could not be put back as "
-                                      "it was.|Nothing is lost: start JOINBASE "
-                                      "again to finish the exchange"),
-        1, Reply);
-    throw RunEnd{done.empty() ? Outcome::NotReplaced : Outcome::NotRestored};
+    m_.report.summary = ExchangeFailedSummary(
+        RenameFailed(r, error, true) +
+            (done.empty() ? "" : ", and " + PutBackFailed(kRenames[done.back()], undo_error, true)),
+        left);
+    EndRun(m_, done.empty() ? Outcome::NotReplaced : Outcome::NotRestored,
+           RenameFailed(r, error) +
+               (done.empty() ? "||Your database was not replaced; it is as it was"
+                             : "|and " + PutBackFailed(kRenames[done.back()], undo_error) +
+                                   "||Your database could not be put back as "
+                                   "it was.|Nothing is lost: start JOINBASE "
+                                   "again to finish the exchange"));
   }
 }
 

@@ -1,8 +1,7 @@
 #include "merge/new_pair_check.h"
 
-#include <vector>
-
 #include "dbase/status.h"
+#include "merge/index_check.h"
 #include "merge/layout.h"
 
 namespace jb::merge {
@@ -22,6 +21,10 @@ struct OpenPair {
 
 std::string Status(int16_t status) {
   return "status " + std::to_string(status);
+}
+
+std::string Count(double n) {
+  return std::to_string(static_cast<long long>(n));
 }
 
 }  // namespace
@@ -63,42 +66,43 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
     problem = index_name + " is not the unique COMPANY index";
     return false;
   }
+  // The agreement a source of the merge is held to, and more: the merge leaves no later
+  // duplicate out, so every record must be named (none twice, and as many as there are).
+  IndexCheck check(m, table_name, index_name, count, expression, unique, numeric,
+                   IndexCheck::OnDisagreement::Throw);
   m.db.FollowNDX(pair.table, status, pair.index);
-  std::vector<bool> named(static_cast<size_t>(count) + 1, false);
   std::string key, record, company;
   double entry_record = 0;
   double entries = 0;
   int16_t company_field = 0;
-  for (m.db.SeekNDX(pair.index, status, key, entry_record, -2); status == 0;
-       m.db.SeekNDX(pair.index, status, key, entry_record, 1)) {
-    ++entries;
-    const auto n = static_cast<size_t>(entry_record);
-    if (entry_record < 1 || entry_record > count || n != entry_record || named[n]) {
-      problem = index_name + " does not match " + table_name + " (entry " +
-                std::to_string(static_cast<long long>(entries)) + ")";
-      return false;
+  try {
+    for (m.db.SeekNDX(pair.index, status, key, entry_record, -2); status == 0;
+         m.db.SeekNDX(pair.index, status, key, entry_record, 1)) {
+      ++entries;
+      if (entry_record < 1 || entry_record > count) {
+        problem = index_name + " does not match " + table_name + ":|An entry names record " +
+                  Count(entry_record) + "; the table holds " + Count(count);
+        return false;
+      }
+      m.db.GetREC(pair.table, status, entry_record, record);
+      if (status == 0) m.db.GetFLD(pair.table, status, company_field, "COMPANY", company, record);
+      if (status != 0) {
+        problem = "record " + Count(entry_record) + " of " + table_name + " cannot be read (" +
+                  Status(status) + ")";
+        return false;
+      }
+      check.Entry(entry_record, key, company);
     }
-    named[n] = true;
-    m.db.GetREC(pair.table, status, entry_record, record);
-    if (status == 0) m.db.GetFLD(pair.table, status, company_field, "COMPANY", company, record);
-    if (status != 0) {
-      problem = "record " + std::to_string(n) + " of " + table_name + " cannot be read (" +
-                Status(status) + ")";
-      return false;
-    }
-    if (company != key) {
-      problem =
-          index_name + " does not match " + table_name + " (record " + std::to_string(n) + ")";
-      return false;
-    }
+  } catch (const IndexCheck::Disagreement& disagreement) {
+    problem = index_name + " does not match " + table_name + ":|" + disagreement.finding;
+    return false;
   }
   if (status != dbase::status::kNotFound && status != dbase::status::kEndOfIndex) {
     problem = index_name + " cannot be read to its end (" + Status(status) + ")";
     return false;
   }
   if (entries != count) {
-    problem = index_name + " names " + std::to_string(static_cast<long long>(entries)) +
-              " of the " + std::to_string(static_cast<long long>(count)) + " records of " +
+    problem = index_name + " names " + Count(entries) + " of the " + Count(count) + " records of " +
               table_name;
     return false;
   }

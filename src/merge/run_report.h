@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "merge/outcome.h"
 
 namespace jb::merge {
 
@@ -23,6 +26,9 @@ struct RunReport {
   // The summary of how the run ended, set before each last screen; empty while the
   // run is still on its way (an end then changed nothing).
   std::string summary;
+  // How the run ends, once that is decided and only the key that leaves its last screen
+  // is awaited: input that ends there changes nothing of it.
+  std::optional<Outcome> outcome;
 };
 
 }  // namespace jb::merge

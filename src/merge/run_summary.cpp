@@ -1,6 +1,9 @@
 #include "merge/run_summary.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "pc/machine/cp437.h"
 
 namespace jb::merge {
 namespace {
@@ -44,8 +47,16 @@ std::string Wrapped(const std::string& text) {
   return out + line + "\n";
 }
 
+std::string SummaryText(const std::string& message) {
+  std::string text = message;
+  std::replace(text.begin(), text.end(), '|', ' ');
+  return pc::Cp437ToUtf8(text);
+}
+
 std::string StatusInWords(int16_t status) {
   switch (status) {
+    case 1:
+      return "the system reported an error that DOS has no name for";
     case 2:
       return "a file was not found";
     case 3:
@@ -73,15 +84,22 @@ std::string StatusInWords(int16_t status) {
       return "DBPOOL leaves too little memory for an index: raise it";
     case 101:
       return "DBHEAP leaves too little memory for a table: raise it";
+    case 102:
+      return "the file name is not valid";
+    case 112:
+      return "a record of the table is longer than 4096 bytes";
     case 113:
-      return "the index names a record that the table does not have: the index is damaged,"
-             " or belongs to another table; rebuild it with your dBASE program";
+      return "the index names a record that the table does not have: the table was cut"
+             " short, or the index is damaged or belongs to another table; rebuild the index"
+             " with your dBASE program";
     case 115:
       return "the file is not a dBASE table, or is damaged";
     case 119:
       return "the table lacks a field of the company directory";
     case 120:
       return "the file is not a dBASE index, or is damaged; rebuild it with your dBASE program";
+    case 121:
+      return "the index's key expression is longer than 100 characters";
     case 124:
       return "a company is in the index twice";
     case 125:
@@ -89,7 +107,7 @@ std::string StatusInWords(int16_t status) {
     case 127:
       return "the system refused memory";
     default:
-      return "see the status list of the README";
+      return "a status joinbase does not expect here";
   }
 }
 
@@ -121,8 +139,10 @@ std::string FileErrorInWords(int16_t code) {
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation) {
-  return Wrapped("joinbase: stopped on a database error while " + step + ": " + operation +
-                 " gave status " + std::to_string(status) + " (" + StatusInWords(status) + ").") +
+  // The operation may carry a field's value.
+  return Wrapped("joinbase: stopped on a database error while " + step + ": " +
+                 SummaryText(operation) + " gave status " + std::to_string(status) + " (" +
+                 StatusInWords(status) + ").") +
          Wrapped("Your database was not changed. " + std::string(kNewTable) + " and " + kNewIndex +
                  " may be incomplete; the next run removes them and starts again.");
 }
@@ -137,8 +157,9 @@ std::string MergedSummary(const RunReport& report) {
   text += " and " + Count(report.supplied.added) + " added from the supplied " + kSuppliedTable;
   if (!report.supplied.found) {
     text += " (it was not found)";
+  } else if (const double present = report.supplied.entries - report.supplied.added; present == 0) {
+    text += "; none of its " + Count(report.supplied.entries) + " were in yours already";
   } else {
-    const double present = report.supplied.entries - report.supplied.added;
     text += "; " + Count(present) + " of its " + Count(report.supplied.entries) +
             " were in yours already (your records of them were kept)";
   }

@@ -31,5 +31,8 @@ std::string ExchangeFailedSummary(const std::string& failure, const ExchangeStat
 
 // Text wrapped at 78 columns, the lines after the first indented by two blanks.
 std::string Wrapped(const std::string& text);
+// Lines of a message box as a stretch of the summary: joined by blanks, and the bytes
+// the files gave (keys, companies) shown as glyphs, never as the terminal's controls.
+std::string SummaryText(const std::string& message);
 
 }  // namespace jb::merge

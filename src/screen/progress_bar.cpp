@@ -1,5 +1,6 @@
 #include "screen/progress_bar.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -22,8 +23,10 @@ std::string_view Part(const std::array<char, 80>& row, size_t cells) {
 }
 
 size_t Cells(float fraction) {
-  // nearbyint rounds a value exactly halfway to the even neighbour.
-  return static_cast<size_t>(std::nearbyint(fraction * 80.0f));
+  // nearbyint rounds a value exactly halfway to the even neighbour. A ProgressDone set
+  // from outside to below 0, or to no number, shows no block rather than a bar past 80.
+  const float cells = std::nearbyint(fraction * 80.0f);
+  return cells > 0.0f ? static_cast<size_t>(std::min(cells, 80.0f)) : 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "dosfile/error_tables.h"
 #include "pc/dos/posix_file_system.h"
@@ -213,13 +214,42 @@ TEST(ErrorTables, EveryEntry) {
   for (const auto& row : table_a) {
     EXPECT_EQ(CriticalErrorCode(row.code), row.file_error) << int{row.code} << " " << row.condition;
   }
-  const int16_t table_b[] = {0,   127, 53,  76, 78, 75, 52, 127, 127, 127, 127, 127,
-                             127, 127, 127, 77, 75, 74, 53, 64,  58,  61,  67,  62,
-                             80,  81,  82,  83, 84, 73, 85, 86,  87,  127, 127};
-  for (uint16_t code = 0; code < 35; ++code) {
-    EXPECT_EQ(DosErrorCode(code), table_b[code]) << code;
+  // DOS function code (a range of them), condition, FileError for each code of the range
+  // (one value for them all, or one for each): the rows as the table gives them.
+  const struct {
+    uint16_t first, last;
+    const char* condition;
+    std::vector<int16_t> file_errors;
+  } table_b[] = {
+      {0, 0, "", {0}},
+      {1, 1, "", {127}},
+      {2, 2, "file not found", {53}},
+      {3, 3, "path not found", {76}},
+      {4, 4, "too many open files", {78}},
+      {5, 5, "access denied", {75}},
+      {6, 6, "invalid handle", {52}},
+      {7, 14, "", {127}},
+      {15, 15, "invalid drive", {77}},
+      {16, 16, "current directory", {75}},
+      {17, 17, "not same device", {74}},
+      {18, 18, "no more files", {53}},
+      {19, 19, "name empty or too long, made up by the routines", {64}},
+      {20, 20, "new name of a rename exists, made up by RenameFile", {58}},
+      {21, 21, "", {61}},
+      {22, 22, "", {67}},
+      {23, 23, "", {62}},
+      {24, 28, "", {80, 81, 82, 83, 84}},
+      {29, 29, "", {73}},
+      {30, 32, "", {85, 86, 87}},
+      {33, 65535, "33 and above", {127}},
+  };
+  for (const auto& row : table_b) {
+    for (uint32_t code = row.first; code <= row.last; ++code) {
+      const size_t at = row.file_errors.size() == 1 ? 0 : code - row.first;
+      EXPECT_EQ(DosErrorCode(static_cast<uint16_t>(code)), row.file_errors.at(at))
+          << code << " " << row.condition;
+    }
   }
-  EXPECT_EQ(DosErrorCode(65535), 127);
 }
 
 // What the accessors tell of the routines' calls.

@@ -13,7 +13,7 @@ constexpr uint8_t kBox = 27;
 
 // Runs the picker with its corner at row 5, column 15 (as the chooser places it).
 void Pick(LibraryPc& pc, uint8_t& attribute, uint8_t& status, const std::vector<pc::Key>& keys) {
-  for (const pc::Key& key : keys) pc.backend.ScheduleAfter(0, key);
+  pc.Press(keys);
   pc.con.MoveCursor(5, 15);
   AttrPicker(pc.lib, attribute, kBox, status);
 }

@@ -23,10 +23,6 @@ Colours Choose(LibraryPc& pc, int16_t mode, int16_t fg = 0, int16_t bg = 0) {
 
 constexpr uint8_t kEnter = 13, kEsc = 27, kHome = 71, kUp = 72, kRight = 77, kEnd = 79, kDown = 80;
 
-void Press(LibraryPc& pc, const std::vector<pc::Key>& keys) {
-  for (const pc::Key& key : keys) pc.backend.ScheduleAfter(0, key);
-}
-
 TEST(ColorChooser, StartsAtWhiteOnBlackAndGetsSwapsAndSets) {
   LibraryPc pc;
   pc.con.SetColors(7, 1);
@@ -140,7 +136,7 @@ TEST(ColorChooser, ThePickerGivesTheColoursOfTheAttributeAndRepairsEqualOnes) {
   };
   for (const auto& c : cases) {
     LibraryPc pc;
-    Press(pc, c.keys);
+    pc.Press(c.keys);
     const Colours got = Choose(pc, 11);
     EXPECT_EQ(got.fg, c.fg) << c.what;
     EXPECT_EQ(got.bg, c.bg) << c.what;
@@ -152,15 +148,15 @@ TEST(ColorChooser, ThePickerGivesTheColoursOfTheAttributeAndRepairsEqualOnes) {
 
 TEST(ColorChooser, EachPickerCallStartsOnTheAttributeConfirmedLast) {
   LibraryPc pc;
-  Press(pc, {{0, kRight}, {0, kDown}, {0, kDown}, {kEnter, 0}});  // 18
+  pc.Press({{0, kRight}, {0, kDown}, {0, kDown}, {kEnter, 0}});  // 18
   EXPECT_EQ(Choose(pc, 11).fg, 2);
-  Press(pc, {{0, kDown}, {kEsc, 0}});  // 19, then ESC
+  pc.Press({{0, kDown}, {kEsc, 0}});  // 19, then ESC
   const Colours c = Choose(pc, 11);
   EXPECT_EQ(c.fg, 2) << "ESC keeps the attribute of the last Enter";
   EXPECT_EQ(c.bg, 1);
   EXPECT_EQ(pc.lib.Chooser.picker_attribute, 18);
   EXPECT_EQ(pc.lib.Chooser.picker_status, 2);
-  Press(pc, {{0, kDown}, {kEnter, 0}});
+  pc.Press({{0, kDown}, {kEnter, 0}});
   EXPECT_EQ(Choose(pc, 11).fg, 3) << "from 18, one down";
 }
 
@@ -205,7 +201,7 @@ TEST(PrintKeepColors, WritesEachCharacterInTheColoursOfItsCellBlinkIncluded) {
     EXPECT_EQ(pc.AttributeAt(7, 20 + i), attributes[i]) << "column " << 20 + i;
   }
   EXPECT_EQ(pc.con.Attribute(), 0x2F) << "the chooser's colours again";
-  EXPECT_FALSE(pc.machine.Screen().cursor_shown) << "the cursor was hidden to write";
+  EXPECT_FALSE(pc.machine.Screen().CursorShown()) << "the cursor was hidden to write";
 }
 
 TEST(PrintKeepColors, StopsAtColumn80) {

@@ -20,20 +20,6 @@ std::string Fill(size_t n) {
 const pc::Key kLeft{0, 75}, kRight{0, 77}, kUp{0, 72}, kDown{0, 80}, kHome{0, 71}, kEnd{0, 79},
     kTab{9, 0}, kEnter{13, 0}, kBackspace{8, 0}, kEsc{27, 0};
 
-std::vector<pc::Key> Typed(const std::string& characters) {
-  std::vector<pc::Key> keys;
-  for (char c : characters) keys.push_back({static_cast<uint8_t>(c), 0});
-  return keys;
-}
-std::vector<pc::Key> operator+(std::vector<pc::Key> a, const std::vector<pc::Key>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-void Press(LibraryPc& pc, const std::vector<pc::Key>& keys) {
-  for (const pc::Key& key : keys) pc.backend.ScheduleAfter(0, key);
-}
-
 // The beeps the form gave: 2000 Hz for a tick.
 int Beeps(const LibraryPc& pc) {
   int beeps = 0;
@@ -43,7 +29,7 @@ int Beeps(const LibraryPc& pc) {
 
 std::vector<std::string> RunForm(LibraryPc& pc, std::vector<std::string> values,
                                  const std::vector<pc::Key>& keys, int16_t count = -1) {
-  Press(pc, keys);
+  pc.Press(keys);
   std::vector<std::string> labels;
   for (size_t i = 0; i < values.size(); ++i) labels.push_back("Field " + std::to_string(i + 1));
   EntryForm(pc.lib, "TITLE", "Subtitle", count < 0 ? static_cast<int16_t>(values.size()) : count,
@@ -61,7 +47,7 @@ TEST(EntryForm, OneFieldShowsOnlyTheEscLineAndEnterEndsIt) {
   EXPECT_EQ(pc.ColumnOf(22, "Press ESC when done."), 30);
   EXPECT_EQ(pc.ColumnOf(22, "RETURN"), 0);
   EXPECT_EQ(pc.RawRow(6).substr(2, 77), "Field 1" + std::string(39, '.') + "c:" + Fill(28) + " ");
-  EXPECT_FALSE(pc.machine.Screen().cursor_shown) << "the underscore is the cursor";
+  EXPECT_FALSE(pc.machine.Screen().CursorShown()) << "the underscore is the cursor";
 
   LibraryPc ended;
   const auto values = RunForm(ended, {"  c: "}, {kEnter});
@@ -70,7 +56,7 @@ TEST(EntryForm, OneFieldShowsOnlyTheEscLineAndEnterEndsIt) {
   EXPECT_EQ(ended.RawRow(22).substr(1, 78), std::string(78, ' '));
   EXPECT_EQ(ended.RawRow(6).substr(48, 30), "c:" + std::string(28, ' '))
       << "Enter blanked the fill";
-  EXPECT_TRUE(ended.machine.Screen().cursor_shown);
+  EXPECT_TRUE(ended.machine.Screen().CursorShown());
   EXPECT_EQ(ended.con.Row(), 25);
   EXPECT_EQ(ended.con.Column(), 1);
   EXPECT_EQ(ended.backend.ElapsedTicks(), 0u) << "no blink before a key that waits";
@@ -173,7 +159,7 @@ TEST(EntryForm, EachKeyOfTheEditingLoopMovesEditsOrBeeps) {
 
 TEST(EntryForm, EnterOnTheLastFieldEndsTheForm) {
   LibraryPc pc;
-  Press(pc, {kDown, kEnter});
+  pc.Press({kDown, kEnter});
   pc.backend.Type("z");  // left for whoever reads next
   std::vector<std::string> labels = {"a", "b"}, values = {"one", "two"};
   EntryForm(pc.lib, "T", "S", 2, labels, values);
@@ -223,14 +209,14 @@ TEST(EntryForm, ValuesComeBackTrimmedAndInUpperCase) {
 TEST(EntryForm, FewerValuesThanFieldsShowsOnlyThoseThereAre) {
   LibraryPc pc;
   std::vector<std::string> labels = {"one"}, values = {"a", "b"};
-  Press(pc, Typed("x") + std::vector{kTab} + Typed("y") + std::vector{kEsc});
+  pc.Press(Typed("x") + std::vector{kTab} + Typed("y") + std::vector{kEsc});
   EntryForm(pc.lib, "T", "S", 5, labels, values);
   EXPECT_EQ(values, (std::vector<std::string>{"X", "Y"})) << "count 5, two values";
   EXPECT_EQ(pc.ColumnOf(7, "..."), 3) << "a field without a label";
 
   LibraryPc none;
   std::vector<std::string> no_values;
-  Press(none, Typed("q") + std::vector{kEsc});
+  none.Press(Typed("q") + std::vector{kEsc});
   EntryForm(none.lib, "T", "S", 3, labels, no_values);
   EXPECT_EQ(Beeps(none), 1);
   EXPECT_TRUE(no_values.empty());
@@ -251,7 +237,8 @@ struct WatchedPc {
   pc::Machine machine{backend, pc::ColourTerminalAdapter()};
   console::Console con{machine};
   console::Display display{machine};
-  library::ScreenLibrary lib{con, display};
+  LibraryDos dos;
+  library::ScreenLibrary lib{con, display, dos.services};
 };
 
 std::vector<std::string> RunWatched(WatchedPc& pc, std::vector<std::string> values) {

@@ -19,16 +19,6 @@ std::vector<std::string> Items(int count) {
   return items;
 }
 
-void Press(LibraryPc& pc, const std::vector<pc::Key>& keys) {
-  for (const pc::Key& key : keys) pc.backend.ScheduleAfter(0, key);
-}
-
-std::vector<pc::Key> Keys(const std::string& characters) {
-  std::vector<pc::Key> keys;
-  for (char c : characters) keys.push_back({static_cast<uint8_t>(c), 0});
-  return keys;
-}
-
 // The first tick of a second of the day, counted from where the clock stands (on the
 // next day when that second has passed today).
 uint64_t TicksUntil(LibraryPc& pc, int hour, int minute, int second) {
@@ -62,7 +52,7 @@ TEST(ItemMenu, LayoutOfAPage) {
   };
   for (const auto& c : cases) {
     LibraryPc pc;
-    Press(pc, {kEsc});
+    pc.Press({kEsc});
     int16_t choice = 0;
     ItemMenu(pc.lib, "TITLE", Items(c.count), static_cast<int16_t>(c.count), choice);
     for (const auto& [row, column, text] : c.items) {
@@ -82,7 +72,7 @@ TEST(ItemMenu, LayoutOfAPage) {
 
 TEST(ItemMenu, TheFrameAndTheHeader) {
   LibraryPc pc({1990, 1, 5, 13, 15, 42});
-  Press(pc, {kEsc});
+  pc.Press({kEsc});
   int16_t choice = 0;
   ItemMenu(pc.lib, "COMPANIES", Items(3), 3, choice);
   EXPECT_EQ(
@@ -112,32 +102,32 @@ TEST(ItemMenu, PagingAndItsRefusals) {
     std::string paging;         // row 21 from column 3
     size_t tunes;
   } cases[] = {
-      {27, Keys("+"), "a - Item 27", "There are other choices.  Press - to see last menu.", 0},
-      {27, Keys("="), "a - Item 27", "There are other choices.  Press - to see last menu.", 0},
+      {27, Typed("+"), "a - Item 27", "There are other choices.  Press - to see last menu.", 0},
+      {27, Typed("="), "a - Item 27", "There are other choices.  Press - to see last menu.", 0},
       {27, {kPageDown}, "a - Item 27", "There are other choices.  Press - to see last menu.", 0},
-      {27, Keys("+-"), "a - Item 1", "There are other choices.  Press + to see next menu.", 0},
-      {27, Keys("+_"), "a - Item 1", "There are other choices.  Press + to see next menu.", 0},
+      {27, Typed("+-"), "a - Item 1", "There are other choices.  Press + to see next menu.", 0},
+      {27, Typed("+_"), "a - Item 1", "There are other choices.  Press + to see next menu.", 0},
       {27,
        {kPageDown, kPageUp},
        "a - Item 1",
        "There are other choices.  Press + to see next menu.",
        0},
-      {27, Keys("-"), "a - Item 1", "There are other choices.  Press + to see next menu.", 1},
+      {27, Typed("-"), "a - Item 1", "There are other choices.  Press + to see next menu.", 1},
       {27, {kPageUp}, "a - Item 1", "There are other choices.  Press + to see next menu.", 1},
-      {27, Keys("++"), "a - Item 27", "There are other choices.  Press - to see last menu.", 1},
+      {27, Typed("++"), "a - Item 27", "There are other choices.  Press - to see last menu.", 1},
       {27,
        {kPageDown, kPageDown},
        "a - Item 27",
        "There are other choices.  Press - to see last menu.",
        1},
-      {53, Keys("+"), "a - Item 27",
+      {53, Typed("+"), "a - Item 27",
        "There are other choices.  Press - to see last menu or + to see next menu.", 0},
-      {26, Keys("+=-_"), "a - Item 1", "", 4},
+      {26, Typed("+=-_"), "a - Item 1", "", 4},
   };
   for (const auto& c : cases) {
     LibraryPc pc;
-    Press(pc, c.keys);
-    Press(pc, {kEsc});
+    pc.Press(c.keys);
+    pc.Press({kEsc});
     int16_t choice = 0;
     ItemMenu(pc.lib, "PAGES", Items(c.count), static_cast<int16_t>(c.count), choice);
     EXPECT_EQ(pc.ColumnOf(5, c.first_shown), 3)
@@ -160,14 +150,14 @@ TEST(ItemMenu, ChoicesCountOverTheWholeList) {
     size_t tunes;
     std::string echo;
   } cases[] = {
-      {3, Keys("b"), 1, 0, " B"},      {3, Keys("B"), 1, 0, " B"},
-      {3, Keys("\x1b"), -1, 0, ""},    {3, Keys("/"), -1, 0, ""},
-      {3, Keys("d1\r?b"), 1, 4, " B"}, {27, Keys("+b+a"), 26, 2, " A"},
-      {53, Keys("+b"), 27, 0, " B"},   {0, Keys("a+\x1b"), -1, 2, ""},
+      {3, Typed("b"), 1, 0, " B"},      {3, Typed("B"), 1, 0, " B"},
+      {3, Typed("\x1b"), -1, 0, ""},    {3, Typed("/"), -1, 0, ""},
+      {3, Typed("d1\r?b"), 1, 4, " B"}, {27, Typed("+b+a"), 26, 2, " A"},
+      {53, Typed("+b"), 27, 0, " B"},   {0, Typed("a+\x1b"), -1, 2, ""},
   };
   for (const auto& c : cases) {
     LibraryPc pc;
-    Press(pc, c.keys);
+    pc.Press(c.keys);
     int16_t choice = 0;
     ItemMenu(pc.lib, "CHOICES", Items(c.count), static_cast<int16_t>(c.count), choice);
     EXPECT_EQ(choice, c.choice) << c.count << " items, " << c.keys.size() << " keys";
@@ -179,7 +169,7 @@ TEST(ItemMenu, ChoicesCountOverTheWholeList) {
 
 TEST(ItemMenu, ADisabledItemSoundsTheErrorTuneAndTheMenuWaitsOn) {
   LibraryPc pc;
-  Press(pc, Keys("bc"));
+  pc.Press(Typed("bc"));
   int16_t choice = 0;
   ItemMenu(pc.lib, "DISABLED", {"one", "*two", "three"}, 3, choice);
   EXPECT_EQ(choice, 2);
@@ -212,7 +202,7 @@ TEST(ItemMenu, TheHeaderClockFollowsTheTime) {
 
 TEST(ItemMenu, TextsBeyondTheirSpace) {
   LibraryPc pc;
-  Press(pc, {kEsc});
+  pc.Press({kEsc});
   std::vector<std::string> items = Items(16);
   items[0] = std::string(60, 'L');
   items[8] = std::string(60, 'R');
@@ -224,7 +214,7 @@ TEST(ItemMenu, TextsBeyondTheirSpace) {
   EXPECT_EQ(pc.ColumnOf(12, "p - Item 16"), 43) << "no more items than the list holds";
 
   LibraryPc one_column;
-  Press(one_column, {kEsc});
+  one_column.Press({kEsc});
   ItemMenu(one_column.lib, "ONE", {std::string(100, 'x')}, 1, choice);
   EXPECT_EQ(one_column.RawRow(5).substr(2), "a - " + std::string(73, 'x') + "\xBA");
   EXPECT_EQ(one_column.RawRow(6).substr(1, 78), std::string(78, ' ')) << "nothing ran on";

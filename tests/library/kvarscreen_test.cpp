@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 
 #include "support/joinbase_process.h"
 #include "support/temp_dir.h"
@@ -133,6 +134,12 @@ TEST(Kvarscreen, HelpListsEveryCommandAndVersionSaysWhichItIs) {
         "date-text MODE DATE [MODE DATE...]", "short-date YYMMDD", "date-time", "elapsed SECONDS",
         "fatal-error N [DOS-VERSION]"}) {
     EXPECT_NE(help.output.find("  " + std::string(command)), std::string::npos) << command;
+  }
+  std::istringstream lines(help.output);
+  for (std::string line; std::getline(lines, line);) {
+    // Of the synopses only the selection list's is wider than a terminal.
+    if (line.starts_with("  list ")) continue;
+    EXPECT_LE(line.size(), 80u) << line;
   }
   const ProcessResult version = Kvarscreen({"--version"});
   EXPECT_EQ(version.status, 0);

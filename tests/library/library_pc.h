@@ -1,21 +1,57 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "dosfile/file_routines.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/file_channels.h"
+#include "pc/dos/posix_printer.h"
+#include "pc/dos/posix_programs.h"
+#include "pc/testing/memory_file_system.h"
 #include "screen/console/display.h"
 #include "screen/library/screen_library.h"
 #include "support/test_pc.h"
 
 namespace jb::test {
 
+// Keys as a test types them: characters, and lists of keys one after another.
+inline std::vector<pc::Key> Typed(const std::string& characters) {
+  std::vector<pc::Key> keys;
+  for (char c : characters) keys.push_back({static_cast<uint8_t>(c), 0});
+  return keys;
+}
+inline std::vector<pc::Key> operator+(std::vector<pc::Key> a, const std::vector<pc::Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// DOS for a library under test: files in memory; the printer and other programs are
+// Linux's, found as the environment says.
+struct LibraryDos {
+  pc::MemoryFileSystem files;
+  pc::Dos dos{files};
+  dosfile::FileRoutines routines{dos};
+  pc::PosixPrinter printer;
+  pc::PosixPrograms programs;
+  pc::FileChannels channels{files, printer};
+  library::DosServices services{routines, channels, programs};
+};
+
 // A test machine with the library on it, its clock at the given date and time.
 struct LibraryPc : TestPc {
   explicit LibraryPc(pc::LocalDateTime now = {1990, 1, 5, 9, 5, 30}) { backend.SetNow(now); }
 
   console::Display display{machine};
-  library::ScreenLibrary lib{con, display};
+  LibraryDos dos;
+  library::ScreenLibrary lib{con, display, dos.services};
+
+  // Keys pressed one after another, each there as soon as a wait looks for it.
+  void Press(const std::vector<pc::Key>& keys) {
+    for (const pc::Key& key : keys) backend.ScheduleAfter(0, key);
+  }
 
   // What the speaker played: each note's timer divisor and its length in ticks.
   std::vector<std::pair<unsigned, uint64_t>> Notes() const {

@@ -14,12 +14,6 @@
 namespace jb::test {
 namespace {
 
-std::vector<Company> Firms(int from, int to) {
-  std::vector<Company> firms;
-  for (int n = from; n < to; ++n) firms.push_back(MakeCompany("FIRM " + std::to_string(n)));
-  return firms;
-}
-
 bool OnScreen(const MergeWorld& w, const std::string& text) {
   for (int row = 1; row <= 25; ++row) {
     if (w.pc.Row(row).find(text) != std::string::npos) return true;
@@ -142,7 +136,14 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
        [](const std::string& table, const std::string&) {
          std::filesystem::resize_file(table, 545 + 2 * 330);
        },
-       "does not match"},
+       "An entry names record 3; the table holds 2"},
+      {"a byte of a company changed",
+       [](const std::string& table, const std::string&) {
+         std::string bytes = TempDir::ReadFile(table);
+         bytes[545 + 330 + 1 + 7] = 'X';  // record 2's COMPANY
+         std::ofstream(table, std::ios::binary) << bytes;
+       },
+       "The entry for record 2 has the key FIRM 00"},
       {"index page damaged",
        [](const std::string&, const std::string& index) {
          std::string bytes = TempDir::ReadFile(index);
@@ -155,7 +156,7 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
          WritePair("OTHER.DBF", index + ".tmp", CurrentLayout(), Firms(10, 16));
          std::filesystem::rename(index + ".tmp", index);
        },
-       "KVARNDX.NEW does not match"},
+       "The entry for record 1 has the key FIRM 010"},
   };
   for (const HalfDone& state : kHalfDone) {
     for (const auto& damage : damages) {
@@ -169,6 +170,8 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
       EXPECT_EQ(DirectoryContents(), before) << state.what << ", " << damage.what;
       EXPECT_TRUE(OnScreen(w, "The new database in them is damaged:")) << damage.what;
       EXPECT_TRUE(OnScreen(w, damage.found)) << state.what << ", " << damage.what;
+      EXPECT_TRUE(Said(w, "the new database it left is damaged (")) << w.context.report.summary;
+      EXPECT_TRUE(Said(w, damage.found)) << w.context.report.summary;
       EXPECT_FALSE(OnScreen(w, "Finish replacing")) << damage.what;
     }
   }
@@ -201,11 +204,12 @@ struct RenameRefusingFiles : pc::PosixFileSystem {
 
 // The merge of a world, with its renames going through such a file system.
 struct RenameRefusingMerge {
-  RenameRefusingMerge(MergeWorld& w, std::multiset<std::string> refused_names) {
+  RenameRefusingMerge(MergeWorld& w, std::multiset<std::string> refused_names,
+                      const std::string& keys = "y ") {
     file_system.refused = std::move(refused_names);
     WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
     WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
-    w.pc.backend.TypeAfter(1000, "y ");
+    w.pc.backend.TypeAfter(1000, keys);
   }
   RenameRefusingFiles file_system;
   pc::Dos dos{file_system};
@@ -248,6 +252,10 @@ TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
   EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
   EXPECT_EQ(w.dir.Read("KVARNDX.OLD"), index);
   const std::string summary = Joined(context.report.summary);
+  EXPECT_NE(summary.find("Renaming KVARDB.NEW to KVARDB.DAT failed (error 75: access denied), and"
+                         " putting KVARNDX.DAT back failed (error 75: access denied)."),
+            std::string::npos)
+      << summary;
   EXPECT_NE(summary.find("your table is KVARDB.OLD and your index KVARNDX.OLD; the new table is "
                          "KVARDB.NEW and its index KVARNDX.NEW. Run joinbase again"),
             std::string::npos)
@@ -258,6 +266,24 @@ TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
   EXPECT_EQ(ReadTable("KVARDB.DAT").size(), 6u);
   EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
   EXPECT_FALSE(w.dir.Exists("KVARNDX.NEW"));
+}
+
+// Input that ends at the failure's last key (`printf y | joinbase`) leaves the run's end
+// as it was decided: main gives its status, not that of input that ended.
+TEST(ExchangeNames, HowTheRunEndsIsDecidedBeforeTheLastKey) {
+  const struct {
+    std::multiset<std::string> refused;
+    merge::Outcome outcome;
+  } cases[] = {{{"KVARNDX.OLD"}, merge::Outcome::NotReplaced},
+               {{"KVARDB.DAT", "KVARNDX.DAT"}, merge::Outcome::NotRestored}};
+  for (const auto& c : cases) {
+    MergeWorld w;
+    RenameRefusingMerge refusing(w, c.refused, "y");
+    merge::MergeContext context{w.pc.con, w.display,     w.progress, refusing.file_routines,
+                                w.db,     w.file_system, ""};
+    EXPECT_THROW(merge::MergeRun(context).Run(), pc::ProgramEnd);
+    EXPECT_EQ(context.report.outcome, c.outcome);
+  }
 }
 
 // Permissions that cannot be given stop the exchange before any name changes.

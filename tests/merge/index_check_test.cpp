@@ -2,6 +2,7 @@
 // joinbase: the merge is stopped and reported, and nothing is renamed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dbase/bytes.h"
@@ -59,6 +60,11 @@ TEST(IndexCheck, AOneByteDamageThatLeavesCompaniesOutStopsTheMerge) {
              b[leaf + ndx::kEntries + ndx::kRecord];  // the second entry names the first's
        },
        "Two entries name record"},
+      {"an escape in a leaf entry's key",
+       [](std::string& b) {
+         b[FirstLeaf(b) * ndx::kPageSize + ndx::kEntries + ndx::kKey + 4] = 27;
+       },
+       "has the key FIRM\xE2\x86\x90"},  // the glyph of 27
   };
   for (const auto& c : cases) {
     Pairs p;
@@ -78,7 +84,13 @@ TEST(IndexCheck, AOneByteDamageThatLeavesCompaniesOutStopsTheMerge) {
                  "KVARDB.DAT"))
         << c.what << "\n"
         << run.errors;
+    EXPECT_TRUE(run.Said(c.finding)) << c.what << "\n" << run.errors;
     EXPECT_TRUE(run.Said("Your database was not changed.")) << c.what;
+    // What the files hold reaches the terminal as glyphs, never as its control codes.
+    EXPECT_TRUE(std::none_of(run.errors.begin(), run.errors.end(),
+                             [](char ch) { return ch != '\n' && (ch & 0xE0) == 0; }))
+        << c.what << "\n"
+        << run.errors;
     EXPECT_EQ(p.dir.Read("KVARDB.DAT"), table) << c.what;
     EXPECT_EQ(p.dir.Read("KVARNDX.DAT"), index) << c.what;
     EXPECT_FALSE(p.dir.Exists("KVARDB.OLD")) << c.what;

@@ -503,7 +503,13 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
       {" ",
        [](TempDir& dir) { dir.Write("KVARNDX.OLD", "backup"); },
        2,
-       {"joinbase: refused: KVARNDX.OLD exists: it is part of the previous database", "never delete them"}},
+       {"joinbase: refused: KVARNDX.OLD exists: it is part of the previous database",
+        "never delete them"}},
+      // Input that ends at the refusal's key leaves it a refusal.
+      {"",
+       [](TempDir& dir) { dir.Write("KVARDB.OLD", "backup"); },
+       2,
+       {"joinbase: refused: KVARDB.OLD exists"}},
       {" ",
        [](TempDir& dir) {
          std::string index = dir.Read("KVARNDX.DAT");
@@ -515,6 +521,25 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
         " KVARNDX.DAT into the new database: Opening index KVARNDX.DAT gave status 120 (the file"
         " is not a dBASE index, or is damaged; rebuild it with your dBASE program).",
         "Your database was not changed."}},
+      {" ",
+       [](TempDir& dir) {
+         std::string table = dir.Read("KVARDB.DAT");
+         table.resize(545 + 330);  // the index still names records 2 and 3
+         dir.Write("KVARDB.DAT", table);
+       },
+       3,
+       {"Reading record gave status 113 (the index names a record that the table does not"
+        " have: the table was cut short, or the index is damaged"}},
+      {"y",
+       [](TempDir& dir) {
+         unlink((dir / "KVARDB.DEF").c_str());
+         unlink((dir / "KVARNDX.DEF").c_str());
+         WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", CurrentLayout(),
+                   {MakeCompany("OMEGA", "s")});
+       },
+       0,
+       {"3 from your database and 1 added from the supplied KVARDB.DEF; none of its 1 were in"
+        " yours already."}},
   };
   for (const auto& c : cases) {
     Directory d;

@@ -7,6 +7,7 @@
 
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
+#include "merge/run_summary.h"
 #include "merge_world.h"
 #include "pc/testing/fixed_clock.h"
 #include "support/company_pairs.h"
@@ -184,6 +185,14 @@ TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
     EXPECT_NE(w.pc.ColumnOf(14, c.operation), 0) << c.operation << "\n" << w.pc.Row(14);
     EXPECT_FALSE(w.dir.Exists("KVARDB.DAT"));
   }
+}
+
+// A report's operation may carry a field's value; on standard error its bytes are glyphs.
+TEST(RunSummary, AFieldsBytesReachTheTerminalAsGlyphs) {
+  const std::string summary =
+      merge::DatabaseErrorSummary("copying", 110, "PutFLD (COMPANY) (\x1B[2JACME\x81)");
+  EXPECT_NE(summary.find("(\xE2\x86\x90[2JACME\xC3\xBC)"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find('\x1B'), std::string::npos);
 }
 
 TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {

@@ -80,6 +80,19 @@ TEST(Console, PollKeyGivesOrdinaryAndExtendedKeysWithoutWaiting) {
   EXPECT_EQ(pc.backend.idle_calls, 0u);
 }
 
+TEST(Console, ACursorMoveAloneReachesTheDisplay) {
+  test::TestPc pc;
+  pc.con.WriteText("x");
+  const uint64_t version = pc.machine.Screen().Version();
+  pc.con.MoveCursor(10, 10);
+  EXPECT_GT(pc.machine.Screen().Version(), version) << "stale for any display that looks";
+  EXPECT_EQ(pc.machine.Screen().CursorRow(), 10);
+  EXPECT_EQ(pc.machine.Screen().CursorColumn(), 10);
+  const uint64_t notices = pc.backend.screen_notices;
+  for (int16_t column = 1; column <= 64; ++column) pc.con.MoveCursor(12, column);
+  EXPECT_GT(pc.backend.screen_notices, notices) << "moves alone reach the backend too";
+}
+
 TEST(Console, WriteNumberAddsOneBlank) {
   test::TestPc pc;
   pc.con.WriteNumber(int16_t{330});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,15 +45,25 @@ struct Command {
   Call (*prepare)(const Arguments& arguments);
 };
 
+// The calls of routines that take no arguments (an empty one when arguments are given):
+// one that gives nothing, and those that give a number or a text, printed as `name`.
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&));
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&, int16_t&),
+                 const char* name);
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&, std::string&),
+                 const char* name);
+
 // Every command, in the order --help lists them.
 const std::vector<Command>& Commands();
 
 // The commands of the routines that show a screen or wait, of those that turn times
-// and dates into texts, of the colour chooser and its routines, and of the selection
-// list, the key codes, the form and the field splitter.
+// and dates into texts, of the colour chooser and its routines, of the selection list,
+// the key codes, the form and the field splitter, and of those that reach files, the
+// printer and other programs.
 std::vector<Command> ScreenCommands();
 std::vector<Command> TextCommands();
 std::vector<Command> ColourCommands();
 std::vector<Command> EntryCommands();
+std::vector<Command> DosCommands();
 
 }  // namespace jb::kvarscreen

@@ -25,10 +25,35 @@ std::vector<std::string> Output::ShownLines() const {
   return lines;
 }
 
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&)) {
+  if (!arguments.empty()) return {};
+  return [routine](library::ScreenLibrary& lib, Output&) { routine(lib); };
+}
+
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&, int16_t&),
+                 const char* name) {
+  if (!arguments.empty()) return {};
+  return [routine, name](library::ScreenLibrary& lib, Output& out) {
+    int16_t value = 0;
+    routine(lib, value);
+    out.Number(name, value);
+  };
+}
+
+Call NoArguments(const Arguments& arguments, void (*routine)(library::ScreenLibrary&, std::string&),
+                 const char* name) {
+  if (!arguments.empty()) return {};
+  return [routine, name](library::ScreenLibrary& lib, Output& out) {
+    std::string value;
+    routine(lib, value);
+    out.Text(name, value);
+  };
+}
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = [] {
     std::vector<Command> all = ScreenCommands();
-    for (const auto& more : {ColourCommands(), EntryCommands(), TextCommands()}) {
+    for (const auto& more : {ColourCommands(), EntryCommands(), DosCommands(), TextCommands()}) {
       for (const Command& c : more) all.push_back(c);
     }
     return all;

@@ -36,15 +36,6 @@ Call List(const Arguments& given) {
   };
 }
 
-Call Key(const Arguments& a) {
-  if (!a.empty()) return {};
-  return [](ScreenLibrary& lib, Output& out) {
-    int16_t code = 0;
-    library::WaitKeyCode(lib, code);
-    out.Number("code", code);
-  };
-}
-
 Call Form(const Arguments& a) {
   if (a.size() < 2 || a.size() - 2 > INT16_MAX) return {};
   std::vector<std::string> labels, values;
@@ -93,7 +84,8 @@ std::vector<Command> EntryCommands() {
   return {
       {"list", "[--colours] TITLE PROMPT FIRST LAST HAS-PREVIOUS HAS-NEXT [ITEM...]",
        "SelectList (ListColors set by --colours)", "key", true, List},
-      {"key", "", "WaitKeyCode", "code", true, Key},
+      {"key", "", "WaitKeyCode", "code", true,
+       [](const Arguments& a) { return NoArguments(a, library::WaitKeyCode, "code"); }},
       {"form", "TITLE SUBTITLE [LABEL=VALUE...]", "EntryForm", "value1, value2, ...", true, Form},
       {"split", "LINE", "SplitFields", "count, field0, field1, ...", false, Split},
       {"next-field", "LINE POSITION", "NextField", "field, next", false, NextField},

@@ -131,9 +131,10 @@ void SeventeenFields(ScreenLibrary& lib) {
 }
 
 void SplitLines(ScreenLibrary& lib) {
+  // Each line of the message at most 77 characters, so that the box shows it whole.
   std::string text = "SplitFields gave|";
   for (const char* line : {"a,b,c", "\"x, y\",z", "a,b,", ",a", "   ", "** A,B", "a  ,b", "\"abc  ",
-                           "** Colours,COLOURS,\"Choosing, and keeping, colours\""}) {
+                           "** Colours,\"Choosing, keeping\""}) {
     std::vector<std::string> fields;
     int16_t count = 0;
     library::SplitFields(line, fields, count);

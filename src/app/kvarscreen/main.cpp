@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,17 +13,38 @@
 #include "app/kvarscreen/tour.h"
 #include "app/session.h"
 #include "pc/backends/plain_backend.h"
-#include "pc/machine/machine.h"
-#include "screen/console/console.h"
-#include "screen/console/display.h"
+#include "screen/library/numbered_files.h"
+#include "screen/library/program_pc.h"
 
 namespace {
 
 using namespace jb;
 using kvarscreen::Command;
 
-constexpr int kExitUsage = 64;
+// Beside joinbase's statuses (app/exit_status.h).
+constexpr int kExitRunTimeError = 3;
 constexpr int kExitOutputFailed = 74;
+
+// A command's lines of the help: its synopsis, and from column 41 what it runs and
+// prints, on lines of at most 80 columns.
+std::string HelpLines(const Command& c) {
+  constexpr size_t kIndent = 40, kWidth = 80;
+  std::string out, line = std::string("  ") + c.name + (*c.arguments ? " " : "") + c.arguments;
+  if (line.size() >= kIndent) {
+    out = line + '\n';
+    line.clear();
+  }
+  line.resize(kIndent, ' ');
+  std::istringstream words(std::string(c.routine) + ", prints " + c.prints);
+  for (std::string word; words >> word;) {
+    if (line.size() > kIndent && line.size() + 1 + word.size() > kWidth) {
+      out += line + '\n';
+      line.assign(kIndent, ' ');
+    }
+    line += (line.size() > kIndent ? " " : "") + word;
+  }
+  return out + line + '\n';
+}
 
 void PrintHelp() {
   std::string help =
@@ -35,14 +57,9 @@ void PrintHelp() {
       "given back, prints each out-argument as a line \"name: value\".\n";
   for (const bool screen : {true, false}) {
     help += screen ? "\nRoutines that show a screen or wait for keys:\n"
-                   : "\nRoutines that give texts (the screen is not touched):\n";
+                   : "\nRoutines that leave the screen alone:\n";
     for (const Command& c : kvarscreen::Commands()) {
-      if (c.takes_screen != screen) continue;
-      std::string synopsis = std::string("  ") + c.name + (*c.arguments ? " " : "") + c.arguments;
-      const std::string what = std::string(c.routine) + ", prints " + c.prints;
-      help += synopsis.size() < 40 ? synopsis + std::string(40 - synopsis.size(), ' ') + what
-                                   : synopsis + "\n" + std::string(40, ' ') + what;
-      help += '\n';
+      if (c.takes_screen == screen) help += HelpLines(c);
     }
   }
   help +=
@@ -57,37 +74,44 @@ void PrintHelp() {
       "answers one key wait (NUL and a scan code for an extended key).\n"
       "NO_COLOR set: no colours.\n"
       "\n"
-      "Exit status: 0 done; 5 input ended while a key was awaited; 64 bad arguments;\n"
-      "70 internal error; 74 the results could not be written; 130 interrupted.\n";
+      "Environment: KVARNIX_DISKDUP, the disk-copy program of backup (else DISKDUP or\n"
+      "diskdup on PATH), which gets the drives and the choice as three arguments;\n"
+      "KVARNIX_LPT1, the file or device the printer is, appended to (else the spooler,\n"
+      "lp); SHELL, the shell of shell (else /bin/sh).\n"
+      "\n"
+      "Exit status: 0 done; 3 a file, the printer or a program could not be reached\n"
+      "(the error on standard error); 5 input ended while a key was awaited; 64 bad\n"
+      "arguments; 70 internal error; 74 the results could not be written; 130\n"
+      "interrupted.\n";
   std::fputs(help.c_str(), stdout);
 }
 
 int Usage(const std::string& complaint) {
   std::fprintf(stderr, "kvarscreen: %s\nTry 'kvarscreen --help'.\n", complaint.c_str());
-  return kExitUsage;
+  return app::kExitUsage;
 }
 
 // One call on a PC of its own. Routines that take the screen get the display started
 // as the product's programs start it (white on blue where there are colours) and leave
-// their last screen in view.
+// their last screen in view. A run-time error that the routine raised (a file, the
+// printer or a program it could not reach) ends the call; `failure` says which.
 int RunCall(pc::Backend& backend, const kvarscreen::Call& call, bool takes_screen,
-            kvarscreen::Output& output) {
-  pc::Machine machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
-                                                    : pc::MonochromeTerminalAdapter());
-  console::Console con(machine);
-  console::Display display(machine);
-  library::ScreenLibrary lib(con, display);
+            kvarscreen::Output& output, std::string& failure) {
+  library::ProgramPc pc(backend);
   if (takes_screen) {
-    display.InitDisplay();
-    if (display.ColorOK) con.SetColors(7, 1);
+    pc.display.InitDisplay();
+    if (pc.display.ColorOK) pc.con.SetColors(7, 1);
   }
   int status = 0;
   try {
-    call(lib, output);
+    call(pc.lib, output);
   } catch (const pc::ProgramEnd& end) {
     status = app::ExitStatusFor(end.reason);
+  } catch (const library::RunTimeError& error) {
+    failure = error.what();
+    status = kExitRunTimeError;
   }
-  if (takes_screen) machine.Finish();
+  if (takes_screen) pc.machine.Finish();
   return status;
 }
 
@@ -129,14 +153,20 @@ int main(int argc, char** argv) {
     takes_screen = command->takes_screen;
   }
   kvarscreen::Output output;
+  std::string failure;
   int status = 0;
   if (takes_screen) {
-    status = app::RunOnScreen(
-        "kvarscreen", [&](pc::Backend& backend) { return RunCall(backend, call, true, output); });
+    status = app::RunOnScreen("kvarscreen", [&](pc::Backend& backend) {
+      return RunCall(backend, call, true, output, failure);
+    });
   } else {
     // Nothing is shown and nothing awaited: the plain backend only tells the time.
     pc::PlainBackend quiet(STDIN_FILENO, stdout, false);
-    status = RunCall(quiet, call, false, output);
+    status = RunCall(quiet, call, false, output, failure);
+  }
+  if (status == kExitRunTimeError) {
+    std::fprintf(stderr, "kvarscreen: %s\n", failure.c_str());
+    return status;
   }
   return status != 0 ? status : PrintResults(output);
 }

@@ -35,15 +35,6 @@ Call StatusRow(const Arguments& a, StatusRoutine routine, bool reply_in_every_mo
   };
 }
 
-Call AnyKeyOrEsc(const Arguments& a) {
-  if (!a.empty()) return {};
-  return [](ScreenLibrary& lib, Output& out) {
-    int16_t reply = 0;
-    library::AnyKeyOrEsc(lib, reply);
-    out.Number("reply", reply);
-  };
-}
-
 Call TitleBlock(const Arguments& a) {
   int16_t at_bottom = 0;
   if (a.size() != 4 || !ReadInteger(a[0], at_bottom)) return {};
@@ -73,11 +64,12 @@ Call FatalError(const Arguments& a) {
 std::vector<Command> ScreenCommands() {
   return {
       {"menu", "TITLE [ITEM...]", "ItemMenu", "choice", true, Menu},
-      {"status-message", "MODE TEXT", "StatusMessage", "reply (modes 1 and 2)", true,
+      {"status-message", "MODE TEXT", "StatusMessage", "reply (modes 1, 2)", true,
        [](const Arguments& a) { return StatusRow(a, library::StatusMessage, false); }},
       {"status-prompt", "MODE TEXT", "StatusPrompt", "reply", true,
        [](const Arguments& a) { return StatusRow(a, library::StatusPrompt, true); }},
-      {"any-key-or-esc", "", "AnyKeyOrEsc", "reply", true, AnyKeyOrEsc},
+      {"any-key-or-esc", "", "AnyKeyOrEsc", "reply", true,
+       [](const Arguments& a) { return NoArguments(a, library::AnyKeyOrEsc, "reply"); }},
       {"title-block", "AT-BOTTOM LINE1 LINE2 LINE3", "TitleBlock", "nothing", true, TitleBlock},
       {"tune", "N", "PlayTune", "nothing", true, Tune},
       {"fatal-error", "N [DOS-VERSION]", "FatalError", "nothing", true, FatalError},

@@ -17,9 +17,7 @@ void SampleMenu(ScreenLibrary& lib) {
   items[2] = "*A disabled item: its letter beeps";
   int16_t choice = 0;
   library::ItemMenu(lib, "THIRTY SAMPLE ITEMS", items, static_cast<int16_t>(items.size()), choice);
-  Output out;
-  out.Number("choice", choice);
-  ShowResults(lib, "ItemMenu gave", out);
+  ShowResult(lib, "ItemMenu", "choice", choice);
 }
 
 void StatusMessages(ScreenLibrary& lib) {
@@ -51,9 +49,7 @@ void ContinueOrLeave(ScreenLibrary& lib) {
   library::TitleBlock(lib, 0, "AnyKeyOrEsc", "ESC gives 2, any other key 1", "");
   int16_t reply = 0;
   library::AnyKeyOrEsc(lib, reply);
-  Output out;
-  out.Number("reply", reply);
-  ShowResults(lib, "AnyKeyOrEsc gave", out);
+  ShowResult(lib, "AnyKeyOrEsc", "reply", reply);
 }
 
 void TitleAtTop(ScreenLibrary& lib) {

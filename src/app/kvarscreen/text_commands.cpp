@@ -9,17 +9,6 @@ namespace {
 
 using library::ScreenLibrary;
 
-// A routine of the time of day, which takes no arguments and gives a text.
-using TimeText = void (*)(ScreenLibrary&, std::string&);
-Call TextOfNow(const Arguments& a, TimeText routine) {
-  if (!a.empty()) return {};
-  return [routine](ScreenLibrary& lib, Output& out) {
-    std::string text;
-    routine(lib, text);
-    out.Text("text", text);
-  };
-}
-
 // MODE DATE pairs, decoded one after another by one library, so that a later mode
 // reuses what an earlier one decoded.
 Call DateText(const Arguments& a) {
@@ -63,12 +52,12 @@ Call Elapsed(const Arguments& a) {
 std::vector<Command> TextCommands() {
   return {
       {"clock", "", "ClockText", "text", false,
-       [](const Arguments& a) { return TextOfNow(a, library::ClockText); }},
-      {"date-text", "MODE DATE [MODE DATE...]", "DateText, once a pair", "text for each", false,
+       [](const Arguments& a) { return NoArguments(a, library::ClockText, "text"); }},
+      {"date-text", "MODE DATE [MODE DATE...]", "DateText per pair", "a text each", false,
        DateText},
       {"short-date", "YYMMDD", "ShortDate", "text", false, ShortDate},
       {"date-time", "", "DateTimeText", "text", false,
-       [](const Arguments& a) { return TextOfNow(a, library::DateTimeText); }},
+       [](const Arguments& a) { return NoArguments(a, library::DateTimeText, "text"); }},
       {"elapsed", "SECONDS", "ElapsedText", "text", false, Elapsed},
   };
 }

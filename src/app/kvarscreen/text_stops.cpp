@@ -1,7 +1,11 @@
-// The tour's stops for the routines that turn times and dates into texts.
+// The tour's stops for the routines that turn times and dates into texts, and for the
+// small text routines.
 #include "app/kvarscreen/tour.h"
 #include "screen/library/clock_text.h"
 #include "screen/library/date_texts.h"
+#include "screen/library/entry_form.h"
+#include "screen/library/field_splitting.h"
+#include "screen/library/text_routines.h"
 
 namespace jb::kvarscreen {
 namespace {
@@ -57,6 +61,26 @@ void Durations(ScreenLibrary& lib) {
   ShowResults(lib, "ElapsedText gave", out);
 }
 
+// The small text routines the form and the splitter stand on, on the cases of their
+// descriptions.
+void TextRoutines(ScreenLibrary& lib) {
+  Output out;
+  out.Text("TrimBlanks(\"  c: \")", library::TrimBlanks("  c: "));
+  out.Text("TrimBlanks(NUL, blank, NUL, blank)", library::TrimBlanks(std::string("\0 \0 ", 4)));
+  int16_t position = 0;
+  library::LastNonBlank("A B  ", position);
+  out.Number("LastNonBlank(\"A B  \")", position);
+  std::string text = "abc";
+  library::TranslateChars(text, "ab", "x");
+  out.Text("TranslateChars(\"abc\", \"ab\", \"x\")", text);
+  library::SkipChar("   x", 1, " ", position);
+  out.Number("SkipChar(\"   x\", 1, \" \")", position);
+  library::SkipChar("aaa", 1, "a", position);
+  out.Number("SkipChar(\"aaa\", 1, \"a\")", position);
+  out.Text("FillChar", std::string(1, library::FillChar));
+  ShowResults(lib, "The text routines gave", out);
+}
+
 }  // namespace
 
 std::vector<TourStop> TextStops() {
@@ -68,6 +92,7 @@ std::vector<TourStop> TextStops() {
       {"DateTimeText: today and now",
        [](ScreenLibrary& lib) { ShowTextOfNow(lib, "DateTimeText", library::DateTimeText); }},
       {"ElapsedText: durations", Durations},
+      {"TrimBlanks, SkipChar and others", TextRoutines},
   };
 }
 

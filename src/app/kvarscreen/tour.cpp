@@ -1,6 +1,7 @@
 #include "app/kvarscreen/tour.h"
 
 #include "screen/library/item_menu.h"
+#include "screen/library/numbered_files.h"
 #include "screen/library/status_row.h"
 #include "screen/message_box.h"
 
@@ -13,9 +14,16 @@ void ShowResults(library::ScreenLibrary& lib, const std::string& heading, const 
   screen::ShowMessage(lib.con, text, 1, reply);
 }
 
+void ShowResult(library::ScreenLibrary& lib, const std::string& routine, const std::string& name,
+                int value) {
+  Output out;
+  out.Number(name, value);
+  ShowResults(lib, routine + " gave", out);
+}
+
 void Tour(library::ScreenLibrary& lib, Output&) {
   std::vector<TourStop> stops = ScreenStops();
-  for (const auto& more : {ColourStops(), EntryStops(), TextStops()}) {
+  for (const auto& more : {ColourStops(), EntryStops(), DosStops(), TextStops()}) {
     for (const TourStop& stop : more) stops.push_back(stop);
   }
   std::vector<std::string> labels;
@@ -27,7 +35,14 @@ void Tour(library::ScreenLibrary& lib, Output&) {
     library::ItemMenu(lib, "TRY THE SCREEN LIBRARY", labels, static_cast<int16_t>(labels.size()),
                       choice);
     if (choice < 0) return;
-    stops[static_cast<size_t>(choice)].run(lib);
+    // What a caller's error handling does with a file, printer or program it could
+    // not reach: says so, and goes on.
+    try {
+      stops[static_cast<size_t>(choice)].run(lib);
+    } catch (const library::RunTimeError& error) {
+      screen::ShowMessage(
+          lib.con, std::string("The routine raised a run-time error:||") + error.what(), 1, choice);
+    }
   }
 }
 

@@ -1,12 +1,14 @@
 #include "pc/backends/terminal_backend.h"
 
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdio>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 
@@ -20,8 +22,6 @@
 
 namespace jb::pc {
 namespace {
-
-constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
 
 // PC colour numbers in curses order (PC blue is 1, curses blue is 4).
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -65,25 +65,39 @@ bool Usable(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<char*>(-1);
 }
 
+// A character in the locale's encoding.
+void AppendInLocale(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
+  out.append(bytes, n == static_cast<size_t>(-1) ? 0 : n);
+}
+
+// Whether curses can place the cursor on the terminal TERM names: not on a dumb, generic
+// or hardcopy one, where the plain screen serves better than a blank one.
+void RequireAddressableTerminal() {
+  int error = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+    throw std::runtime_error("the terminal is not known (TERM)");
+  }
+  const bool addressable = Usable(tigetstr(const_cast<char*>("cup"))) &&
+                           tigetflag(const_cast<char*>("hc")) <= 0 &&
+                           tigetflag(const_cast<char*>("gn")) <= 0;
+  del_curterm(cur_term);
+  if (!addressable) throw std::runtime_error("the terminal cannot place the cursor");
+}
+
 }  // namespace
 
 TerminalBackend::TerminalBackend(bool allow_colours) {
   std::setlocale(LC_ALL, "");
-  // Signals that end the program are read as data, so the program can unwind normally.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop_signals, s);
-  if (sigprocmask(SIG_BLOCK, &stop_signals, &saved_mask_) != 0) {
-    throw std::runtime_error("cannot block signals");
-  }
-  signal_fd_ = signalfd(-1, &stop_signals, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signal_fd_ < 0) {
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
-    throw std::runtime_error("cannot read signals");
-  }
+  glyphs_ = GlyphsForLocale();
+  RequireAddressableTerminal();
   if (newterm(nullptr, stdout, stdin) == nullptr) {
-    close(signal_fd_);
-    sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
     throw std::runtime_error("cannot set up the terminal");
   }
   cbreak();
@@ -107,7 +121,7 @@ TerminalBackend::TerminalBackend(bool allow_colours) {
       }
     }
   }
-  last_draw_ = std::chrono::steady_clock::now();
+  draw_pace_.Restart();
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -117,15 +131,13 @@ TerminalBackend::~TerminalBackend() {
 void TerminalBackend::Restore() {
   if (restored_) return;
   restored_ = true;
-  curs_set(1);
+  ShowCursor(true);
   endwin();
   ReprintLastScreen();
-  close(signal_fd_);
-  sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
 }
 
 // endwin leaves the alternate screen, which takes the last picture with it: print it
-// again on the normal screen, so the final message stays readable.
+// again on the normal screen, so the final message stays readable, in the same glyphs.
 void TerminalBackend::ReprintLastScreen() {
   const char* enter_alternate = tigetstr(const_cast<char*>("smcup"));
   if (!Usable(enter_alternate) || drawn_version_ == UINT64_MAX) {
@@ -136,21 +148,56 @@ void TerminalBackend::ReprintLastScreen() {
   const char* set_fg = tigetstr(const_cast<char*>("setaf"));
   const char* set_bg = tigetstr(const_cast<char*>("setab"));
   const char* reset = tigetstr(const_cast<char*>("sgr0"));
+  const char* reverse = tigetstr(const_cast<char*>("rev"));
+  const char* lines_on = tigetstr(const_cast<char*>("smacs"));
+  const char* lines_off = tigetstr(const_cast<char*>("rmacs"));
   const bool paint = colours_ && Usable(set_fg) && Usable(set_bg) && Usable(reset);
+  const bool reversible = Usable(reverse) && Usable(reset);
+  const bool line_set = Usable(lines_on) && Usable(lines_off);
+  // Each row cut to the window's width: a narrower window would wrap it onto two lines.
+  const int width = std::clamp(COLS, 1, kColumns);
   std::string out;
   for (int row = 1; row <= kRows; ++row) {
-    int current = -1;
-    for (int col = 1; col <= kColumns; ++col) {
-      const Cell& cell = last_screen_.At(row, col);
-      if (paint && cell.attribute != current) {
-        current = cell.attribute;
-        const int fg = current & 15, bg = (current >> 4) & 7;
-        const int fg_colour = kCursesColour[fg & 7] + (fg >= 8 && sixteen_colours_ ? 8 : 0);
-        out += tiparm(set_fg, fg_colour);
-        out += tiparm(set_bg, kCursesColour[bg]);
+    int painted = -1;  // the colours last set, as 16 * foreground + background
+    bool in_lines = false;
+    for (int col = 1; col <= width; ++col) {
+      const Cell& cell = shown_.At(row, col);
+      const Glyph& glyph = glyphs_[cell.character];
+      const bool block = glyph.kind == Glyph::Kind::FullBlock;
+      const bool alternate = glyph.kind == Glyph::Kind::LineDrawing;
+      const chtype line = alternate ? NCURSES_ACS(glyph.character) : 0;
+      const bool use_line_set = alternate && line_set && (line & A_ALTCHARSET) != 0;
+      if (in_lines != use_line_set) {
+        out += use_line_set ? lines_on : lines_off;
+        in_lines = use_line_set;
       }
-      AppendUtf8(out, Cp437ToUnicode(cell.character));
+      if (paint) {
+        const int fg = cell.attribute & 15, bg = (cell.attribute >> 4) & 7;
+        const int fg_colour = kCursesColour[fg & 7] + (fg >= 8 && sixteen_colours_ ? 8 : 0);
+        const int bg_colour = kCursesColour[bg];
+        // A full block is a blank in the foreground's colour.
+        const int wanted = block ? 16 * bg_colour + fg_colour : 16 * fg_colour + bg_colour;
+        if (wanted != painted) {
+          painted = wanted;
+          out += tiparm(set_fg, wanted / 16);
+          out += tiparm(set_bg, wanted % 16);
+        }
+      }
+      if (alternate) {
+        out += static_cast<char>(line & A_CHARTEXT);
+      } else if (block && !paint) {
+        if (reversible) {
+          out += reverse;
+          out += ' ';
+          out += reset;
+        } else {
+          out += '#';
+        }
+      } else {
+        AppendInLocale(out, glyph.character);
+      }
     }
+    if (in_lines) out += lines_off;
     if (paint) out += reset;
     out += '\n';
   }
@@ -165,16 +212,27 @@ LocalDateTime TerminalBackend::Now() {
   return RealNow();
 }
 
+bool TerminalBackend::ScreenInView() const {
+  return !notice_up_ && LINES >= kRows && COLS >= kColumns;
+}
+
 void TerminalBackend::Pump(Keyboard& keyboard) {
   wint_t key = 0;
+  bool dropped = false;
   for (;;) {
     const int kind = wget_wch(stdscr, &key);
     if (kind == ERR) break;
+    if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
+      drawn_version_ = UINT64_MAX;  // redraw, or show the notice
+      continue;
+    }
+    // A key typed while the notice stands (or before the screen is back after it) would
+    // answer a question nobody could see.
+    if (!ScreenInView()) {
+      dropped = true;
+      continue;
+    }
     if (kind == KEY_CODE_YES) {
-      if (key == KEY_RESIZE) {
-        drawn_version_ = UINT64_MAX;  // redraw, or show the notice
-        continue;
-      }
       if (key == KEY_BACKSPACE) {
         keyboard.Push(Key{8, 0});
       } else if (key == KEY_ENTER) {
@@ -192,33 +250,24 @@ void TerminalBackend::Pump(Keyboard& keyboard) {
       keyboard.Push(Key{static_cast<uint8_t>(code), 0});
     }
   }
-}
-
-void TerminalBackend::CheckSignals() {
-  signalfd_siginfo info{};
-  if (read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    throw ProgramEnd{EndReason::Interrupted};
-  }
+  if (dropped) beep();
 }
 
 void TerminalBackend::Idle(WaitKind, const TextBuffer& screen, Keyboard& keyboard) {
-  CheckSignals();
-  if (screen.version != drawn_version_) Draw(screen);
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signal_fd_, POLLIN, 0}};
+  signals_.Check();
+  if (screen.Version() != drawn_version_) Draw(screen);
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals_.Descriptor(), POLLIN, 0}};
   if (poll(fds, 2, MillisecondsToNextTick()) < 0 && errno != EINTR) {
     throw std::runtime_error("cannot wait for input");
   }
-  CheckSignals();
+  signals_.Check();
   Pump(keyboard);
-  if (screen.version != drawn_version_) Draw(screen);  // a resize asks for it
+  if (screen.Version() != drawn_version_) Draw(screen);  // a resize asks for it
 }
 
 void TerminalBackend::ScreenChanged(const TextBuffer& screen) {
-  if (++writes_since_check_ < 64) return;
-  writes_since_check_ = 0;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - last_draw_ < kRefreshInterval) return;
-  CheckSignals();
+  if (!draw_pace_.Due()) return;
+  signals_.Check();
   Draw(screen);
 }
 
@@ -237,59 +286,66 @@ void TerminalBackend::DrawNotice() {
   refresh();
 }
 
+void TerminalBackend::ShowCursor(bool shown) {
+  if (shown == cursor_shown_) return;
+  cursor_shown_ = shown;
+  curs_set(shown ? 1 : 0);
+}
+
+void TerminalBackend::DrawCell(int row, int column, const Cell& cell) {
+  const int fg = cell.attribute & 15, bg = (cell.attribute >> 4) & 7;
+  attr_t attrs = (cell.attribute & 0x80) ? blink_ : A_NORMAL;
+  short pair = 0;
+  if (colours_) {
+    const int index = (sixteen_colours_ ? fg : (fg & 7)) * 8 + bg;
+    if (index == 0) attrs |= A_INVIS;
+    pair = static_cast<short>(index);
+    if (fg >= 8 && !sixteen_colours_) attrs |= A_BOLD;
+  } else {
+    // The monochrome adapter's attributes: reverse, underline, intensity, nothing.
+    if (bg != 0) attrs |= A_REVERSE;
+    if (bg == 0 && (fg & 7) == 1) attrs |= A_UNDERLINE;
+    if (fg >= 8) attrs |= A_BOLD;
+    if ((cell.attribute & 0x77) == 0) attrs |= A_INVIS;
+  }
+  const Glyph& glyph = glyphs_[cell.character];
+  if (glyph.kind == Glyph::Kind::LineDrawing) {
+    mvaddch(row - 1, column - 1, NCURSES_ACS(glyph.character) | attrs | COLOR_PAIR(pair));
+    return;
+  }
+  if (glyph.kind == Glyph::Kind::FullBlock) attrs ^= A_REVERSE;
+  wchar_t text[2] = {static_cast<wchar_t>(glyph.character), 0};
+  cchar_t shown;
+  setcchar(&shown, text, attrs, pair, nullptr);
+  mvadd_wch(row - 1, column - 1, &shown);
+}
+
 void TerminalBackend::Draw(const TextBuffer& screen) {
   // After a resize or the notice everything is drawn; otherwise only the rows that
   // changed, which during a merge are the record display and the bar.
-  const bool everything = drawn_version_ == UINT64_MAX || showing_notice_;
-  drawn_version_ = screen.version;
-  last_draw_ = std::chrono::steady_clock::now();
+  const bool everything = drawn_version_ == UINT64_MAX || notice_up_;
+  drawn_version_ = screen.Version();
+  draw_pace_.Restart();
   if (LINES < kRows || COLS < kColumns) {
-    last_screen_ = screen;
-    showing_notice_ = true;
+    shown_ = screen.Cells();
+    notice_up_ = true;
     DrawNotice();
     return;
   }
-  showing_notice_ = false;
+  notice_up_ = false;
   for (int row = 1; row <= kRows; ++row) {
     bool same = !everything;
     for (int col = 1; same && col <= kColumns; ++col)
-      same = screen.At(row, col) == last_screen_.At(row, col);
+      same = screen.At(row, col) == shown_.At(row, col);
     if (same) continue;
-    for (int col = 1; col <= kColumns; ++col) {
-      const Cell& cell = screen.At(row, col);
-      const int fg = cell.attribute & 15, bg = (cell.attribute >> 4) & 7;
-      attr_t attrs = (cell.attribute & 0x80) ? blink_ : A_NORMAL;
-      short pair = 0;
-      if (colours_) {
-        const int index = (sixteen_colours_ ? fg : (fg & 7)) * 8 + bg;
-        if (index == 0) attrs |= A_INVIS;
-        pair = static_cast<short>(index);
-        if (fg >= 8 && !sixteen_colours_) attrs |= A_BOLD;
-      } else {
-        // The monochrome adapter's attributes: reverse, underline, intensity, nothing.
-        if (bg != 0) attrs |= A_REVERSE;
-        if (bg == 0 && (fg & 7) == 1) attrs |= A_UNDERLINE;
-        if (fg >= 8) attrs |= A_BOLD;
-        if ((cell.attribute & 0x77) == 0) attrs |= A_INVIS;
-      }
-      wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), 0};
-      cchar_t shown;
-      setcchar(&shown, text, attrs, pair, nullptr);
-      mvadd_wch(row - 1, col - 1, &shown);
-    }
+    for (int col = 1; col <= kColumns; ++col) DrawCell(row, col, screen.At(row, col));
   }
-  const int crow =
-      screen.cursor_row < 1 ? 1 : (screen.cursor_row > kRows ? kRows : screen.cursor_row);
-  const int ccol = screen.cursor_column < 1
-                       ? 1
-                       : (screen.cursor_column > kColumns ? kColumns : screen.cursor_column);
-  move(crow - 1, ccol - 1);
-  if (screen.cursor_shown != cursor_shown_) {
-    cursor_shown_ = screen.cursor_shown;
-    curs_set(cursor_shown_ ? 1 : 0);
-  }
+  shown_ = screen.Cells();
+  // A cursor the program placed off the screen shows nowhere.
+  const bool on_screen = CellGrid::OnScreen(screen.CursorRow(), screen.CursorColumn());
+  if (on_screen) move(screen.CursorRow() - 1, screen.CursorColumn() - 1);
+  ShowCursor(on_screen && screen.CursorShown());
   refresh();
-  last_screen_ = screen;
 }
 
 }  // namespace jb::pc

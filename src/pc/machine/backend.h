@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "pc/machine/keyboard.h"
 #include "pc/machine/text_buffer.h"
@@ -18,7 +19,9 @@ enum class WaitKind {
 };
 
 // Where the PC meets the outside world: a terminal, plain streams, or a test script.
-class Backend {
+// Text memory tells it of its changes (ScreenChanged, every 64th of them); a display may
+// refresh then, at its own pace.
+class Backend : public ScreenWatcher {
  public:
   virtual ~Backend() = default;
 
@@ -32,14 +35,21 @@ class Backend {
   // Called when a polling loop found nothing: bring the display up to date, then sleep
   // until input arrives or the next tick is due (or move a virtual clock on).
   virtual void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) = 0;
-  // The text memory changed; a display may refresh now, at its own pace.
-  virtual void ScreenChanged(const TextBuffer&) {}
+  void ScreenChanged(const TextBuffer&) override {}
   // The speaker went on or off; the divisor is timer channel 2's (1193182 / divisor Hz).
   virtual void Speaker(bool /*on*/, unsigned /*divisor*/) {}
   // Timer channel 2 got a new divisor while the speaker sounds: the next note of a tune.
   virtual void SpeakerPitch(unsigned /*divisor*/) {}
   // The program is ending: leave the last screen in view.
   virtual void Finish(const TextBuffer&) {}
+
+  // Another program (a shell, a copy program) gets the terminal while `outside` runs:
+  // the screen as it stands stays in view, the cursor where the screen has it, in the
+  // terminal's modes as the user had them. Afterwards the display is the program's
+  // again, redrawn in full, however `outside` ends.
+  virtual void RunOutside(const TextBuffer& /*screen*/, const std::function<void()>& outside) {
+    outside();
+  }
 };
 
 }  // namespace jb::pc

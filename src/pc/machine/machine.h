@@ -13,15 +13,12 @@ namespace jb::pc {
 // BIOS data bytes, ports and video BIOS. Time and input come from the backend.
 class Machine {
  public:
-  Machine(Backend& backend, AdapterIdentity adapter) : backend_(backend), adapter_(adapter) {}
+  Machine(Backend& backend, AdapterIdentity adapter)
+      : backend_(backend), adapter_(adapter), screen_(&backend) {}
 
+  // Text memory; every write through it reaches the backend.
   TextBuffer& Screen() { return screen_; }
   const TextBuffer& Screen() const { return screen_; }
-  // Whoever writes text memory says so, so the display can follow.
-  void ScreenWritten() {
-    ++screen_.version;
-    backend_.ScreenChanged(screen_);
-  }
 
   // The next key from the keyboard buffer, without waiting.
   bool ReadKey(Key& key);
@@ -52,6 +49,8 @@ class Machine {
   void SetAdapter(const AdapterIdentity& adapter) { adapter_ = adapter; }
   // The program ends: the last screen stays in view.
   void Finish() { backend_.Finish(screen_); }
+  // Lends the terminal to another program while `outside` runs (Backend::RunOutside).
+  void RunOutside(const std::function<void()>& outside) { backend_.RunOutside(screen_, outside); }
 
   // Reads of the status ports, counted so tests can see whether hardware was touched.
   uint64_t status_port_reads = 0;

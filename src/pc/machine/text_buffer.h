@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace jb::pc {
 
@@ -15,30 +17,109 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-// The adapter's text memory and its hardware cursor. Rows and columns count from 1, as
-// the console does. Whoever writes bumps the version, so displays can tell what is stale.
-class TextBuffer {
+// 25 rows of 80 cells, a plain value a display can keep to know what it shows. Rows and
+// columns count from 1.
+class CellGrid {
  public:
-  Cell& At(int row, int column) { return cells_[Index(row, column)]; }
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
-
   // One row's characters, 80 bytes of code page 437.
-  std::string RowText(int row) const {
-    std::string text(kColumns, ' ');
-    for (int c = 1; c <= kColumns; ++c) text[static_cast<size_t>(c - 1)] = At(row, c).character;
-    return text;
+  std::string RowText(int row) const;
+  bool operator==(const CellGrid&) const = default;
+
+  static bool OnScreen(int row, int column) {
+    return row >= 1 && row <= kRows && column >= 1 && column <= kColumns;
   }
 
-  int cursor_row = 1;
-  int cursor_column = 1;
-  bool cursor_shown = true;
-  uint64_t version = 0;
-
  private:
+  friend class TextBuffer;
+  Cell& Writable(int row, int column) { return cells_[Index(row, column)]; }
   static size_t Index(int row, int column) {
     return static_cast<size_t>((row - 1) * kColumns + (column - 1));
   }
   std::array<Cell, kRows * kColumns> cells_{};
+};
+
+class TextBuffer;
+
+// Told of changes to text memory, so a display can follow at its own pace.
+class ScreenWatcher {
+ public:
+  virtual ~ScreenWatcher() = default;
+  virtual void ScreenChanged(const TextBuffer& screen) = 0;
+};
+
+// The adapter's text memory and its hardware cursor, reached only through the functions
+// below. Every change counts in the version, so a display can always tell what is stale,
+// and every 64th is told to the watcher: a display that refreshes between waits at its own
+// pace needs no more, and the notice stays cheap for a merge that writes a million
+// records. Cells outside the screen do not exist: what would fall there is dropped. The
+// cursor may be placed anywhere, as the BIOS lets a program place it; off the screen it
+// shows nowhere.
+class TextBuffer {
+ public:
+  explicit TextBuffer(ScreenWatcher* watcher = nullptr) : watcher_(watcher) {}
+  // A copy is a picture of the screen as it stood: it tells no watcher of its changes.
+  TextBuffer(const TextBuffer& other)
+      : watcher_(nullptr),
+        cells_(other.cells_),
+        cursor_row_(other.cursor_row_),
+        cursor_column_(other.cursor_column_),
+        cursor_shown_(other.cursor_shown_),
+        version_(other.version_) {}
+  TextBuffer& operator=(const TextBuffer&) = delete;
+
+  const CellGrid& Cells() const { return cells_; }
+  const Cell& At(int row, int column) const { return cells_.At(row, column); }
+  std::string RowText(int row) const { return cells_.RowText(row); }
+  int CursorRow() const { return cursor_row_; }
+  int CursorColumn() const { return cursor_column_; }
+  bool CursorShown() const { return cursor_shown_; }
+  // Grows with every change of a cell or of the cursor.
+  uint64_t Version() const { return version_; }
+
+  void Set(int row, int column, Cell cell);
+  // Characters on one row from a column on, all in one attribute; cut at the row's ends.
+  void Write(int row, int column, std::string_view characters, uint8_t attribute) {
+    if (Store(row, column, characters, attribute)) Changed();
+  }
+  // The rectangle from (top, left) to (bottom, right), both included.
+  void Fill(int top, int left, int bottom, int right, Cell cell);
+  // Rows top to bottom move up by one; the bottom row becomes blank cells.
+  void ScrollUp(int top, int bottom, Cell blank);
+  void SetCursor(int row, int column) {
+    if (row == cursor_row_ && column == cursor_column_) return;
+    cursor_row_ = row;
+    cursor_column_ = column;
+    Changed();
+  }
+  void ShowCursor(bool shown);
+
+ private:
+  // Whether any cell was written. In 64 bits: a column near the int limit plus a long
+  // text stays exact.
+  bool Store(int row, int column, std::string_view characters, uint8_t attribute) {
+    if (row < 1 || row > kRows || characters.empty()) return false;
+    const int64_t first = std::max<int64_t>(column, 1);
+    const int64_t last =
+        std::min<int64_t>(int64_t{column} + static_cast<int64_t>(characters.size()) - 1, kColumns);
+    if (first > last) return false;
+    const char* from = characters.data() + (first - column);
+    Cell* to = &cells_.Writable(row, static_cast<int>(first));
+    for (int64_t i = 0; i <= last - first; ++i) to[i] = {static_cast<uint8_t>(from[i]), attribute};
+    return true;
+  }
+
+  static constexpr uint64_t kChangesPerNotice = 64;
+  void Changed() {
+    if (++version_ % kChangesPerNotice == 0 && watcher_ != nullptr) watcher_->ScreenChanged(*this);
+  }
+
+  ScreenWatcher* watcher_;
+  CellGrid cells_;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  bool cursor_shown_ = true;
+  uint64_t version_ = 0;
 };
 
 }  // namespace jb::pc

@@ -1,6 +1,7 @@
 #include "pc/testing/test_backend.h"
 
 #include <chrono>
+#include <stdexcept>
 
 #include "pc/machine/program_end.h"
 
@@ -23,6 +24,9 @@ void TestBackend::Pump(Keyboard& keyboard) {
 
 void TestBackend::Idle(WaitKind kind, const TextBuffer&, Keyboard& keyboard) {
   ++idle_calls;
+  // A wait still going after a virtual day waits for what never comes: the test fails
+  // at once instead of hanging.
+  if (elapsed_ >= kTicksPerDay) throw std::runtime_error("a wait went on for a virtual day");
   // A loop that also waits for a key, with no key left to come, would never end.
   if (kind != WaitKind::Time && scheduled_.empty() && keyboard.Empty()) {
     throw ProgramEnd{EndReason::InputEnded};

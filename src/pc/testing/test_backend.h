@@ -9,7 +9,8 @@
 namespace jb::pc {
 
 // A scripted keyboard and a virtual clock: every wait ends at once in real time, and
-// keys arrive at the virtual tick a test chose, also in the middle of a timed wait.
+// keys arrive at the virtual tick a test chose, also in the middle of a timed wait. A
+// wait that lasts a virtual day throws std::runtime_error, so a test never hangs.
 class TestBackend : public Backend {
  public:
   // One note: a tone, or one pitch of a tune.
@@ -34,7 +35,10 @@ class TestBackend : public Backend {
 
   uint64_t ElapsedTicks() const { return elapsed_; }
   const std::vector<ToneEvent>& Tones() const { return tones_; }
+  // The screen as it stood each time another program was given the terminal.
+  const std::vector<TextBuffer>& HandedOver() const { return handed_over_; }
   uint64_t idle_calls = 0;
+  uint64_t screen_notices = 0;  // text memory's notices, one for every 64 changes
 
   uint32_t TicksSinceMidnight() override {
     return static_cast<uint32_t>(TicksSinceFirstMidnight() % kTicksPerDay);
@@ -49,8 +53,13 @@ class TestBackend : public Backend {
   // A key wait, or a wait for a key or time, with nothing left to type is input that
   // ended: the program ends. A wait for a key or time moves the clock on by one tick.
   void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) override;
+  void ScreenChanged(const TextBuffer&) override { ++screen_notices; }
   void Speaker(bool on, unsigned divisor) override;
   void SpeakerPitch(unsigned divisor) override;
+  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override {
+    handed_over_.push_back(screen);
+    outside();
+  }
 
  private:
   int64_t TicksSinceFirstMidnight() const { return start_ + static_cast<int64_t>(elapsed_); }
@@ -62,6 +71,7 @@ class TestBackend : public Backend {
   uint64_t elapsed_ = 0;
   std::multimap<uint64_t, Key> scheduled_;
   std::vector<ToneEvent> tones_;
+  std::vector<TextBuffer> handed_over_;
   bool sounding_ = false;
   LocalDateTime first_day_;
 };

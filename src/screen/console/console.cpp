@@ -1,24 +1,21 @@
 #include "screen/console/console.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "screen/console/number_text.h"
 
 namespace jb::console {
 
 void Console::ClearScreen() {
   pc::TextBuffer& screen = machine_.Screen();
-  for (int row = 1; row <= kLastTextRow; ++row) {
-    for (int col = 1; col <= pc::kColumns; ++col) screen.At(row, col) = {' ', attribute_};
-  }
-  screen.cursor_row = 1;
-  screen.cursor_column = 1;
+  screen.Fill(1, 1, kLastTextRow, pc::kColumns, Blank());
+  screen.SetCursor(1, 1);
   pending_wrap_ = false;
-  machine_.ScreenWritten();
 }
 
 void Console::MoveCursor(int16_t row, int16_t column) {
-  pc::TextBuffer& screen = machine_.Screen();
-  screen.cursor_row = row;
-  screen.cursor_column = column;
+  machine_.Screen().SetCursor(row, column);
   pending_wrap_ = false;
 }
 
@@ -28,85 +25,63 @@ void Console::SetColors(int16_t foreground, int16_t background) {
                                     (foreground & 15));
 }
 
-void Console::ScrollTextArea() {
-  pc::TextBuffer& screen = machine_.Screen();
-  for (int row = 1; row < kLastTextRow; ++row) {
-    for (int col = 1; col <= pc::kColumns; ++col) screen.At(row, col) = screen.At(row + 1, col);
-  }
-  for (int col = 1; col <= pc::kColumns; ++col) screen.At(kLastTextRow, col) = {' ', attribute_};
-}
-
 void Console::NextRow() {
   pc::TextBuffer& screen = machine_.Screen();
   pending_wrap_ = false;
-  screen.cursor_column = 1;
-  if (screen.cursor_row >= kLastTextRow) {
-    ScrollTextArea();
-    screen.cursor_row = kLastTextRow;
+  const int row = screen.CursorRow();
+  if (row < 1 || row > pc::kRows) {
+    screen.SetCursor(row < INT_MAX ? row + 1 : row, 1);
+  } else if (row >= kLastTextRow) {
+    screen.ScrollUp(1, kLastTextRow, Blank());
+    screen.SetCursor(kLastTextRow, 1);
   } else {
-    ++screen.cursor_row;
+    screen.SetCursor(row + 1, 1);
   }
 }
 
-void Console::Put(char character) {
+void Console::WriteAcross(std::string_view text) {
   pc::TextBuffer& screen = machine_.Screen();
-  if (pending_wrap_) NextRow();
-  screen.At(screen.cursor_row, screen.cursor_column) = {static_cast<uint8_t>(character),
-                                                        attribute_};
-  if (screen.cursor_column >= pc::kColumns) {
-    pending_wrap_ = true;
-  } else {
-    ++screen.cursor_column;
+  const int row = screen.CursorRow(), column = screen.CursorColumn();
+  if (!pc::CellGrid::OnScreen(row, column)) {
+    // Clipped to its row; the cursor moves on past it all the same.
+    screen.Write(row, column, text, attribute_);
+    screen.SetCursor(row, static_cast<int>(std::min<int64_t>(
+                              int64_t{column} + static_cast<int64_t>(text.size()), INT_MAX)));
+    return;
   }
-}
-
-void Console::WriteText(std::string_view text) {
-  if (text.empty()) return;
-  pc::TextBuffer& screen = machine_.Screen();
-  const size_t room = static_cast<size_t>(pc::kColumns - screen.cursor_column + 1);
-  if (!pending_wrap_ && text.size() <= room) {
-    // The common case, all on the current row: no wrap, no scroll.
-    pc::Cell* cell = &screen.At(screen.cursor_row, screen.cursor_column);
-    for (char c : text) *cell++ = {static_cast<uint8_t>(c), attribute_};
-    if (text.size() == room) {
-      screen.cursor_column = pc::kColumns;
+  // A row at a time up to its end, where the cursor stays pending.
+  while (!text.empty()) {
+    if (pending_wrap_) NextRow();
+    const int at_row = screen.CursorRow(), at_column = screen.CursorColumn();
+    const size_t room = static_cast<size_t>(pc::kColumns - at_column + 1);
+    const size_t run = std::min(room, text.size());
+    screen.Write(at_row, at_column, text.substr(0, run), attribute_);
+    text.remove_prefix(run);
+    if (run == room) {
+      screen.SetCursor(at_row, pc::kColumns);
       pending_wrap_ = true;
     } else {
-      screen.cursor_column += static_cast<int>(text.size());
+      screen.SetCursor(at_row, at_column + static_cast<int>(run));
     }
-  } else {
-    for (char c : text) Put(c);
   }
-  machine_.ScreenWritten();
 }
 
 void Console::WriteLine(std::string_view text) {
-  for (char c : text) Put(c);
+  WriteText(text);
   NextRow();
-  machine_.ScreenWritten();
 }
-
-namespace {
-
-// A number's text and the blank after it, appended in place.
-std::string WithBlank(std::string text) {
-  text += ' ';
-  return text;
-}
-
-}  // namespace
 
 void Console::WriteNumber(int16_t value) {
-  WriteText(WithBlank(NumberText(value)));
+  WriteText(NumberText(value) + " ");
 }
 void Console::WriteNumber(int32_t value) {
-  WriteText(WithBlank(NumberText(value)));
+  WriteText(NumberText(value) + " ");
 }
 void Console::WriteNumber(float value) {
-  WriteText(WithBlank(NumberText(value)));
+  WriteText(NumberText(value) + " ");
 }
 void Console::WriteNumber(double value) {
-  WriteText(WithBlank(NumberText(value)));
+  WriteText(NumberText(value) + " ");
 }
 
 std::string Console::PollKey() {

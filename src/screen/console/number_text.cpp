@@ -1,5 +1,6 @@
 #include "screen/console/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,17 +9,12 @@ namespace jb::console {
 namespace {
 
 std::string IntegerText(int64_t value) {
-  // Built from the right in one buffer: record numbers are shown a million times a merge.
+  // Built in place: a merge shows a record number for every record it reads.
   char text[24];
-  char* const end = text + sizeof text;
-  char* p = end;
-  uint64_t digits = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  do {
-    *--p = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  } while (digits != 0);
-  *--p = value < 0 ? '-' : ' ';
-  return std::string(p, end);
+  text[0] = value < 0 ? '-' : ' ';
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  return std::string(text, std::to_chars(text + 1, text + sizeof text, magnitude).ptr);
 }
 
 std::string RealText(double value, int significant, char exponent_letter) {

@@ -24,12 +24,6 @@ Page PageFrom(int first, int count) {
   return page;
 }
 
-// An item stops short of the next column, and of the frame.
-std::string FittedItem(const std::string& text, int column, bool two_columns) {
-  const int room = (two_columns && column == 3 ? 42 - column : 80 - column) - 4;
-  return text.substr(0, static_cast<size_t>(room));
-}
-
 void DrawPage(ScreenLibrary& lib, const std::string& title, const std::vector<std::string>& items,
               int count, const Page& page) {
   Console& con = lib.con;
@@ -37,8 +31,10 @@ void DrawPage(ScreenLibrary& lib, const std::string& title, const std::vector<st
   for (int i = 0; i < page.n; ++i) {
     const int column = i / page.per_column * 40 + 3;
     con.MoveCursor(static_cast<int16_t>(i % page.per_column + 5), static_cast<int16_t>(column));
-    con.WriteLine(std::string(1, static_cast<char>('a' + i)) + " - " +
-                  FittedItem(items[static_cast<size_t>(page.first + i)], column, page.n > 15));
+    // An item stops short of the next column, and of the frame.
+    con.WriteLine(
+        std::string(1, static_cast<char>('a' + i)) + " - " +
+        items[static_cast<size_t>(page.first + i)].substr(0, ItemTextRoom(column, page.n > 15)));
   }
   const bool earlier = page.first > 0, later = page.last < count - 1;
   if (earlier || later) {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "dosfile/file_routines.h"
+#include "pc/dos/file_channels.h"
+#include "pc/dos/programs.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 
@@ -11,14 +14,23 @@ namespace jb::library {
 
 using console::Console;
 
-// What the screen utility library keeps for the life of the program, and the console
-// and display it works on. A program makes one and hands it to every routine.
+// The outside world as the library's routines reach it: the file routines, the numbered
+// file channels (the printer behind "LPT1:"), and the programs it starts.
+struct DosServices {
+  dosfile::FileRoutines& routines;
+  pc::FileChannels& channels;
+  pc::Programs& programs;
+};
+
+// What the screen utility library keeps for the life of the program, and the console,
+// display and DOS it works on. A program makes one and hands it to every routine.
 struct ScreenLibrary {
-  ScreenLibrary(Console& console, console::Display& display_state)
-      : con(console), display(display_state) {}
+  ScreenLibrary(Console& console, console::Display& display_state, DosServices& dos_services)
+      : con(console), display(display_state), dos(dos_services) {}
 
   Console& con;
   console::Display& display;
+  DosServices& dos;
 
   // DateText's month names, built by its first call, and the date it decoded last.
   std::vector<std::string> MonthNames;

@@ -57,12 +57,10 @@ void SelectList(ScreenLibrary& lib, const std::string& title, const std::string&
                                  ? items[static_cast<size_t>(index)]
                                  : "";
     const int column = i / per_column * 40 + 3;
-    // The text ends before the next column, or before the frame.
-    const size_t room = static_cast<size_t>((per_column < n && column == 3 ? 42 : 80) - column - 4);
     con.MoveCursor(static_cast<int16_t>(i % per_column + 5), static_cast<int16_t>(column));
     con.WriteText(std::string(1, static_cast<char>('a' + i)) + " - ");
     if (groups) con.SetColors(groups->ColourOf(text), groups->background());
-    con.WriteText(text.substr(0, room));
+    con.WriteText(text.substr(0, ItemTextRoom(column, per_column < n)));
     if (groups) con.SetColors(groups->foreground(), groups->background());
   }
   con.MoveCursor(21, 3);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/exit_status.h"
+#include "app/joinbase/merge_exit_status.h"
 #include "app/session.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
@@ -45,10 +45,11 @@ const char kHelp[] =
     "When the screen is given back, a few lines on standard error say what was done.\n"
     "\n"
     "Exit status: 0 merged or declined; 2 refused (a backup exists, a name is in the way,\n"
-    "or another joinbase works in this directory); 3 a database error was reported; 4 the\n"
-    "names could not be exchanged and were put back; 6 the names could not be exchanged\n"
-    "nor all put back (run joinbase again to finish); 5 input ended while a key was\n"
-    "awaited; 130 interrupted; 64 an unknown option; 70 internal error.\n";
+    "or another joinbase works in this directory), or an exchange left part-way offered\n"
+    "to be finished; 3 a database error was reported; 4 the names could not be exchanged\n"
+    "and were put back; 6 the names could not be exchanged nor all put back (run joinbase\n"
+    "again to finish); 5 input ended while a question awaited its answer; 130\n"
+    "interrupted; 64 an unknown option; 70 internal error.\n";
 
 std::string CurrentDirectory() {
   char path[4096];
@@ -67,7 +68,7 @@ std::string SummaryOf(const jb::merge::RunReport& report,
                       const std::optional<jb::pc::EndReason>& ended) {
   std::string text;
   if (ended == jb::pc::EndReason::Interrupted) text = "joinbase: interrupted.\n";
-  if (ended == jb::pc::EndReason::InputEnded) {
+  if (ended == jb::pc::EndReason::InputEnded && !report.outcome) {
     text = "joinbase: standard input ended while a key was awaited.\n";
   }
   return text + (!report.summary.empty()
@@ -99,7 +100,11 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
     result.status = app::ExitStatusFor(merge::MergeRun(context).Run());
   } catch (const pc::ProgramEnd& end) {
     ended = end.reason;
-    result.status = app::ExitStatusFor(end.reason);
+    // Input that ends at the key leaving a report (`printf y | joinbase` when the
+    // exchange fails) does not change how the run ended.
+    const bool decided = end.reason == pc::EndReason::InputEnded && context.report.outcome;
+    result.status =
+        decided ? app::ExitStatusFor(*context.report.outcome) : app::ExitStatusFor(end.reason);
   }
   machine.Finish();
   result.summary = SummaryOf(context.report, ended);

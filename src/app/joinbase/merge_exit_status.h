@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/exit_status.h"
+#include "merge/outcome.h"
+
+namespace jb::app {
+
+// How each end of a merge shows as joinbase's exit status, as the README and --help list
+// them.
+inline int ExitStatusFor(merge::Outcome outcome) {
+  switch (outcome) {
+    case merge::Outcome::Merged:
+    case merge::Outcome::Declined:
+      return 0;
+    case merge::Outcome::Refused:
+      return 2;
+    case merge::Outcome::DatabaseError:
+      return 3;
+    case merge::Outcome::NotReplaced:
+      return 4;
+    case merge::Outcome::NotRestored:
+      return 6;
+  }
+  return kExitInternalError;
+}
+
+}  // namespace jb::app

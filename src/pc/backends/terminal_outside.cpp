@@ -1,0 +1,88 @@
+// The terminal lent to another program and taken back.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>
+
+#include "pc/backends/terminal_backend.h"
+#include "pc/machine/cp437.h"
+
+namespace jb::pc {
+namespace {
+
+// The screen as the other program starts on it: cleared, the rows above the cursor, and
+// the cursor's row up to the cursor, each cut to the window's width. Plain text, in the
+// terminal's own colours.
+void ShowUpToCursor(const TextBuffer& screen, int width) {
+  if (const char* clear = tigetstr(const_cast<char*>("clear"));
+      clear != nullptr && clear != reinterpret_cast<char*>(-1)) {
+    putp(clear);
+  }
+  const auto shown = static_cast<size_t>(std::clamp(width, 1, kColumns));
+  const int cursor_row = std::clamp(screen.CursorRow(), 1, kRows);
+  std::string out;
+  for (int row = 1; row <= cursor_row; ++row) {
+    std::string text = screen.RowText(row).substr(0, shown);
+    if (row == cursor_row) {
+      text.resize(
+          std::min(text.size(), static_cast<size_t>(std::max(screen.CursorColumn() - 1, 0))));
+    } else {
+      text.erase(text.find_last_not_of(' ') + 1);
+    }
+    out += Cp437ToUtf8(text) + (row < cursor_row ? "\n" : "");
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void TerminalBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
+  Draw(screen);
+  endwin();
+  ShowUpToCursor(screen, COLS);
+  // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it, and
+  // ignoring them here drops them instead of keeping them for afterwards.
+  struct sigaction ignore = {};
+  struct sigaction saved_interrupt = {};
+  struct sigaction saved_quit = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &saved_interrupt);
+  sigaction(SIGQUIT, &ignore, &saved_quit);
+  struct Return {
+    TerminalBackend& backend;
+    const struct sigaction &interrupt, &quit;
+    ~Return() {
+      sigaction(SIGINT, &interrupt, nullptr);
+      sigaction(SIGQUIT, &quit, nullptr);
+      backend.TakeBack();
+    }
+  } take_back{*this, saved_interrupt, saved_quit};
+  outside();
+}
+
+void TerminalBackend::TakeBack() {
+  // A shell with job control gives the terminal back to this process group when it
+  // ends; one that was killed may not have.
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+    sigset_t stop_output, saved;
+    sigemptyset(&stop_output);
+    sigaddset(&stop_output, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &stop_output, &saved);
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+  }
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  drawn_version_ = UINT64_MAX;  // the next draw is of everything
+  refresh();
+}
+
+}  // namespace jb::pc

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "pc/dos/printer.h"
+
+namespace jb::pc {
+
+// "LPT1:" on Linux. When the environment variable KVARNIX_LPT1 is set (and not empty),
+// the file or device it names, appended to and created when missing; otherwise the
+// system's print spooler, lp, started by exec and fed through a pipe, one job for each
+// time the printer is opened. A spooler that cannot be started fails the open; one that
+// was given something and ends in failure fails the write or the close.
+class PosixPrinter : public Printer {
+ public:
+  int Open(std::unique_ptr<DeviceStream>& stream) override;
+};
+
+}  // namespace jb::pc

@@ -1,0 +1,62 @@
+#include "pc/dos/posix_process.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace jb::pc {
+
+int StartProcess(const std::string& file, const std::vector<std::string>& argv,
+                 const ChildStreams& streams, pid_t& pid) {
+  std::vector<char*> words;
+  for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
+  words.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (int err = posix_spawn_file_actions_init(&actions); err != 0) return err;
+  if (int err = posix_spawnattr_init(&attributes); err != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return err;
+  }
+  int err = 0;
+  const int targets[] = {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO};
+  const int sources[] = {streams.input, streams.output, streams.errors};
+  for (int i = 0; i < 3 && err == 0; ++i) {
+    if (sources[i] >= 0) err = posix_spawn_file_actions_adddup2(&actions, sources[i], targets[i]);
+  }
+  // The terminal backend blocks the stop signals and a shell may ignore some: a child
+  // gets them back as a program started from the shell has them.
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD}) {
+    sigaddset(&defaults, s);
+  }
+  if (err == 0) err = posix_spawnattr_setsigmask(&attributes, &none);
+  if (err == 0) err = posix_spawnattr_setsigdefault(&attributes, &defaults);
+  if (err == 0) {
+    err = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  if (err == 0)
+    err = posix_spawnp(&pid, file.c_str(), &actions, &attributes, words.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return err;
+}
+
+int WaitForProcess(pid_t pid, int& exit_status) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return errno;
+  }
+  exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return 0;
+}
+
+}  // namespace jb::pc

@@ -1,0 +1,48 @@
+#include "pc/dos/posix_programs.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "pc/dos/posix_process.h"
+
+namespace jb::pc {
+namespace {
+
+std::string Setting(const std::string& variable) {
+  const char* value = std::getenv(variable.c_str());
+  return value != nullptr ? value : "";
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+int PosixPrograms::Run(const std::string& name, const std::vector<std::string>& arguments,
+                       int& exit_status) {
+  std::vector<std::string> candidates;
+  if (name == "COMMAND") {
+    const std::string shell = Setting("SHELL");
+    candidates = {shell.empty() ? "/bin/sh" : shell};
+  } else if (const std::string chosen = Setting("KVARNIX_" + name); !chosen.empty()) {
+    candidates = {chosen};
+  } else {
+    candidates = {name, Lower(name)};
+  }
+  int err = ENOENT;
+  for (const std::string& program : candidates) {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    pid_t pid = 0;
+    err = StartProcess(program, argv, {}, pid);
+    if (err == 0) return WaitForProcess(pid, exit_status);
+    if (err != ENOENT) break;
+  }
+  return err;
+}
+
+}  // namespace jb::pc

@@ -1,0 +1,139 @@
+// joinbase on a terminal: the real program on a pseudo-terminal of its own, and with its
+// standard output closed. What it writes is read as it comes; nothing waits on a clock.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "support/company_pairs.h"
+#include "support/temp_dir.h"
+#include "support/terminal_session.h"
+
+namespace jb::test {
+namespace {
+
+const char kNotice[] = "Please make the window at least 80 columns by 25 rows.";
+
+// The user's pair and the supplied one, three companies each.
+struct Directory {
+  Directory() {
+    WritePair(dir / "KVARDB.DAT", dir / "KVARNDX.DAT", CurrentLayout(),
+              {MakeCompany("DELTA"), MakeCompany("ALPHA"), MakeCompany("BETA")});
+    WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", CurrentLayout(),
+              {MakeCompany("GAMMA"), MakeCompany("BETA"), MakeCompany("EPSILON")});
+    user_table = dir.Read("KVARDB.DAT");
+  }
+  // The user's pair as it was, not replaced.
+  bool Untouched() const {
+    return dir.Read("KVARDB.DAT") == user_table && !dir.Exists("KVARDB.OLD") &&
+           !dir.Exists("KVARNDX.OLD");
+  }
+  TempDir dir;
+  std::string user_table;
+};
+
+// A terminal curses can drive, in a UTF-8 locale unless the test says otherwise.
+std::vector<std::string> Terminal(const char* term, const char* locale = "C.UTF-8") {
+  return {std::string("TERM=") + term, std::string("LC_ALL=") + locale};
+}
+
+TEST(JoinbaseTerminal, KeysTypedWhileTheWindowIsTooSmallAreDroppedWithABeep) {
+  Directory d;
+  TerminalSession session(d.dir.Path(), Terminal("xterm"), 20, 60);
+  ASSERT_TRUE(session.WaitFor(kNotice)) << session.Output();
+  session.Type("y");
+  ASSERT_TRUE(session.WaitFor("\a")) << "a y typed unseen must not answer the question";
+  EXPECT_TRUE(d.Untouched());
+  session.Resize(25, 80);
+  ASSERT_TRUE(session.WaitFor("continue?")) << "the question, once it can be seen";
+  session.Type("n");
+  EXPECT_EQ(session.Finish(), 0);
+  EXPECT_NE(session.Output().find("(Y=Yes or N=No)? N"), std::string::npos);
+  EXPECT_TRUE(d.Untouched());
+  EXPECT_TRUE(d.dir.Exists("KVARDB.NEW"));
+}
+
+TEST(JoinbaseTerminal, ATerminalCursesCannotDriveGetsThePlainScreenReadKeyByKey) {
+  std::string top = "╔";
+  for (int i = 0; i < 78; ++i) top += "═";
+  top += "╗\r\n";
+  for (const char* term : {"dumb", "h2-no-such-terminal"}) {
+    Directory d;
+    TerminalSession session(d.dir.Path(), Terminal(term), 25, 80);
+    const termios before = session.Settings();
+    ASSERT_TRUE(session.WaitFor("OK to continue?")) << term << ": " << session.Output();
+    EXPECT_NE(session.Output().find(top), std::string::npos) << term << ": the screen as text";
+    session.Type("n");  // no Enter after it
+    EXPECT_TRUE(session.WaitFor("(Y=Yes or N=No)? N")) << term;
+    EXPECT_EQ(session.Finish(), 0) << term;
+    EXPECT_TRUE(SameSettings(session.Settings(), before)) << term << ": settings given back";
+    EXPECT_TRUE(d.Untouched()) << term;
+    EXPECT_TRUE(d.dir.Exists("KVARDB.NEW")) << term;
+  }
+}
+
+TEST(JoinbaseTerminal, ASignalEndsEitherBackendWith130AndGivesTheTerminalBack) {
+  for (const char* term : {"xterm", "h2-no-such-terminal"}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+      Directory d;
+      TerminalSession session(d.dir.Path(), Terminal(term), 25, 80);
+      const termios before = session.Settings();
+      ASSERT_TRUE(session.WaitFor("continue?")) << term << " " << signal;
+      session.Signal(signal);
+      EXPECT_EQ(session.Finish(), 130) << term << " " << signal;
+      EXPECT_NE(session.OutputSinceLastWait().find("joinbase: interrupted."), std::string::npos)
+          << term << " " << signal << ": the summary says so";
+      EXPECT_NE(session.OutputSinceLastWait().find("nothing was renamed"), std::string::npos)
+          << term << " " << signal;
+      EXPECT_TRUE(SameSettings(session.Settings(), before)) << term << " " << signal;
+      EXPECT_TRUE(d.Untouched()) << term << " " << signal;
+    }
+  }
+}
+
+TEST(JoinbaseTerminal, WithoutAUtf8LocaleFramesAndTheBarUseTheTerminalsOwnCharacters) {
+  Directory d;
+  TerminalSession session(d.dir.Path(), Terminal("xterm", "C"), 25, 80);
+  ASSERT_TRUE(session.WaitFor("continue?")) << session.Output();
+  session.Type("n");
+  EXPECT_EQ(session.Finish(), 0);
+  const std::string& out = session.Output();
+  // The double frame in the line-drawing set (xterm's smacs is ESC ( 0), as the last
+  // screen is printed again at the end: a corner and lines.
+  EXPECT_NE(out.find("\x1b(0"), std::string::npos);
+  EXPECT_NE(out.find("lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"), std::string::npos);
+  EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char c) { return (c & 0x80) != 0; }))
+      << "the C locale has nothing above 127";
+}
+
+TEST(Joinbase, AClosedStandardOutputLosesOnlyThePicture) {
+  Directory d;
+  int input[2], output[2];
+  ASSERT_EQ(pipe(input), 0);
+  ASSERT_EQ(pipe(output), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(input[0], STDIN_FILENO);
+    dup2(output[1], STDOUT_FILENO);
+    for (int fd : {input[0], input[1], output[0], output[1]}) close(fd);
+    if (chdir(d.dir.Path().c_str()) != 0) _exit(126);
+    const std::string program = std::string(JB_BINARY_DIR) + "/joinbase";
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(output[1]);
+  close(output[0]);  // as `| head -1` does once it has its line
+  ASSERT_EQ(write(input[1], "y", 1), 1);
+  close(input[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table) << "the merge went on to the end";
+}
+
+}  // namespace
+}  // namespace jb::test
