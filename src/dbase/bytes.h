@@ -24,11 +24,16 @@ inline void Put32(uint8_t* p, uint32_t v) {
   p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-// Copies a field value (at most 254 bytes) with fixed-size moves: for such short copies
-// of varying length, the string instruction a compiler puts in for memcpy is slower.
+// Copies a field value (at most 254 bytes) with fixed-size moves, the last of them ending
+// at the end and overlapping the one before: for such short copies of varying length,
+// the string instruction a compiler puts in for memcpy is slower.
 inline void CopyShort(char* to, const char* from, size_t n) {
-  if (n >= 16) {
-    for (size_t at = 0; at + 16 <= n; at += 16) std::memcpy(to + at, from + at, 16);
+  if (n > 32) {
+    for (size_t at = 0; at < n - 32; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + n - 32, from + n - 32, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 16) {
+    std::memcpy(to, from, 16);
     std::memcpy(to + n - 16, from + n - 16, 16);
   } else if (n >= 8) {
     std::memcpy(to, from, 8);
@@ -36,8 +41,11 @@ inline void CopyShort(char* to, const char* from, size_t n) {
   } else if (n >= 4) {
     std::memcpy(to, from, 4);
     std::memcpy(to + n - 4, from + n - 4, 4);
-  } else {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i];
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    *to = *from;
   }
 }
 

@@ -17,6 +17,8 @@ constexpr size_t kTableBuffer = 64 * 1024;
 constexpr size_t kMaxNameLength = 64;
 // Reading ahead pays only for more records than this at a time.
 constexpr size_t kFewestAhead = 8;
+// Records of the first stretch when a reader beside reads the later ones.
+constexpr size_t kFirstStretch = 1024;
 
 bool UsableName(const std::string& name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string::npos;
@@ -135,6 +137,24 @@ void Engine::BuildDBF(int16_t handle, int16_t& status) {
   });
 }
 
+void Engine::GetFieldAnyWay(int16_t handle, int16_t& status, int16_t& number,
+                            const std::string& name, std::string& value,
+                            const std::string& buffer) {
+  Guard(status, [&]() -> int16_t {
+    Table* t = TableAt(handle);
+    return t == nullptr ? status::kHandle : t->GetField(number, name, value, buffer);
+  });
+}
+
+void Engine::PutFieldAnyWay(int16_t handle, int16_t& status, int16_t& number,
+                            const std::string& name, const std::string& value,
+                            std::string& buffer) {
+  Guard(status, [&]() -> int16_t {
+    Table* t = TableAt(handle);
+    return t == nullptr ? status::kHandle : t->PutField(number, name, value, buffer);
+  });
+}
+
 void Engine::StatDBF(int16_t handle, int16_t& status, int16_t& type, int16_t& memo, double& count,
                      int16_t& fields, int16_t& length, std::string& date) {
   Guard(status, [&]() -> int16_t {
@@ -163,13 +183,28 @@ bool Engine::ServeAhead(Table& table, double record, std::string& buffer) {
   if (!ahead_->Holds(n)) {
     Index* x = IndexAt(followed_index_);
     if (x == nullptr || x->CurrentRecord() != n) return false;
-    x->PeekRecords(ahead_->Capacity(), ahead_numbers_);
-    if (ahead_->Fill(table, ahead_numbers_) != status::kOk) {
-      // A failed read is left for GetRecord to meet, and report, on its own.
-      StopFollowing();
-      return false;
+    int16_t failed = status::kOk;
+    if (!(ahead_->TakeBeside(failed) && ahead_->Holds(n))) {
+      if (failed == status::kOk) {
+        // With a reader beside, the walk waits only for a short first stretch; the
+        // stretches read beside then double until they fill their half.
+        const size_t count =
+            ahead_->Beside() ? std::min(ahead_->Capacity(), kFirstStretch) : ahead_->Capacity();
+        x->PeekRecords(0, count, ahead_numbers_);
+        failed = ahead_->Fill(table, ahead_numbers_);
+      }
+      if (failed != status::kOk) {
+        // A failed read is left for GetRecord to meet, and report, on its own.
+        StopFollowing();
+        return false;
+      }
+      if (!ahead_->Holds(n)) return false;
     }
-    if (!ahead_->Holds(n)) return false;
+    if (ahead_->Beside()) {
+      const size_t count = std::min(ahead_->Capacity(), 2 * ahead_->Entries());
+      x->PeekRecords(ahead_->Entries(), count, ahead_numbers_);
+      if (!ahead_numbers_.empty()) ahead_->FillBeside(table, ahead_numbers_);
+    }
   }
   ahead_->Serve(n, buffer);
   return true;
@@ -180,8 +215,9 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     Table* t = TableAt(table);
     if (t == nullptr || IndexAt(index) == nullptr) return status::kHandle;
     StopFollowing();
-    // The indexes keep a quarter of the pool, and never less than their share.
-    const size_t keep = std::max(cache_->Frames() / 4, kFramesPerIndex * slots_.size());
+    // The indexes keep half the pool, and never less than their share: the walk looks
+    // a stretch or two ahead, and the pages it passed must still be here when it comes.
+    const size_t keep = std::max(cache_->Frames() / 2, kFramesPerIndex * slots_.size());
     const std::span<uint8_t> memory = cache_->Lend(t->BytesOnDisk(), keep);
     if (memory.size() < kFewestAhead * t->RecordLength()) {
       if (!memory.empty()) cache_->Repay();
@@ -190,7 +226,9 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     // Set first: should the reader run out of memory, closing either file still repays.
     followed_table_ = table;
     followed_index_ = index;
-    ahead_ = std::make_unique<ReadAhead>(memory, t->RecordLength());
+    const bool beside =
+        t->ReadsFromAnyThread() && memory.size() >= 2 * kFewestAhead * t->RecordLength();
+    ahead_ = std::make_unique<ReadAhead>(memory, t->RecordLength(), beside);
     return status::kOk;
   });
 }

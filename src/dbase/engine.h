@@ -69,7 +69,12 @@ class Engine {
   size_t BufferFor() const;
   bool HeapServes(const Table& table) const;
   void LendBuffer(Table& table);
-  Table* TableAt(int16_t handle);
+  Table* TableAt(int16_t handle) const;
+  const Field* KnownField(int16_t handle, int16_t number, const std::string& buffer) const;
+  void GetFieldAnyWay(int16_t handle, int16_t& status, int16_t& number, const std::string& name,
+                      std::string& value, const std::string& buffer);
+  void PutFieldAnyWay(int16_t handle, int16_t& status, int16_t& number, const std::string& name,
+                      const std::string& value, std::string& buffer);
   Index* IndexAt(int16_t handle);
   template <typename Operation>
   void Guard(int16_t& status, Operation operation);
@@ -106,26 +111,41 @@ void Engine::Guard(int16_t& status, Operation operation) {
   }
 }
 
-inline Table* Engine::TableAt(int16_t handle) {
-  if (handle < 1 || static_cast<size_t>(handle) > slots_.size()) return nullptr;
-  auto* t = std::get_if<std::unique_ptr<Table>>(&slots_[static_cast<size_t>(handle - 1)]);
+inline Table* Engine::TableAt(int16_t handle) const {
+  const auto slot = static_cast<uint16_t>(handle - 1);  // 0 and below wrap to large
+  if (slot >= slots_.size()) return nullptr;
+  auto* t = std::get_if<std::unique_ptr<Table>>(&slots_[slot]);
   return t != nullptr ? t->get() : nullptr;
+}
+
+// A field asked for by the number it was given, into a value of its width (every call
+// for a field after its first) needs none of the checks and look-ups of the others.
+inline const Field* Engine::KnownField(int16_t handle, int16_t number,
+                                       const std::string& buffer) const {
+  const Table* t = TableAt(handle);
+  return t == nullptr ? nullptr : t->FieldNumbered(number, buffer);
 }
 
 inline void Engine::GetFLD(int16_t handle, int16_t& status, int16_t& number,
                            const std::string& name, std::string& value, const std::string& buffer) {
-  Guard(status, [&]() -> int16_t {
-    Table* t = TableAt(handle);
-    return t == nullptr ? status::kHandle : t->GetField(number, name, value, buffer);
-  });
+  if (const Field* f = KnownField(handle, number, buffer); f != nullptr && value.size() == f->width)
+      [[likely]] {
+    CopyShort(value.data(), buffer.data() + f->offset, f->width);
+    status = status::kOk;
+    return;
+  }
+  GetFieldAnyWay(handle, status, number, name, value, buffer);
 }
 
 inline void Engine::PutFLD(int16_t handle, int16_t& status, int16_t& number,
                            const std::string& name, const std::string& value, std::string& buffer) {
-  Guard(status, [&]() -> int16_t {
-    Table* t = TableAt(handle);
-    return t == nullptr ? status::kHandle : t->PutField(number, name, value, buffer);
-  });
+  if (const Field* f = KnownField(handle, number, buffer); f != nullptr && value.size() == f->width)
+      [[likely]] {
+    CopyShort(buffer.data() + f->offset, value.data(), f->width);
+    status = status::kOk;
+    return;
+  }
+  PutFieldAnyWay(handle, status, number, name, value, buffer);
 }
 
 }  // namespace jb::dbase

@@ -1,5 +1,7 @@
 #include "dbase/index.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +42,24 @@ bool IsLeaf(const uint8_t* node) {
   return ChildOf(node + ndx::kEntries) == 0;
 }
 
+// The byte order of two character keys, eight bytes at a time: a key is short, and a call
+// of the library's memcmp costs more than the compare.
+int CompareBytes(const uint8_t* a, const uint8_t* b, size_t length) {
+  if (length < 8) return length == 0 ? 0 : std::memcmp(a, b, length);
+  auto word = [](const uint8_t* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return std::endian::native == std::endian::little ? __builtin_bswap64(w) : w;
+  };
+  for (size_t at = 0;; at += 8) {
+    // The last word may overlap the one before: its first bytes are equal then.
+    const size_t from = at + 8 <= length ? at : length - 8;
+    const uint64_t x = word(a + from), y = word(b + from);
+    if (x != y) return x < y ? -1 : 1;
+    if (from + 8 >= length) return 0;
+  }
+}
+
 double AsNumber(const uint8_t* bytes) {
   double v = 0;
   std::memcpy(&v, bytes, sizeof v);
@@ -78,6 +98,7 @@ int16_t Index::Create(pc::FileSystem& file_system, const std::string& name, cons
     return s;
   }
   x->pages_written_ = true;
+  x->written_here_ = true;
   index = std::move(x);
   return status::kOk;
 }
@@ -158,7 +179,7 @@ int16_t Index::WritePages(uint32_t first, const uint8_t* data, uint32_t count) {
                      static_cast<uint64_t>(first) * kPageSize);
 }
 
-int16_t Index::Load(uint32_t page, const uint8_t*& node) {
+inline int16_t Index::Load(uint32_t page, const uint8_t*& node) {
   if (page == 0 || page >= page_count_) return status::kNotAnIndex;
   if (const int16_t s = cache_.Read(*this, id_, page, node); s != status::kOk) return s;
   return KeyCount(node) <= max_keys_ ? status::kOk : status::kNotAnIndex;
@@ -183,7 +204,7 @@ int Index::Compare(const uint8_t* entry_key, const uint8_t* key, size_t length) 
     const double a = AsNumber(entry_key), b = AsNumber(key);
     return a < b ? -1 : (a > b ? 1 : 0);
   }
-  return length == 0 ? 0 : std::memcmp(entry_key, key, length);
+  return CompareBytes(entry_key, key, length);
 }
 
 uint32_t Index::Search(const uint8_t* node, uint32_t count, const uint8_t* key, size_t length,
@@ -201,22 +222,55 @@ uint32_t Index::Search(const uint8_t* node, uint32_t count, const uint8_t* key, 
   return low;
 }
 
-int16_t Index::Descend(const uint8_t* key, size_t length, bool after_equal,
-                       std::vector<Level>& path) {
-  path.clear();
+int16_t Index::Descend(const uint8_t* key, size_t length, bool after_equal) {
+  sought_version_ = UINT64_MAX;  // the way down is another one now
+  if (DescendFromFinger(key, length, after_equal)) return status::kOk;
+  finger_shape_ = UINT64_MAX;
+  finger_.clear();
   uint32_t page = root_;
   for (;;) {
-    if (path.size() >= leaf_levels_) return status::kNotAnIndex;
+    if (finger_.size() >= leaf_levels_) return status::kNotAnIndex;
     const uint8_t* node = nullptr;
     if (const int16_t s = Load(page, node); s != status::kOk) return s;
     const uint32_t n = KeyCount(node);
     const uint32_t i = Search(node, n, key, length, after_equal);
-    path.push_back({page, i, n});
+    finger_.push_back({page, i, n});
     if (IsLeaf(node)) {
-      return path.size() == leaf_levels_ ? status::kOk : status::kNotAnIndex;
+      if (finger_.size() != leaf_levels_) return status::kNotAnIndex;
+      if (written_here_) finger_shape_ = shape_;
+      return status::kOk;
     }
     page = ChildOf(Entry(node, i));
   }
+}
+
+// The leaf of the last descent holds the place of key when key lies between the bounds
+// its ancestors give it: the key before the child taken, and the child's own key, in the
+// nearest ancestor that has each. A search of the tree from its root then ends there too.
+bool Index::DescendFromFinger(const uint8_t* key, size_t length, bool after_equal) {
+  if (finger_shape_ != shape_ || finger_.size() != leaf_levels_) return false;
+  bool low_known = false, high_known = false;
+  for (size_t level = finger_.size() - 1; level-- > 0 && !(low_known && high_known);) {
+    const Level& at = finger_[level];
+    const uint8_t* node = nullptr;
+    if (Load(at.page, node) != status::kOk) return false;
+    if (!low_known && at.index > 0) {
+      const int c = Compare(KeyOf(Entry(node, at.index - 1)), key, length);
+      if (after_equal ? c > 0 : c >= 0) return false;
+      low_known = true;
+    }
+    if (!high_known && at.index < KeyCount(node)) {
+      const int c = Compare(KeyOf(Entry(node, at.index)), key, length);
+      if (after_equal ? c <= 0 : c < 0) return false;
+      high_known = true;
+    }
+  }
+  const uint8_t* leaf = nullptr;
+  if (Load(finger_.back().page, leaf) != status::kOk || !IsLeaf(leaf)) return false;
+  const uint32_t n = KeyCount(leaf);
+  finger_.back().index = Search(leaf, n, key, length, after_equal);
+  finger_.back().count = n;
+  return true;
 }
 
 bool Index::Visit(uint32_t page) {
@@ -256,18 +310,21 @@ uint32_t Index::CurrentRecord() const {
   return position_ == Position::At && position_version_ == version_ ? position_record_ : 0;
 }
 
-void Index::PeekRecords(size_t max, std::vector<uint32_t>& records) {
+void Index::PeekRecords(size_t skip, size_t max, std::vector<uint32_t>& records) {
   records.clear();
   if (CurrentRecord() == 0) return;
   peek_path_ = path_;
   // Enough for any sound tree, whose every leaf holds an entry. A damaged one must not
   // make a look ahead long: it stops, and the walk reports the damage when it gets there.
-  size_t loads_left = 2 * leaf_levels_ * (max + 1);
+  size_t loads_left = 2 * leaf_levels_ * (skip + max + 1);
   while (records.size() < max) {
     if (Settle(peek_path_, false, loads_left) != status::kOk) return;
     Level& leaf = peek_path_.back();
     const uint8_t* node = nullptr;
     if (Load(leaf.page, node) != status::kOk) return;
+    const uint32_t passed = static_cast<uint32_t>(std::min<size_t>(skip, leaf.count - leaf.index));
+    leaf.index += passed;
+    skip -= passed;
     for (; leaf.index < leaf.count && records.size() < max; ++leaf.index) {
       records.push_back(RecordOf(Entry(node, leaf.index)));
     }
@@ -296,10 +353,11 @@ int16_t Index::Deliver(std::string& key, double& record) {
 // The tree changed since the position was taken: find the entry again.
 int16_t Index::Reposition() {
   ++walk_;  // the pages of the walk so far may have changed: count them afresh
-  if (const int16_t s = Descend(position_key_.data(), description_.key_length, false, path_);
+  if (const int16_t s = Descend(position_key_.data(), description_.key_length, false);
       s != status::kOk) {
     return s;
   }
+  path_ = finger_;
   size_t loads_left = LoadBound();  // for the whole search, over equal keys too
   for (;;) {
     if (const int16_t s = Settle(path_, false, loads_left); s != status::kOk) return s;
@@ -319,17 +377,17 @@ int16_t Index::Seek(std::string& key, double& record, int16_t mode) {
   if (mode != -2 && mode != 0 && mode != 1) return status::kMode;
   int16_t s = status::kOk;
   if (mode == 0) {
-    Key sought{};
+    Key sought;  // the first length bytes are used
     size_t length = 0;
     if ((s = MakeKey(key, true, sought, length)) != status::kOk) return s;
     position_ = Position::None;
     ++walk_;
-    if ((s = Descend(sought.data(), length, false, path_)) == status::kOk) {
+    if ((s = Descend(sought.data(), length, false)) == status::kOk) {
       if (length == description_.key_length) {
-        sought_path_ = path_;
-        sought_key_ = sought;
+        std::memcpy(sought_key_.data(), sought.data(), length);
         sought_version_ = version_;
       }
+      path_ = finger_;
       s = Settle(false);
     }
     if (s == status::kEndOfIndex) return status::kNotFound;
@@ -376,21 +434,23 @@ uint32_t Index::AllocatePage() {
 }
 
 int16_t Index::Add(const std::string& key_text, double record) {
-  Key key{};
+  Key key;  // the first length bytes are used
   size_t length = 0;
   if (const int16_t s = MakeKey(key_text, false, key, length); s != status::kOk) return s;
   uint32_t number = 0;
   if (!RecordNumber(record, number) || number == 0) return status::kRecordNumber;
   if (!writable_) return StatusForErrno(EACCES, true);
-  if (description_.unique && sought_version_ == version_ &&
-      std::memcmp(sought_key_.data(), key.data(), length) == 0) {
-    insert_path_ = sought_path_;
-  } else if (const int16_t s = Descend(key.data(), length, !description_.unique, insert_path_);
-             s != status::kOk) {
-    // (Equal keys of a non-unique index go after the ones already there.)
-    return s;
+  // The way down of the last seek is the way to insert the key it sought (the merge
+  // seeks a company, then adds it): unless the tree changed since, it is taken again.
+  const bool sought = description_.unique && sought_version_ == version_ &&
+                      std::memcmp(sought_key_.data(), key.data(), length) == 0;
+  if (!sought) {
+    // Equal keys of a non-unique index go after the ones already there.
+    if (const int16_t s = Descend(key.data(), length, !description_.unique); s != status::kOk) {
+      return s;
+    }
   }
-  const Level leaf = insert_path_.back();
+  const Level leaf = finger_.back();
   const uint8_t* node = nullptr;
   if (const int16_t s = Load(leaf.page, node); s != status::kOk) return s;
   if (description_.unique && leaf.index < leaf.count &&
@@ -400,7 +460,7 @@ int16_t Index::Add(const std::string& key_text, double record) {
   ++version_;
   // Keys arriving in order fill the rightmost pages completely instead of halving them.
   bool append = true;
-  for (const Level& l : insert_path_) append = append && l.index == l.count;
+  for (const Level& l : finger_) append = append && l.index == l.count;
   const uint32_t i = leaf.index, n = leaf.count, e = entry_size_;
   if (n < max_keys_) {
     uint8_t* page = nullptr;
@@ -423,6 +483,7 @@ int16_t Index::Add(const std::string& key_text, double record) {
     }
     if (shifted) return status::kOk;
   }
+  ++shape_;
   const uint32_t left_count = append ? n : (total + 1) / 2;
   const uint32_t left_page = AllocatePage();
   uint8_t* page = nullptr;
@@ -437,7 +498,7 @@ int16_t Index::Add(const std::string& key_text, double record) {
   Key separator{};
   std::memcpy(separator.data(), KeyOf(all.data() + static_cast<size_t>(left_count - 1) * e),
               description_.key_length);
-  return InsertIntoParent(insert_path_.size() - 1, left_page, separator.data(), append);
+  return InsertIntoParent(finger_.size() - 1, left_page, separator.data(), append);
 }
 
 // A full leaf whose right sibling (under the same parent) has room gives it its highest
@@ -445,9 +506,9 @@ int16_t Index::Add(const std::string& key_text, double record) {
 // fits in the cache. all holds the leaf's entries with the new one, total of them.
 int16_t Index::ShiftIntoRightSibling(const uint8_t* all, uint32_t total, bool& shifted) {
   shifted = false;
-  if (insert_path_.size() < 2) return status::kOk;
-  const Level leaf = insert_path_.back();
-  const Level parent = insert_path_[insert_path_.size() - 2];
+  if (finger_.size() < 2) return status::kOk;
+  const Level leaf = finger_.back();
+  const Level parent = finger_[finger_.size() - 2];
   if (parent.index >= parent.count) return status::kOk;  // the parent's last child
   const uint8_t* node = nullptr;
   if (const int16_t s = Load(parent.page, node); s != status::kOk) return s;
@@ -456,6 +517,7 @@ int16_t Index::ShiftIntoRightSibling(const uint8_t* all, uint32_t total, bool& s
   const uint32_t m = KeyCount(node);
   if (!IsLeaf(node) || m >= max_keys_) return status::kOk;
   const uint32_t e = entry_size_;
+  ++shape_;
   uint8_t* page = nullptr;
   if (const int16_t s = cache_.Modify(*this, id_, sibling, page); s != status::kOk) return s;
   std::memmove(Entry(page, 1), Entry(page, 0), static_cast<size_t>(m) * e);
@@ -488,7 +550,7 @@ int16_t Index::InsertIntoParent(size_t level, uint32_t left_page, const uint8_t*
     ++leaf_levels_;
     return status::kOk;
   }
-  const Level parent = insert_path_[level - 1];
+  const Level parent = finger_[level - 1];
   const uint32_t c = parent.index, n = parent.count;
   if (n < max_keys_) {
     uint8_t* page = nullptr;

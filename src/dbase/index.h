@@ -41,9 +41,10 @@ class Index : public PageStore {
 
   // The record number of the entry a walk or seek stands on, 0 when none.
   uint32_t CurrentRecord() const;
-  // The record numbers of up to max entries from the current one on, in walk order,
-  // without moving the walk; fewer at the end or where a page cannot be used.
-  void PeekRecords(size_t max, std::vector<uint32_t>& records);
+  // The record numbers of up to max entries from the current one on, skip entries
+  // passed over first, in walk order, without moving the walk; fewer at the end or where
+  // a page cannot be used.
+  void PeekRecords(size_t skip, size_t max, std::vector<uint32_t>& records);
 
   int16_t ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) override;
   int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) override;
@@ -62,7 +63,9 @@ class Index : public PageStore {
   int Compare(const uint8_t* entry_key, const uint8_t* key, size_t length) const;
   uint32_t Search(const uint8_t* node, uint32_t count, const uint8_t* key, size_t length,
                   bool after_equal) const;
-  int16_t Descend(const uint8_t* key, size_t length, bool after_equal, std::vector<Level>& path);
+  // Finds the way down to the leaf of key, into finger_.
+  int16_t Descend(const uint8_t* key, size_t length, bool after_equal);
+  bool DescendFromFinger(const uint8_t* key, size_t length, bool after_equal);
   // Moves a path from a leaf position that may lie past its node's end to the next entry,
   // loading at most loads_left pages.
   int16_t Settle(std::vector<Level>& path, bool walking, size_t& loads_left);
@@ -104,12 +107,20 @@ class Index : public PageStore {
   uint32_t max_keys_ = 0;
   size_t leaf_levels_ = 0;  // levels on the way to a leaf, the leaf included
 
-  std::vector<Level> path_;         // the current position of a walk or seek
-  std::vector<Level> insert_path_;  // the way the last insertion took
+  // Whether every page of the tree was written here, so that the keys of each node are
+  // in order (a file of another writer may be damaged in ways no check sees).
+  bool written_here_ = false;
+  // The way down of the last descent (the way an insertion takes), and the shape of the
+  // tree it was taken in (which changes with every split or shift of keys between pages).
+  // Keys sought or added in order mostly fall within the bounds of the same leaf: those
+  // need no new descent.
+  std::vector<Level> finger_;
+  uint64_t shape_ = 0, finger_shape_ = UINT64_MAX;
+
+  std::vector<Level> path_;  // the current position of a walk or seek
   std::vector<Level> peek_path_;
-  // The way down of the last full-length seek: adding the key just sought in a unique
-  // index (the merge's find-then-add) takes it again instead of descending twice.
-  std::vector<Level> sought_path_;
+  // The key of the last full-length seek, while finger_ is its way down, and the version
+  // of the tree then.
   Key sought_key_{};
   uint64_t sought_version_ = UINT64_MAX;
   enum class Position { None, At, End } position_ = Position::None;

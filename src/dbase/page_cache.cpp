@@ -14,16 +14,6 @@ PageCache::PageCache(size_t frames)
       where_(frames),
       limit_(frames) {}
 
-namespace {
-
-// A binary search reads a few lines of a page one after the other; asking for all of
-// them at once lets the memory fetch them side by side.
-void Prefetch(const uint8_t* page) {
-  for (size_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(page + line);
-}
-
-}  // namespace
-
 int16_t PageCache::Evict(uint32_t& frame) {
   if (used_ < limit_) {
     frame = static_cast<uint32_t>(used_++);
@@ -56,41 +46,38 @@ int16_t PageCache::Evict(uint32_t& frame) {
 int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh,
                           uint32_t& frame) {
   const uint64_t key = Key(store_id, page);
-  if (where_.Find(key, frame)) {
-    Prefetch(Bytes(frame));
-    if (referenced_[frame] == 0) referenced_[frame] = 1;
-    if (fresh) std::memset(Bytes(frame), 0, kPageSize);
-    return status::kOk;
-  }
   if (fresh) {
-    if (const int16_t s = Evict(frame); s != status::kOk) return s;
+    if (!where_.Find(key, frame)) {
+      if (const int16_t s = Evict(frame); s != status::kOk) return s;
+      Place(frame, store, key, true);
+    }
     std::memset(Bytes(frame), 0, kPageSize);
+  } else {
+    // Pages asked for one after another (an index written in key order, walked) are read
+    // ahead, in one call, as far as they are not here already.
+    uint32_t count = 1, here = 0;
+    Stream& stream = StreamOf(store_id);
+    if (page == stream.next_page) {
+      while (count < kReadAhead && !where_.Find(Key(store_id, page + count), here)) ++count;
+    }
+    read_bytes_.resize(count * kPageSize);
+    uint32_t got = 0;
+    if (const int16_t s = store.ReadPages(page, read_bytes_.data(), count, got); s != status::kOk) {
+      return s;
+    }
+    stream.next_page = page + got;
+    // The pages read ahead go in first and unreferenced: the first to go if unused.
+    for (uint32_t i = 1; i < got; ++i) {
+      uint32_t ahead = 0;
+      if (Evict(ahead) != status::kOk) break;  // a write-back that fails shows up again later
+      std::memcpy(Bytes(ahead), read_bytes_.data() + i * kPageSize, kPageSize);
+      Place(ahead, store, Key(store_id, page + i), false);
+    }
+    if (const int16_t s = Evict(frame); s != status::kOk) return s;
+    std::memcpy(Bytes(frame), read_bytes_.data(), kPageSize);
     Place(frame, store, key, true);
-    return status::kOk;
   }
-  // Pages asked for one after another (an index written in key order, walked) are read
-  // ahead, in one call, as far as they are not here already.
-  uint32_t count = 1, here = 0;
-  Stream& stream = StreamOf(store_id);
-  if (page == stream.next_page) {
-    while (count < kReadAhead && !where_.Find(Key(store_id, page + count), here)) ++count;
-  }
-  read_bytes_.resize(count * kPageSize);
-  uint32_t got = 0;
-  if (const int16_t s = store.ReadPages(page, read_bytes_.data(), count, got); s != status::kOk) {
-    return s;
-  }
-  stream.next_page = page + got;
-  // The pages read ahead go in first and unreferenced: the first to go if unused.
-  for (uint32_t i = 1; i < got; ++i) {
-    uint32_t ahead = 0;
-    if (Evict(ahead) != status::kOk) break;  // a write-back that fails shows up again later
-    std::memcpy(Bytes(ahead), read_bytes_.data() + i * kPageSize, kPageSize);
-    Place(ahead, store, Key(store_id, page + i), false);
-  }
-  if (const int16_t s = Evict(frame); s != status::kOk) return s;
-  std::memcpy(Bytes(frame), read_bytes_.data(), kPageSize);
-  Place(frame, store, key, true);
+  RecentSlot(key) = {key, frame};
   return status::kOk;
 }
 
@@ -110,18 +97,11 @@ void PageCache::Place(uint32_t frame, PageStore& store, uint64_t key, bool refer
   where_.Insert(key, frame);
 }
 
-int16_t PageCache::Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data) {
+int16_t PageCache::Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
   uint32_t frame = 0;
-  if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
-  data = Bytes(frame);
-  return status::kOk;
-}
-
-int16_t PageCache::Change(PageStore& store, uint32_t store_id, uint32_t page, bool fresh,
-                          uint8_t*& data) {
-  uint32_t frame = 0;
-  if (const int16_t s = Locate(store, store_id, page, fresh, frame); s != status::kOk) return s;
+  if (const int16_t s = Locate(store, store_id, page, true, frame); s != status::kOk) return s;
   frames_[frame].dirty = true;
+  referenced_[frame] = 1;
   data = Bytes(frame);
   return status::kOk;
 }

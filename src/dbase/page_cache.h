@@ -10,6 +10,7 @@
 #include "dbase/big_buffer.h"
 #include "dbase/frame_table.h"
 #include "dbase/index_format.h"
+#include "dbase/status.h"
 
 namespace jb::dbase {
 
@@ -32,15 +33,26 @@ class PageCache {
  public:
   explicit PageCache(size_t frames);
 
-  int16_t Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data);
+  int16_t Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data) {
+    uint32_t frame = 0;
+    if (!Here(Key(store_id, page), frame)) {
+      if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
+    }
+    data = Bytes(frame);
+    return status::kOk;
+  }
   // As Read, and the page counts as changed.
   int16_t Modify(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
-    return Change(store, store_id, page, false, data);
+    uint32_t frame = 0;
+    if (!Here(Key(store_id, page), frame)) {
+      if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
+    }
+    frames_[frame].dirty = true;
+    data = Bytes(frame);
+    return status::kOk;
   }
   // A page that did not exist: zeros, changed, nothing read.
-  int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
-    return Change(store, store_id, page, true, data);
-  }
+  int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data);
   // Writes back the changed pages of one store, in page order.
   int16_t Flush(uint32_t store_id);
   // Drops every page of one store, changed or not.
@@ -65,9 +77,29 @@ class PageCache {
   static uint64_t Key(uint32_t store_id, uint32_t page) {
     return (static_cast<uint64_t>(store_id) << 32) | page;
   }
-  // Finds or loads a page; fresh pages are zeroed instead of read.
+  // Whether a page is here, and in which frame. The pages used most (the upper levels of
+  // a tree, the leaf of the last search, the page being walked) are remembered in a few
+  // slots that stay in the processor's cache, so the table is seldom asked.
+  bool Here(uint64_t key, uint32_t& frame) {
+    Recent& recent = RecentSlot(key);
+    if (recent.key == key && frames_[recent.frame].used && frames_[recent.frame].key == key) {
+      frame = recent.frame;
+    } else if (where_.Find(key, frame)) {
+      Prefetch(Bytes(frame));
+      recent = {key, frame};
+    } else {
+      return false;
+    }
+    referenced_[frame] = 1;
+    return true;
+  }
+  // A binary search reads a few lines of a page one after the other; asking for all of
+  // them at once lets the memory fetch them side by side.
+  static void Prefetch(const uint8_t* page) {
+    for (size_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(page + line);
+  }
+  // Loads a page that is not here; fresh pages are zeroed instead of read.
   int16_t Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint32_t& frame);
-  int16_t Change(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint8_t*& data);
   int16_t Evict(uint32_t& frame);
   int16_t WriteRun(uint32_t frame);
   void Place(uint32_t frame, PageStore& store, uint64_t key, bool referenced);
@@ -93,6 +125,12 @@ class PageCache {
   Stream& StreamOf(uint32_t store_id);
   std::array<Stream, 8> streams_{};
   size_t next_stream_ = 0;
+  struct Recent {
+    uint64_t key = 0;  // no page has key 0
+    uint32_t frame = 0;
+  };
+  std::array<Recent, 32> recent_{};
+  Recent& RecentSlot(uint64_t key) { return recent_[(key ^ (key >> 29)) % recent_.size()]; }
   size_t hand_ = 0;
   size_t used_ = 0;   // frames below this have been handed out at least once
   size_t limit_ = 0;  // frames from this on are lent out

@@ -123,6 +123,7 @@ int16_t Table::Open(pc::FileSystem& file_system, pc::Clock& clock, const std::st
   t->file_ = std::move(file);
   t->writable_ = writable;
   t->built_ = true;
+  t->numbered_ = static_cast<uint16_t>(t->fields_.size());
   t->version_ = head[dbf::kVersion];
   std::memcpy(t->date_, head + dbf::kDate, sizeof t->date_);
   t->header_length_ = header_length;
@@ -185,6 +186,7 @@ int16_t Table::Build() {
   // again, and nothing is appended to a file without one.
   built_ = s == status::kOk;
   changed_ = built_;
+  numbered_ = built_ ? static_cast<uint16_t>(fields_.size()) : 0;
   return s;
 }
 
@@ -296,7 +298,7 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
   return WriteStatus(*file_, buffer.data(), record_length_, RecordOffset(n));
 }
 
-int16_t Table::ReadRecords(uint32_t first, uint32_t count, char* data) {
+int16_t Table::ReadRecords(uint32_t first, uint32_t count, uint8_t* data) const {
   return Read(*file_, data, static_cast<size_t>(count) * record_length_, RecordOffset(first),
               status::kNotATable);
 }

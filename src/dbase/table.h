@@ -48,13 +48,22 @@ class Table {
                    const std::string& buffer) const;
   int16_t PutField(int16_t& number, const std::string& name, const std::string& value,
                    std::string& buffer) const;
+  // The field of a number, when the buffer has this table's record length; else nullptr.
+  const Field* FieldNumbered(int16_t number, const std::string& buffer) const {
+    const auto index = static_cast<uint16_t>(number - 1);  // 0 and below wrap to large
+    if (index >= numbered_ || buffer.size() != record_length_) return nullptr;
+    return &fields_[index];
+  }
   // Writes what changed and closes. On a write failure the file is closed anyway when
   // force is set; otherwise the table stays open, so the caller may try again.
   int16_t Close(bool force);
   bool IsOpen() const { return file_ != nullptr; }
 
   // Records first to first + count - 1, all of them in the file, as they are there.
-  int16_t ReadRecords(uint32_t first, uint32_t count, char* data);
+  // Touches only what stays as it is while the table is open, so that, where the file
+  // reads from any thread, another thread may call it while this one uses the table.
+  int16_t ReadRecords(uint32_t first, uint32_t count, uint8_t* data) const;
+  bool ReadsFromAnyThread() const { return file_->ReadsFromAnyThread(); }
   uint32_t RecordsOnDisk() const { return on_disk_; }
   uint64_t BytesOnDisk() const { return static_cast<uint64_t>(on_disk_) * record_length_; }
 
@@ -84,6 +93,7 @@ class Table {
   uint16_t header_length_ = 0;
   uint16_t record_length_ = 1;
   std::vector<Field> fields_;
+  uint16_t numbered_ = 0;        // fields that answer by number: all of them, once built
   std::vector<uint8_t> header_;  // as read, so bytes of other writers survive a rewrite
 
   size_t buffer_bytes_ = 0;

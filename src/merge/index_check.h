@@ -27,6 +27,12 @@ class IndexCheck {
              double records, const std::string& expression, int16_t unique, int16_t numeric,
              OnDisagreement on_disagreement = OnDisagreement::EndTheRun);
 
+  // The next entry will name this record: its mark is fetched from memory meanwhile.
+  void Expect(double record) const {
+    const auto n = static_cast<uint32_t>(record);
+    if (n >= 1 && n <= records_) __builtin_prefetch(&named_[(n - 1) / 64]);
+  }
+
   // An entry of the walk, its record read and its COMPANY taken.
   void Entry(double record, const std::string& key, const std::string& company) {
     const auto n = static_cast<uint32_t>(record);

@@ -8,25 +8,16 @@
 
 namespace jb::merge {
 
-// The two wrappers fill strings the caller keeps, so that a merge of a million records
-// does not make a million times sixteen new ones. The field number is the caller's too:
-// found by name the first time, it names the same field for every record of the table
-// after that, so the name is looked up once a pass.
-void ReadField(MergeContext& m, int16_t table, const std::string& buffer,
-               const std::string& field_name, std::string& value, int16_t& number) {
-  int16_t status = 0;
-  m.db.GetFLD(table, status, number, field_name, value, buffer);
-  if (status != 0) EndOnDbError(m, status, "GetFLD (" + field_name + ")");
+// Out of line: the wrappers run fifty times a record, the reports once.
+[[gnu::noinline, gnu::cold]] void FieldNotRead(MergeContext& m, int16_t status,
+                                               const std::string& field_name) {
+  EndOnDbError(m, status, "GetFLD (" + field_name + ")");
 }
 
-void WriteField(MergeContext& m, int16_t table, std::string& buffer, const std::string& field_name,
-                const std::string& value, std::string& work, int16_t& number) {
-  int16_t status = 0;
-  m.db.GetFLD(table, status, number, field_name, work, buffer);
-  if (status != 0) work.clear();  // as a fresh work string would be
-  value.copy(work.data(), std::min(value.size(), work.size()));
-  m.db.PutFLD(table, status, number, field_name, work, buffer);
-  if (status != 0) EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
+[[gnu::noinline, gnu::cold]] void FieldNotStored(MergeContext& m, int16_t status,
+                                                 const std::string& field_name,
+                                                 const std::string& work) {
+  EndOnDbError(m, status, "PutFLD (" + field_name + ") (" + work + ")");
 }
 
 void TransferRecords(MergeContext& m, const std::string& source_table,
@@ -109,6 +100,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
     m.con.WriteNumber(new_record);
     m.progress.ShowProgress(static_cast<float>(entries_read / record_count));
     m.db.SeekNDX(index, status, entry_key, entry_record, 1);
+    check.Expect(entry_record);
   }
   // Anything but the index's normal end is a damaged or unreadable index.
   if (status != dbase::status::kNotFound && status != dbase::status::kEndOfIndex) {

@@ -149,6 +149,51 @@ TEST(Index, StaysRightThroughManySplits) {
   }
 }
 
+// The merge's way: keys in order, each sought before it is added, in two passes that
+// interleave (the second adds between the keys of the first); a short key sought now and
+// then. Found keys, the walk and the records must be a map's, unique or not.
+TEST(Index, KeysSoughtAndAddedInOrder) {
+  for (const bool unique : {true, false}) {
+    DbWorld w;
+    const int16_t x = w.CreateIndex("X.NDX", 12, unique);
+    std::multimap<std::string, uint32_t> expected;
+    uint32_t record = 0;
+    for (const int step : {2, 1}) {
+      for (int n = 0; n < 5000; n += step) {
+        std::string key = Padded("K" + std::to_string(100000 + n), 12), found = key;
+        double at = 0;
+        int16_t status = 0;
+        w.engine.SeekNDX(x, status, found, at, 0);
+        const auto e = expected.find(key);
+        ASSERT_EQ(status, e == expected.end() ? st::kNotFound : 0) << key;
+        if (e != expected.end()) {
+          EXPECT_EQ(at, e->second) << key;
+        }
+        if (n % 97 == 0 && !expected.empty()) {
+          std::string prefix = key.substr(0, 4);
+          w.engine.SeekNDX(x, status, prefix, at, 0);
+          EXPECT_EQ(status, 0) << prefix;
+          EXPECT_EQ(at, expected.lower_bound(prefix)->second) << "the first key with it";
+        }
+        if (unique && e != expected.end()) continue;
+        w.engine.AddNDX(x, status, key, ++record);
+        ASSERT_EQ(status, 0) << key;
+        expected.emplace(key, record);
+      }
+    }
+    int16_t end = 0;
+    const auto walked = w.Walk(x, end);
+    EXPECT_EQ(end, st::kEndOfIndex);
+    ASSERT_EQ(walked.size(), expected.size());
+    auto it = expected.begin();
+    for (const auto& [key, number] : walked) {
+      EXPECT_EQ(key, it->first);
+      EXPECT_EQ(number, it->second);
+      ++it;
+    }
+  }
+}
+
 TEST(Index, KeysInOrderFillPages) {
   DbWorld w;
   int16_t x = w.CreateIndex("X.NDX", 31, true);

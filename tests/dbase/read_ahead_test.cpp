@@ -25,8 +25,10 @@ struct Step {
 // entry for some records and one entry past the table's end; both still open, their
 // pages partly unwritten. Then a walk that reads each entry's record (one of them twice)
 // and, half way, rewrites records that later entries ask for.
-std::vector<Step> WalkReading(const test::Env& env, bool follow) {
-  DbWorld w(env);
+std::vector<Step> WalkReading(const test::Env& env, bool follow, bool beside = false) {
+  // The layer that counts file operations reads from one thread only: the system's
+  // files let a reader beside read the next stretch.
+  DbWorld w(env, !beside);
   const int16_t t = w.CreateTable("T.DBF", {{"COMPANY", 20}, {"CITY", 12}});
   const int16_t x = w.CreateIndex("T.NDX", 20, false);
   std::mt19937 random(11);
@@ -81,10 +83,13 @@ TEST(ReadAhead, FollowingAnIndexReadsWhatGetRecAlwaysReads) {
     EXPECT_EQ(std::count_if(plain.begin(), plain.end(),
                             [](const Step& s) { return s.status == st::kRecordNumber; }),
               1);
-    const std::vector<Step> followed = WalkReading(env, true);
-    ASSERT_EQ(followed.size(), plain.size());
-    for (size_t i = 0; i < plain.size(); ++i) {
-      ASSERT_EQ(followed[i], plain[i]) << "DBPOOL " << pool << ", step " << i;
+    for (const bool beside : {false, true}) {
+      const std::vector<Step> followed = WalkReading(env, true, beside);
+      ASSERT_EQ(followed.size(), plain.size());
+      for (size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(followed[i], plain[i])
+            << "DBPOOL " << pool << ", step " << i << (beside ? ", read beside" : "");
+      }
     }
   }
 }

@@ -11,6 +11,9 @@ class Pace {
   explicit Pace(std::chrono::milliseconds interval) : interval_(interval) {}
 
   bool Due() {
+    // Asked at every write to the screen, ten million times in a large merge: reading
+    // the clock each time would cost a tenth of it. Every 64th call is often enough.
+    if (++calls_ % 64 != 0) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < interval_) return false;
     last_ = now;
@@ -21,6 +24,7 @@ class Pace {
 
  private:
   std::chrono::milliseconds interval_;
+  unsigned calls_ = 0;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 

@@ -20,6 +20,10 @@ class File {
   // Asks for written bytes to go to the disk now, without waiting, so that a later Sync
   // has less left to do. Only a hint: a failure shows up at the Sync.
   virtual void StartWriteback(uint64_t /*offset*/, uint64_t /*size*/) {}
+  // Whether ReadAt may be called from another thread while this one goes on using the
+  // file (reads at an offset of the system's files may; a file that counts its calls
+  // may not).
+  virtual bool ReadsFromAnyThread() const { return false; }
   virtual int Size(uint64_t& size) = 0;
   virtual int Truncate(uint64_t size) = 0;
   virtual int Close() = 0;

@@ -58,6 +58,8 @@ class PosixFile : public File {
                     SYNC_FILE_RANGE_WRITE);
   }
 
+  bool ReadsFromAnyThread() const override { return true; }
+
   int Size(uint64_t& size) override {
     struct stat st {};
     if (fstat(fd_, &st) != 0) return errno;
