@@ -11,8 +11,9 @@ class Pace {
   explicit Pace(std::chrono::milliseconds interval) : interval_(interval) {}
 
   bool Due() {
-    // Asked at every write to the screen, ten million times in a large merge: reading
-    // the clock each time would cost a tenth of it. Every 64th call is often enough.
+    // Asked at every notice of text memory (one for each 64 changes), ten million times
+    // in a large merge: reading the clock each time would cost a tenth of it. Every 64th
+    // call is often enough.
     if (++calls_ % 64 != 0) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < interval_) return false;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "pc/dos/descriptor.h"
 #include "pc/dos/dos_name.h"
 
 namespace jb::pc {
@@ -17,15 +18,12 @@ namespace {
 class PosixFile : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
-  ~PosixFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
 
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
     got = 0;
     auto* bytes = static_cast<char*>(data);
     while (got < size) {
-      const ssize_t n = pread(fd_, bytes + got, size - got, static_cast<off_t>(offset + got));
+      const ssize_t n = pread(fd_.Get(), bytes + got, size - got, static_cast<off_t>(offset + got));
       if (n < 0) {
         if (errno == EINTR) continue;
         return errno;
@@ -40,7 +38,8 @@ class PosixFile : public File {
     const auto* bytes = static_cast<const char*>(data);
     size_t done = 0;
     while (done < size) {
-      const ssize_t n = pwrite(fd_, bytes + done, size - done, static_cast<off_t>(offset + done));
+      const ssize_t n =
+          pwrite(fd_.Get(), bytes + done, size - done, static_cast<off_t>(offset + done));
       if (n < 0) {
         if (errno == EINTR) continue;
         return errno;
@@ -51,10 +50,10 @@ class PosixFile : public File {
     return 0;
   }
 
-  int Sync() override { return fsync(fd_) == 0 ? 0 : errno; }
+  int Sync() override { return fsync(fd_.Get()) == 0 ? 0 : errno; }
 
   void StartWriteback(uint64_t offset, uint64_t size) override {
-    sync_file_range(fd_, static_cast<off_t>(offset), static_cast<off_t>(size),
+    sync_file_range(fd_.Get(), static_cast<off_t>(offset), static_cast<off_t>(size),
                     SYNC_FILE_RANGE_WRITE);
   }
 
@@ -62,23 +61,19 @@ class PosixFile : public File {
 
   int Size(uint64_t& size) override {
     struct stat st {};
-    if (fstat(fd_, &st) != 0) return errno;
+    if (fstat(fd_.Get(), &st) != 0) return errno;
     size = static_cast<uint64_t>(st.st_size);
     return 0;
   }
 
   int Truncate(uint64_t size) override {
-    return ftruncate(fd_, static_cast<off_t>(size)) == 0 ? 0 : errno;
+    return ftruncate(fd_.Get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
   }
 
-  int Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
+  int Close() override { return fd_.Close(); }
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 // A file without write permission is read-only, as on DOS: for root too, whom the kernel

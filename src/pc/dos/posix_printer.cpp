@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "pc/dos/descriptor.h"
 #include "pc/dos/posix_process.h"
 
 namespace jb::pc {
@@ -30,21 +31,14 @@ int SendAll(std::string_view bytes, Send send) {
 class PrinterFile : public DeviceStream {
  public:
   explicit PrinterFile(int fd) : fd_(fd) {}
-  ~PrinterFile() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
   int Write(std::string_view bytes) override {
-    return SendAll(bytes,
-                   [this](const char* data, size_t size) { return ::write(fd_, data, size); });
+    return SendAll(
+        bytes, [this](const char* data, size_t size) { return ::write(fd_.Get(), data, size); });
   }
-  int Close() override {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
+  int Close() override { return fd_.Close(); }
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 // lp reading the job from its standard input. The pipe is a socket pair, so that a
@@ -56,13 +50,12 @@ class Spooler : public DeviceStream {
   int Write(std::string_view bytes) override {
     written_ = written_ || !bytes.empty();
     return SendAll(bytes, [this](const char* data, size_t size) {
-      return ::send(fd_, data, size, MSG_NOSIGNAL);
+      return ::send(fd_.Get(), data, size, MSG_NOSIGNAL);
     });
   }
   int Close() override {
-    if (fd_ < 0) return 0;
-    ::close(fd_);
-    fd_ = -1;
+    if (!fd_.IsOpen()) return 0;
+    fd_.Close();
     int status = 0;
     if (const int err = WaitForProcess(pid_, status); err != 0) return err;
     // An empty job is no job: lp refuses it, and nothing was lost.
@@ -70,7 +63,7 @@ class Spooler : public DeviceStream {
   }
 
  private:
-  int fd_;
+  Descriptor fd_;
   pid_t pid_;
   bool written_ = false;
 };

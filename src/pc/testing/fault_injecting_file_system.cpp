@@ -41,6 +41,18 @@ std::string Tear(const std::string& before, const std::string& now) {
   return result;
 }
 
+// All of a file's bytes; those that came before a failed read.
+int ReadContents(File& file, std::string& bytes) {
+  bytes.clear();
+  uint64_t size = 0;
+  if (const int err = file.Size(size); err != 0) return err;
+  bytes.resize(size);
+  size_t got = 0;
+  const int err = file.ReadAt(bytes.data(), bytes.size(), 0, got);
+  bytes.resize(got);
+  return err;
+}
+
 }  // namespace
 
 class FaultInjectingFileSystem::CountedFile : public File {
@@ -119,14 +131,8 @@ std::shared_ptr<FaultInjectingFileSystem::Watched> FaultInjectingFileSystem::Wat
 
 void FaultInjectingFileSystem::BeforeChange(Watched& watched, File& file) {
   if (watched.synced) return;
-  uint64_t size = 0;
-  size_t got = 0;
   std::string bytes;
-  if (file.Size(size) == 0) {
-    bytes.resize(size);
-    if (file.ReadAt(bytes.data(), bytes.size(), 0, got) != 0) got = 0;
-  }
-  bytes.resize(got);
+  if (ReadContents(file, bytes) != 0) bytes.clear();
   watched.synced = std::move(bytes);
 }
 
@@ -142,14 +148,7 @@ void FaultInjectingFileSystem::NoteChange(NameChange change) {
 int FaultInjectingFileSystem::ReadWhole(const std::string& name, std::string& bytes) {
   std::unique_ptr<File> file;
   if (const int err = inner_.Open(name, OpenMode::ReadOnly, file); err != 0) return err;
-  uint64_t size = 0;
-  size_t got = 0;
-  int err = file->Size(size);
-  if (err == 0) {
-    bytes.resize(size);
-    err = file->ReadAt(bytes.data(), bytes.size(), 0, got);
-    bytes.resize(got);
-  }
+  const int err = ReadContents(*file, bytes);
   file->Close();
   return err;
 }
