@@ -35,18 +35,14 @@ class PageCache {
 
   int16_t Read(PageStore& store, uint32_t store_id, uint32_t page, const uint8_t*& data) {
     uint32_t frame = 0;
-    if (!Here(Key(store_id, page), frame)) {
-      if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
-    }
+    if (const int16_t s = FrameOf(store, store_id, page, frame); s != status::kOk) return s;
     data = Bytes(frame);
     return status::kOk;
   }
   // As Read, and the page counts as changed.
   int16_t Modify(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data) {
     uint32_t frame = 0;
-    if (!Here(Key(store_id, page), frame)) {
-      if (const int16_t s = Locate(store, store_id, page, false, frame); s != status::kOk) return s;
-    }
+    if (const int16_t s = FrameOf(store, store_id, page, frame); s != status::kOk) return s;
     frames_[frame].dirty = true;
     data = Bytes(frame);
     return status::kOk;
@@ -97,6 +93,11 @@ class PageCache {
   // them at once lets the memory fetch them side by side.
   static void Prefetch(const uint8_t* page) {
     for (size_t line = 0; line < kPageSize; line += 64) __builtin_prefetch(page + line);
+  }
+  // The frame of a page, loaded when it is not here.
+  int16_t FrameOf(PageStore& store, uint32_t store_id, uint32_t page, uint32_t& frame) {
+    if (Here(Key(store_id, page), frame)) return status::kOk;
+    return Locate(store, store_id, page, false, frame);
   }
   // Loads a page that is not here; fresh pages are zeroed instead of read.
   int16_t Locate(PageStore& store, uint32_t store_id, uint32_t page, bool fresh, uint32_t& frame);

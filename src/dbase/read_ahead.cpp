@@ -98,10 +98,7 @@ void ReadAhead::Clear() {
 
 int16_t ReadAhead::Fill(Table& table, const std::vector<uint32_t>& numbers) {
   // What was read beside belongs after a stretch that is no longer the one handed out.
-  WaitForBeside();
-  beside_read_ = false;
-  serving_->numbers.clear();
-  StartServing();
+  Clear();
   const int16_t s = Read(table, record_length_, table.RecordsOnDisk(), numbers, *serving_);
   StartServing();
   return s;

@@ -11,12 +11,11 @@
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
 #include "merge/run_summary.h"
+#include "pc/dos/channel_errors.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
 namespace {
-
-constexpr int16_t kFileNotFound = 53;
 
 std::string BackupAdvice(const char* backup) {
   return std::string(backup) +
@@ -130,7 +129,7 @@ void MergeRun::ExchangeNames() {
       done.push_back(i);
       continue;
     }
-    if (error == kFileNotFound && i < 2) {
+    if (error == pc::kFileNotFound && i < 2) {
       first_installation = true;
       continue;
     }

@@ -4,6 +4,7 @@
 
 #include "merge/exchange.h"
 #include "merge/run_summary.h"
+#include "pc/dos/channel_errors.h"
 
 namespace jb::merge {
 namespace {
@@ -81,7 +82,9 @@ void RefuseStaleNewFiles(MergeContext& m, int16_t table_error, int16_t index_err
     std::string problem = entries.empty() ? "" : NotAFile(entries[0]);
     if (problem.empty()) {
       problem = std::string(name) + ", left by an earlier run, cannot be removed";
-      if (error != 0 && error != 53) problem += " (error " + std::to_string(error) + ")";
+      if (error != 0 && error != pc::kFileNotFound) {
+        problem += " (error " + std::to_string(error) + ")";
+      }
     }
     Refuse(m, problem,
            problem +

@@ -56,7 +56,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   }
   screen::ShowMessage(m.con, "Adding records from " + source_table, 0, reply);
   m.progress.ShowProgress(0.0f);
-  double entries_read = 0, entry_record = 0, new_record = 0, unused = 0;
+  double entry_record = 0, new_record = 0, unused = 0;
   std::string entry_key, source_record, seek_key, new_record_buffer;
   std::array<std::string, kLayout.size()> values;
   std::array<std::string, kLayout.size()> names;
@@ -71,7 +71,6 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
     const double record_number = entry_record;
     m.db.GetREC(table, status, record_number, source_record);
     if (status != 0) EndOnDbError(m, status, "Reading record");
-    ++entries_read;
     ++m.report.pass.entries;
     ReadField(m, table, source_record, names[0], values[0], source_fields[0]);
     check.Entry(record_number, entry_key, values[0]);
@@ -98,7 +97,7 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
     m.con.MoveCursor(16, 20);
     m.con.WriteText("Record:  ");
     m.con.WriteNumber(new_record);
-    m.progress.ShowProgress(static_cast<float>(entries_read / record_count));
+    m.progress.ShowProgress(static_cast<float>(m.report.pass.entries / record_count));
     m.db.SeekNDX(index, status, entry_key, entry_record, 1);
     check.Expect(entry_record);
   }
