@@ -21,7 +21,7 @@ namespace {
 using namespace jb;
 using kvarscreen::Command;
 
-// Beside joinbase's statuses (app/exit_status.h).
+// Beside the statuses both programs share (app/exit_status.h).
 constexpr int kExitRunTimeError = 3;
 constexpr int kExitOutputFailed = 74;
 
