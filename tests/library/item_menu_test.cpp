@@ -13,12 +13,6 @@ using library::ItemMenu;
 constexpr char kPrompt[] = "Please choose an item, or press ESC to exit this menu:";
 const pc::Key kEsc{27, 0}, kPageUp{0, 73}, kPageDown{0, 81};
 
-std::vector<std::string> Items(int count) {
-  std::vector<std::string> items;
-  for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
-  return items;
-}
-
 // The first tick of a second of the day, counted from where the clock stands (on the
 // next day when that second has passed today).
 uint64_t TicksUntil(LibraryPc& pc, int hour, int minute, int second) {

@@ -28,6 +28,13 @@ inline std::vector<pc::Key> operator+(std::vector<pc::Key> a, const std::vector<
   return a;
 }
 
+// The items of a menu or list under test: "Item 1" to "Item count".
+inline std::vector<std::string> Items(int count) {
+  std::vector<std::string> items;
+  for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
+  return items;
+}
+
 // DOS for a library under test: files in memory; the printer and other programs are
 // Linux's, found as the environment says.
 struct LibraryDos {

@@ -14,12 +14,6 @@ using library::SelectList;
 
 constexpr char kPrompt[] = "Choose one:";
 
-std::vector<std::string> Items(int count) {
-  std::vector<std::string> items;
-  for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
-  return items;
-}
-
 int16_t Show(LibraryPc& pc, const std::vector<std::string>& items, int first, int last,
              int16_t previous = 0, int16_t next = 0) {
   int16_t key = 0;

@@ -5,16 +5,6 @@
 #include "screen/key_waits.h"
 
 namespace jb::library {
-namespace {
-
-// Waits for any key, which is consumed; an extended key is NUL and its scan code.
-std::string NextKey(Console& con) {
-  std::string key;
-  while ((key = con.PollKey()).empty()) con.IdleForKey();
-  return key;
-}
-
-}  // namespace
 
 void StatusMessage(ScreenLibrary& lib, const std::string& text, int16_t mode, int16_t& reply) {
   Console& con = lib.con;
@@ -29,7 +19,8 @@ void StatusMessage(ScreenLibrary& lib, const std::string& text, int16_t mode, in
   if (mode < 0) {
     screen::WaitSeconds(con, mode);
   } else if (mode == 1) {
-    NextKey(con);
+    std::string key;
+    screen::GetKey(con, key);
     reply = 1;
   } else if (mode == 2) {
     screen::ReadYesNo(con, reply);
@@ -48,7 +39,8 @@ void StatusPrompt(ScreenLibrary& lib, const std::string& text, int16_t mode, int
     screen::WaitSeconds(con, mode);
   } else if (mode == 1) {
     con.WriteText("  Press a key:");
-    NextKey(con);
+    std::string key;
+    screen::GetKey(con, key);
   } else if (mode == 2) {
     screen::AskYesNo(con, reply);
   }
@@ -57,7 +49,9 @@ void StatusPrompt(ScreenLibrary& lib, const std::string& text, int16_t mode, int
 void AnyKeyOrEsc(ScreenLibrary& lib, int16_t& reply) {
   int16_t own_reply = 0;
   StatusPrompt(lib, "Press any key to continue, or ESC to exit...", 0, own_reply);
-  reply = NextKey(lib.con) == "\x1b" ? 2 : 1;
+  std::string key;
+  screen::GetKey(lib.con, key);
+  reply = key == "\x1b" ? 2 : 1;
 }
 
 }  // namespace jb::library
