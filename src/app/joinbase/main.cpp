@@ -93,7 +93,8 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   pc::SystemClock clock;
   dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
   merge::MergeContext context{con, display, progress, file_routines, db, file_system, command_line};
-  context.report.directory = CurrentDirectory();
+  // Its name may hold anything, a terminal's controls too.
+  context.report.directory = merge::Escaped(CurrentDirectory());
   RunResult result;
   std::optional<pc::EndReason> ended;
   try {
@@ -132,7 +133,8 @@ int main(int argc, char** argv) {
     }
     // A mistyped option must not start a merge.
     if (argument[0] == '-') {
-      std::fprintf(stderr, "joinbase: unknown option %s\n%s", argv[i], kUsage);
+      std::fprintf(stderr, "joinbase: unknown option %s\n%s", jb::merge::Escaped(argument).c_str(),
+                   kUsage);
       return jb::app::kExitUsage;
     }
     if (!command_line.empty()) command_line += ' ';
