@@ -38,9 +38,9 @@ bool SyncNames(MergeContext& m, const std::string& summary) {
   // Renames reach the disk with their directory: until then a power failure may bring
   // the old names back after the run has said the database was replaced.
   if (m.file_system.SyncDirectory("") == 0) return true;
-  m.report.summary +=
-      "joinbase: but the disk reported an error while saving the new names: check the disk\n"
-      "  before you go on.\n";
+  m.report.summary += Wrapped(
+      "joinbase: but the disk reported an error while saving the new names: check the disk"
+      " before you go on.");
   return false;
 }
 

@@ -108,9 +108,10 @@ void RefuseSharedFiles(MergeContext& m, const NameScan& scan) {
              both +
                  " lead to one and the same file (one is a link to the other, or both are"
                  " names of one file). joinbase would read it under the one name and remove or"
-                 " replace it under the other, and lose it. Give each name a file of its own (a"
-                 " .NEW name may simply go: joinbase builds the new database anew), then run"
-                 " joinbase again.");
+                 " replace it under the other, and lose it. Find out which name it belongs to,"
+                 " put the file itself under that name and take the other name away (delete"
+                 " nothing before you know where the file is: it may be your only copy), then"
+                 " run joinbase again.");
     }
   }
 }

@@ -48,8 +48,8 @@ void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
   const std::string fate = removed ? "was removed" : "could not all be removed";
   m.report.summary = Wrapped(
       "joinbase: a file changed while joinbase waited for your answer: " + list +
-      ". So nothing was renamed: your database is as it was, and the new database, built from"
-      " what the files held before, " +
+      ". So nothing was renamed: your files are as they are now, and the new database, built"
+      " from what they held before, " +
       fate + ". Run joinbase again to merge what is there now.");
   EndRun(m, Outcome::NotReplaced,
          "While JOINBASE waited for your answer:" + lines +

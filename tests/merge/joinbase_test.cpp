@@ -410,7 +410,7 @@ TEST(Joinbase, SourcesChangedWhileTheQuestionWaits) {
       EXPECT_TRUE(run.Showed(change)) << c.what << ": " << change << "\n" << run.output;
       EXPECT_TRUE(run.Said(change)) << c.what << ": " << change << "\n" << run.errors;
     }
-    EXPECT_TRUE(run.Said("So nothing was renamed: your database is as it was")) << run.errors;
+    EXPECT_TRUE(run.Said("So nothing was renamed: your files are as they are now")) << run.errors;
     EXPECT_TRUE(run.Said("Run joinbase again to merge what is there now.")) << run.errors;
     EXPECT_FALSE(d.dir.Exists("KVARDB.OLD")) << c.what;
     EXPECT_FALSE(d.dir.Exists("KVARNDX.OLD")) << c.what;
