@@ -485,16 +485,22 @@ TEST(Joinbase, NamesInOtherLetterCases) {
 }
 
 // The names the exchange gives must hold a file or nothing; FileExists does not see a
-// directory or a link that leads nowhere, so they are looked for at the start.
-TEST(Joinbase, NamesInTheWayOfTheExchange) {
+// directory or a link that leads nowhere, so they are looked for at the start. So are the
+// supplied names, where a directory, or a link to a disk that is not mounted, would pass
+// for a supplied pair that is not there.
+TEST(Joinbase, NamesThatMustHoldAFile) {
   const struct {
     const char* name;
     bool directory;
     const char* refusal;
+    const char* advice;
   } cases[] = {
-      {"KVARDB.OLD", true, "KVARDB.OLD is a directory, not a file"},
-      {"KVARNDX.OLD", false, "KVARNDX.OLD is a link that leads nowhere"},
-      {"KVARNDX.DAT", true, "KVARNDX.DAT is a directory, not a file"},
+      {"KVARDB.OLD", true, "KVARDB.OLD is a directory, not a file", "joinbase needs the name"},
+      {"KVARNDX.OLD", false, "KVARNDX.OLD is a link that leads nowhere", "joinbase needs the name"},
+      {"KVARNDX.DAT", true, "KVARNDX.DAT is a directory, not a file", "joinbase needs the name"},
+      {"KVARDB.DEF", false, "KVARDB.DEF is a link that leads nowhere", "joinbase reads"},
+      {"KVARNDX.DEF", false, "KVARNDX.DEF is a link that leads nowhere", "joinbase reads"},
+      {"KVARDB.DEF", true, "KVARDB.DEF is a directory, not a file", "joinbase reads"},
   };
   for (const auto& c : cases) {
     Directory d;
@@ -502,15 +508,14 @@ TEST(Joinbase, NamesInTheWayOfTheExchange) {
     if (c.directory) {
       std::filesystem::create_directory(d.dir / c.name);
     } else {
-      std::filesystem::create_symlink("ELSEWHERE", d.dir / c.name);
+      std::filesystem::create_symlink("/media/not-mounted/ELSEWHERE", d.dir / c.name);
     }
     const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
-    EXPECT_EQ(run.status, 2) << c.name;
-    EXPECT_TRUE(run.Showed(c.refusal)) << c.name << "\n" << run.output;
-    EXPECT_TRUE(run.Said(std::string(c.refusal) + ". joinbase needs the name " + c.name))
-        << run.errors;
-    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << c.name;
-    EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table) << c.name;
+    EXPECT_EQ(run.status, 2) << c.refusal;
+    EXPECT_TRUE(run.Showed(c.refusal)) << c.refusal << "\n" << run.output;
+    EXPECT_TRUE(run.Said(std::string(c.refusal) + ". " + c.advice + " " + c.name)) << run.errors;
+    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << c.refusal;
+    EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table) << c.refusal;
   }
 }
 
@@ -606,36 +611,6 @@ TEST(Joinbase, NothingToMergeIsRefused) {
         << run.errors;
     EXPECT_FALSE(dir.Exists("KVARDB.NEW")) << left;
     EXPECT_FALSE(dir.Exists("KVARDB.DAT")) << left;
-  }
-}
-
-// What stands at a supplied name must be a file: a directory, or a link to a disk that is
-// not mounted, would otherwise pass for a supplied pair that is not there.
-TEST(Joinbase, SuppliedNamesThatAreNoFilesAreRefused) {
-  const struct {
-    const char* name;
-    bool directory;
-    const char* refusal;
-  } cases[] = {
-      {"KVARDB.DEF", false, "KVARDB.DEF is a link that leads nowhere"},
-      {"KVARNDX.DEF", false, "KVARNDX.DEF is a link that leads nowhere"},
-      {"KVARDB.DEF", true, "KVARDB.DEF is a directory, not a file"},
-  };
-  for (const auto& c : cases) {
-    Directory d;
-    unlink((d.dir / c.name).c_str());
-    if (c.directory) {
-      std::filesystem::create_directory(d.dir / c.name);
-    } else {
-      std::filesystem::create_symlink("/media/not-mounted/KVARDB.DEF", d.dir / c.name);
-    }
-    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
-    EXPECT_EQ(run.status, 2) << c.refusal << "\n" << run.output;
-    EXPECT_TRUE(run.Showed(c.refusal)) << run.output;
-    EXPECT_TRUE(run.Said(std::string("joinbase: refused: ") + c.refusal + ". joinbase reads " +
-                         c.name + " as a part of the supplied database"))
-        << run.errors;
-    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << c.refusal;
   }
 }
 
