@@ -47,12 +47,12 @@ void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
   }
   const std::string fate = removed ? "was removed" : "could not all be removed";
   m.report.summary = Wrapped(
-      "joinbase: a file changed while joinbase waited for your answer: " + list +
+      "joinbase: a file changed while joinbase merged and waited for your answer: " + list +
       ". So nothing was renamed: your files are as they are now, and the new database, built"
       " from what they held before, " +
       fate + ". Run joinbase again to merge what is there now.");
   EndRun(m, Outcome::NotReplaced,
-         "While JOINBASE waited for your answer:" + lines +
+         "While JOINBASE merged and waited for your answer:" + lines +
              "||Nothing was renamed. The new database, built from what|the files held before, " +
              fate + ".||Start JOINBASE again to merge what is there now");
 }

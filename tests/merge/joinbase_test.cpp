@@ -405,7 +405,7 @@ TEST(Joinbase, SourcesChangedWhileTheQuestionWaits) {
       continue;
     }
     EXPECT_EQ(run.status, 4) << c.what << "\n" << run.output;
-    EXPECT_TRUE(run.Showed("While JOINBASE waited for your answer:")) << c.what;
+    EXPECT_TRUE(run.Showed("While JOINBASE merged and waited for your answer:")) << c.what;
     for (const char* change : c.changes) {
       EXPECT_TRUE(run.Showed(change)) << c.what << ": " << change << "\n" << run.output;
       EXPECT_TRUE(run.Said(change)) << c.what << ": " << change << "\n" << run.errors;
