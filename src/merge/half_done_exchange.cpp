@@ -84,12 +84,24 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
                    "finish it");
       }
     }
-    const bool synced = SyncNames(m);
-    m.report.summary = FinishedSummary(state.first_installation) + (synced ? "" : kUnsyncedNames);
+    const bool synced = SyncNames(m, FinishedSummary(state.first_installation));
+    std::string finished = std::string("The exchange is finished: ") + kUserTable + " and " +
+                           kUserIndex + "|are the new database";
+    if (!state.first_installation) {
+      finished += std::string(".||Your previous database is ") + kOldTable + " and " + kOldIndex +
+                  ":|keep them somewhere safe";
+    }
+    if (!synced) {
+      finished +=
+          "||But the disk reported an error while saving the new names:|check the disk"
+          " before you go on";
+    }
+    screen::ShowMessage(m.con, finished, 1, reply);
+    return Outcome::Merged;
   }
-  // Backups exist now, whatever the answer: the run ends as every run then does.
+  // The .OLD files exist, so the run ends as every run then does.
   if (!state.first_installation) ShowRefusal(m, "Backup file already exists (KVARDB.OLD)");
-  return finish ? Outcome::Merged : Outcome::Declined;
+  return Outcome::Declined;
 }
 
 }  // namespace jb::merge

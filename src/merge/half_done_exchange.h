@@ -15,7 +15,8 @@ std::optional<ExchangeState> FindHalfDoneExchange(const NameScan& scan);
 
 // Says what was found and, when the new pair is whole, asks whether to finish: yes does
 // the renames that are left and syncs the directory, no touches nothing. A damaged new
-// pair is reported and refused. Then the run ends: as a refusal while backups exist.
+// pair is reported and refused. A finished exchange ends as a merge does, in a box saying
+// where the previous database is; on no the run ends as a refusal while backups exist.
 Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& reply);
 
 }  // namespace jb::merge

@@ -32,16 +32,15 @@ void Refuse(MergeContext& m, const std::string& text, const std::string& summary
   ShowRefusal(m, text);
 }
 
-bool SyncNames(MergeContext& m) {
+bool SyncNames(MergeContext& m, const std::string& summary) {
+  m.report.outcome = Outcome::Merged;  // the names are exchanged, whatever the key
+  m.report.summary = summary;
   // Renames reach the disk with their directory: until then a power failure may bring
   // the old names back after the run has said the database was replaced.
   if (m.file_system.SyncDirectory("") == 0) return true;
-  m.report.outcome = Outcome::Merged;  // the names are exchanged, whatever the key
-  int16_t reply = 0;
-  screen::ShowMessage(m.con,
-                      "Your database was replaced, but the disk reported an error"
-                      "|while saving the new names||Check the disk before you go on",
-                      1, reply);
+  m.report.summary += Wrapped(
+      "joinbase: but the disk reported an error while saving the new names: check the disk"
+      " before you go on.");
   return false;
 }
 

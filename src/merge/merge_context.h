@@ -40,12 +40,11 @@ bool DiagnosticMode(const std::string& command_line);
 // for a key and ends the program; summary says why and what to do on standard error
 // afterwards.
 [[noreturn]] void Refuse(MergeContext& m, const std::string& text, const std::string& summary);
-// Makes the exchanged names durable. When the disk reports an error, says so in a message
-// box and answers false; kUnsyncedNames is the summary's word for it.
-bool SyncNames(MergeContext& m);
-inline constexpr const char* kUnsyncedNames =
-    "joinbase: but the disk reported an error while saving the new names: check the disk\n"
-    "  before you go on.\n";
+// Makes the exchanged names durable, with the run's end decided and its summary set first,
+// so that however the program ends from here the summary is true. When the disk reports
+// an error, the summary says so too and the answer is false: the caller's last box must
+// say it.
+bool SyncNames(MergeContext& m, const std::string& summary);
 
 // The same with the summary the run already holds.
 [[noreturn]] void ShowRefusal(MergeContext& m, const std::string& text);

@@ -11,6 +11,7 @@
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
 #include "merge/run_summary.h"
+#include "merge/sources_unchanged.h"
 #include "pc/dos/channel_errors.h"
 #include "screen/message_box.h"
 
@@ -50,6 +51,7 @@ Outcome MergeRun::Steps() {
   }
   const NameScan scan = NameScan::Take(m_);
   RefuseNamesInTheWay(m_, scan);
+  RefuseSharedFiles(m_, scan);
   if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan)) {
     const Outcome outcome = OfferToFinish(m_, *state, Reply);
     EndScreen();
@@ -61,11 +63,14 @@ Outcome MergeRun::Steps() {
   if (m_.file_routines.FileExists(kOldIndex) != 0) {
     Refuse(m_, "Backup file already exists (KVARNDX.OLD)", BackupAdvice(kOldIndex));
   }
+  RefuseNothingToMerge(m_, scan);
   m_.file_routines.DeleteFile(kNewTable);
   const int16_t table_error = m_.file_routines.FileError;
   m_.file_routines.DeleteFile(kNewIndex);
   RefuseStaleNewFiles(m_, table_error, m_.file_routines.FileError);
   m_.report.step = "creating KVARDB.NEW and KVARNDX.NEW";
+  // What the new pair will hold must not be readable by more than could read it before.
+  m_.file_system.SetCreatePermissions(NewPairPermissions(scan));
   CreateNewDatabase(m_, kNewTable, kNewIndex, NewTable, NewRecordLength, NewIndex);
   m_.report.step = Step(kUserTable, kUserIndex);
   TransferRecords(m_, kUserTable, kUserIndex, NewTable, NewIndex, NewRecordLength);
@@ -85,9 +90,14 @@ Outcome MergeRun::Steps() {
       m_.con, "About to replace your old database with the new one.||OK to continue?", 2, Reply);
   const bool confirmed = Reply == 1;
   if (confirmed) {
-    ExchangeNames();
-    const bool synced = SyncNames(m_);
-    m_.report.summary = MergedSummary(m_.report) + (synced ? "" : kUnsyncedNames);
+    ExchangeNames(scan);
+    if (!SyncNames(m_, MergedSummary(m_.report))) {
+      int16_t reply = 0;
+      screen::ShowMessage(m_.con,
+                          "Your database was replaced, but the disk reported an error"
+                          "|while saving the new names||Check the disk before you go on",
+                          1, reply);
+    }
   } else {
     m_.report.summary = NotRenamedSummary(m_.report, true);
   }
@@ -117,8 +127,9 @@ void MergeRun::GivePermissions() {
 // beside an index that is not its own. Putting back stops at the first rename that
 // fails too: the names then stand as the exchange left them on its way, which the next
 // run finds and offers to finish.
-void MergeRun::ExchangeNames() {
+void MergeRun::ExchangeNames(const NameScan& scan) {
   GivePermissions();
+  EndIfSourcesChanged(m_, scan);
   std::vector<size_t> done;
   bool first_installation = false;
   for (size_t i = 0; i < kRenames.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "merge/merge_context.h"
+#include "merge/name_checks.h"
 #include "merge/outcome.h"
 
 namespace jb::merge {
@@ -27,7 +28,7 @@ class MergeRun {
  private:
   Outcome Steps();
   void GivePermissions();
-  void ExchangeNames();
+  void ExchangeNames(const NameScan& scan);
   void EndScreen();
   MergeContext& m_;
 };

@@ -53,6 +53,17 @@ NameScan NameScan::Take(MergeContext& m) {
                  ". joinbase does not guess which one is meant. Keep the right one under that"
                  " name and move the others to another directory, then run joinbase again.");
     }
+    std::optional<pc::FileStatus>& file = scan.files_[name];
+    if (entries.empty() || entries[0].kind != pc::EntryKind::File) continue;
+    file.emplace();
+    if (const int err = m.file_system.Status(name, *file); err != 0) {
+      const std::string problem =
+          entries[0].name + " cannot be looked at (" + std::strerror(err) + ")";
+      Refuse(m, problem,
+             problem +
+                 ", and joinbase must know which file each of its names leads to. Run it"
+                 " again once the file can be looked at.");
+    }
   }
   return scan;
 }
@@ -72,6 +83,63 @@ void RefuseNamesInTheWay(MergeContext& m, const NameScan& scan) {
       }
     }
   }
+  for (const char* name : {kSuppliedTable, kSuppliedIndex}) {
+    for (const pc::DirectoryEntry& entry : scan.Entries(name)) {
+      if (const std::string problem = NotAFile(entry); !problem.empty()) {
+        Refuse(m, problem,
+               problem + ". joinbase reads " + name +
+                   " as a part of the supplied database: put the file itself there (a link"
+                   " must lead to a file: is its disk mounted?), or move it out of this"
+                   " directory to merge without the supplied database, then run joinbase"
+                   " again.");
+      }
+    }
+  }
+}
+
+void RefuseSharedFiles(MergeContext& m, const NameScan& scan) {
+  for (size_t i = 0; i < kProgramNames.size(); ++i) {
+    const std::optional<pc::FileStatus>& one = scan.FileOf(kProgramNames[i]);
+    for (size_t j = i + 1; one && j < kProgramNames.size(); ++j) {
+      const std::optional<pc::FileStatus>& other = scan.FileOf(kProgramNames[j]);
+      if (!other || !SameFile(*one, *other)) continue;
+      const std::string both = std::string(kProgramNames[i]) + " and " + kProgramNames[j];
+      Refuse(m, both + " are one and the same file",
+             both +
+                 " lead to one and the same file (one is a link to the other, or both are"
+                 " names of one file). joinbase would read it under the one name and remove or"
+                 " replace it under the other, and lose it. Find out which name it belongs to,"
+                 " put the file itself under that name and take the other name away (delete"
+                 " nothing before you know where the file is: it may be your only copy), then"
+                 " run joinbase again.");
+    }
+  }
+}
+
+void RefuseNothingToMerge(MergeContext& m, const NameScan& scan) {
+  if (scan.Present(kUserTable) || scan.Present(kSuppliedTable)) return;
+  const std::string where = m.report.directory.empty() ? "this directory" : m.report.directory;
+  Refuse(m,
+         std::string("Neither ") + kUserTable + " nor " + kSuppliedTable +
+             " is in this directory:|there is nothing to merge",
+         std::string("neither ") + kUserTable + " nor " + kSuppliedTable + " is in " + where +
+             ": there is nothing to merge. Start joinbase in the directory that holds your"
+             " database or the supplied one.");
+}
+
+uint32_t NewPairPermissions(const NameScan& scan) {
+  for (const auto& pair : {std::pair{kUserTable, kUserIndex}, {kSuppliedTable, kSuppliedIndex}}) {
+    uint32_t permissions = 0777;
+    bool there = false;
+    for (const char* name : {pair.first, pair.second}) {
+      if (const std::optional<pc::FileStatus>& file = scan.FileOf(name)) {
+        permissions &= file->permissions;
+        there = true;
+      }
+    }
+    if (there) return permissions | 0600;
+  }
+  return 0600;
 }
 
 void RefuseStaleNewFiles(MergeContext& m, int16_t table_error, int16_t index_error) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,9 @@
 namespace jb::merge {
 
 // What the directory holds under each of the program's names, seen before anything is
-// touched. Taking it refuses when the directory cannot be read, or when several entries
-// answer to one name in different letter case: which of them is meant is not guessed.
+// touched, and which file each present name leads to. Taking it refuses when the
+// directory cannot be read, when several entries answer to one name in different letter
+// case (which of them is meant is not guessed), or when a file cannot be looked at.
 class NameScan {
  public:
   static NameScan Take(MergeContext& m);
@@ -20,14 +23,39 @@ class NameScan {
   const std::vector<pc::DirectoryEntry>& Entries(const std::string& name) const {
     return entries_.at(name);
   }
+  // The file a present name leads to, as it was when the scan was taken.
+  const std::optional<pc::FileStatus>& FileOf(const std::string& name) const {
+    return files_.at(name);
+  }
 
  private:
   std::map<std::string, std::vector<pc::DirectoryEntry>> entries_;
+  std::map<std::string, std::optional<pc::FileStatus>> files_;
 };
+
+// Whether two statuses are of one file.
+inline bool SameFile(const pc::FileStatus& a, const pc::FileStatus& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
 
 // The names the exchange renames to (the .OLD and the .DAT names) must hold a file or
 // nothing: a directory, a link that leads nowhere or a device there makes the run refuse.
+// So must the supplied pair's names, where a directory or a link to a disk that is not
+// mounted would otherwise pass for a pair that is not there.
 void RefuseNamesInTheWay(MergeContext& m, const NameScan& scan);
+
+// Two of the program's names that lead to one file (a link, or two names of it) make the
+// run refuse: it would read the file under one name and remove or replace it under the
+// other.
+void RefuseSharedFiles(MergeContext& m, const NameScan& scan);
+
+// Neither table there: a merge would install an empty database.
+void RefuseNothingToMerge(MergeContext& m, const NameScan& scan);
+
+// The permission bits the new pair is created with: no more than the user's table and
+// index have (in a first installation, the supplied pair), but always its owner's to
+// read and write, so that the next run can remove it.
+uint32_t NewPairPermissions(const NameScan& scan);
 
 // After the stale .NEW pair was deleted: refuses, naming it, when something still has
 // one of the names (read-only, a directory, a link that leads nowhere).

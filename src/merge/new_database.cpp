@@ -18,7 +18,10 @@ void CreateNewDatabase(MergeContext& m, const std::string& table_name,
   for (const LayoutField& field : kLayout) {
     m.db.DefineFLD(table, status, ++number, field.name, "C", field.width, 0);
   }
+  // The header is the first write: a full disk shows here, and would otherwise be taken
+  // for the table not being built.
   m.db.BuildDBF(table, status);
+  if (status != 0) EndOnDbError(m, status, "Writing new DB header (BuildDBF)");
   int16_t memo = 0, fields = 0, length = 0;
   double count = 0;
   std::string date;

@@ -29,6 +29,11 @@ std::string FinishedSummary(bool first_installation);
 // The exchange failed at a rename; state is where the names were left.
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state);
 
+// Bytes from outside (a directory's name, an argument) as they may be written to a
+// terminal: control characters, and bytes that are not UTF-8, as escapes ("\n", "\x1B"),
+// and a backslash doubled, so that nothing in them can drive the terminal.
+std::string Escaped(const std::string& bytes);
+
 // Text wrapped at 78 columns, the lines after the first indented by two blanks.
 std::string Wrapped(const std::string& text);
 // Lines of a message box as a stretch of the summary: joined by blanks, and the bytes

@@ -139,24 +139,55 @@ TEST(MergeRun, APowerFailureAtEveryFileOperation) {
   }
 }
 
-// A directory sync that fails leaves the exchange done, and the run says so.
+// A directory sync that fails leaves the exchange done, and the run says so: on the
+// screen, and in the summary however the program ends at that box (its key, input that
+// ends, a signal). The same when a half-done exchange is finished.
 TEST(MergeRun, ADirectorySyncThatFailsIsReported) {
   struct FailingDirectorySync : pc::PosixFileSystem {
     int SyncDirectory(const std::string&) override { return EIO; }
   } file_system;
-  MergeWorld w;
-  w.file_system.skip_syncs = true;
-  merge::MergeContext context{w.pc.con, w.display,   w.progress, w.file_routines,
-                              w.db,     file_system, ""};
-  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
-  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
-  const std::string table = w.dir.Read("KVARDB.DAT");
-  w.pc.backend.TypeAfter(1000, "y ");
-  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::Merged);
-  EXPECT_NE(w.pc.ColumnOf(11, "Your database was replaced, but the disk reported an error"), 0)
-      << w.pc.Row(11);
-  EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
-  EXPECT_EQ(CompaniesOf("KVARDB.DAT").size(), 6u);
+  for (const bool half_done : {false, true}) {
+    for (const char* keys : {"y ", "y"}) {
+      const std::string what =
+          std::string(half_done ? "finishing" : "merging") + ", keys '" + keys + "'";
+      MergeWorld w;
+      w.file_system.skip_syncs = true;
+      WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+      WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+      const std::string table = w.dir.Read("KVARDB.DAT");
+      if (half_done) {
+        w.pc.backend.TypeAfter(1000, "n");
+        ASSERT_EQ(w.Run(), merge::Outcome::Declined);
+        std::filesystem::rename("KVARDB.DAT", "KVARDB.OLD");
+      }
+      merge::MergeContext context{w.pc.con, w.display,   w.progress, w.file_routines,
+                                  w.db,     file_system, ""};
+      w.pc.backend.TypeAfter(1000, keys);
+      std::optional<merge::Outcome> outcome;
+      try {
+        outcome = merge::MergeRun(context).Run();
+      } catch (const pc::ProgramEnd&) {
+        outcome = context.report.outcome;  // as main takes it
+      }
+      EXPECT_EQ(outcome, merge::Outcome::Merged) << what;
+      const std::string said =
+          half_done ? "the exchange that stopped part-way is finished" : "joinbase: merged.";
+      EXPECT_NE(context.report.summary.find(said), std::string::npos) << what << "\n"
+                                                                      << context.report.summary;
+      EXPECT_NE(context.report.summary.find("the disk reported an error while saving the new"),
+                std::string::npos)
+          << what << "\n"
+          << context.report.summary;
+      EXPECT_EQ(context.report.summary.find("nothing was renamed"), std::string::npos) << what;
+      bool shown = false;
+      for (int row = 2; row <= 23; ++row) {
+        shown = shown || w.pc.Row(row).find("the disk reported an error") != std::string::npos;
+      }
+      EXPECT_TRUE(shown) << what;
+      EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table) << what;
+      EXPECT_EQ(CompaniesOf("KVARDB.DAT").size(), 6u) << what;
+    }
+  }
 }
 
 }  // namespace

@@ -74,26 +74,30 @@ void LeaveHalfDone(const HalfDone& state) {
   }
 }
 
-TEST(HalfDoneExchange, YesFinishesItAndTheRunEndsAsARefusalWhileBackupsExist) {
+// A finished exchange ends as a merge does: a box says so, and where the previous
+// database is.
+TEST(HalfDoneExchange, YesFinishesItAndTheRunEndsAsAMerge) {
   for (const HalfDone& state : kHalfDone) {
     MergeWorld w;
     BuildNewPair(w, state.first_installation);
     const std::map<std::string, std::string> before = DirectoryContents();
     LeaveHalfDone(state);
     w.pc.backend.TypeAfter(1000, "y ");
-    EXPECT_EQ(w.Run(), state.first_installation ? merge::Outcome::Merged : merge::Outcome::Refused)
-        << state.what;
+    EXPECT_EQ(w.Run(), merge::Outcome::Merged) << state.what;
     const std::map<std::string, std::string> after = DirectoryContents();
     EXPECT_EQ(after.at("KVARDB.DAT"), before.at("KVARDB.NEW")) << state.what;
     EXPECT_EQ(after.at("KVARNDX.DAT"), before.at("KVARNDX.NEW")) << state.what;
     EXPECT_EQ(after.count("KVARDB.NEW") + after.count("KVARNDX.NEW"), 0u) << state.what;
+    EXPECT_TRUE(OnScreen(w, "The exchange is finished: KVARDB.DAT and KVARNDX.DAT")) << state.what;
+    EXPECT_FALSE(OnScreen(w, "Backup file already exists")) << state.what;
     if (state.first_installation) {
       EXPECT_EQ(after.count("KVARDB.OLD") + after.count("KVARNDX.OLD"), 0u);
-      EXPECT_TRUE(OnScreen(w, "(Y=Yes or N=No)? Y")) << "the question is the last screen";
+      EXPECT_FALSE(OnScreen(w, "Your previous database"));
     } else {
       EXPECT_EQ(after.at("KVARDB.OLD"), before.at("KVARDB.DAT")) << state.what;
       EXPECT_EQ(after.at("KVARNDX.OLD"), before.at("KVARNDX.DAT")) << state.what;
-      EXPECT_TRUE(OnScreen(w, "Backup file already exists (KVARDB.OLD)")) << state.what;
+      EXPECT_TRUE(OnScreen(w, "Your previous database is KVARDB.OLD and KVARNDX.OLD:"))
+          << state.what;
     }
     const size_t companies = state.first_installation ? 4 : 6;
     EXPECT_EQ(ReadTable("KVARDB.DAT").size(), companies) << state.what;
@@ -262,7 +266,7 @@ TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
       << summary;
 
   w.pc.backend.TypeAfter(1000, "y ");
-  EXPECT_EQ(w.Run(), merge::Outcome::Refused) << "finished, with backups";
+  EXPECT_EQ(w.Run(), merge::Outcome::Merged) << "finished";
   EXPECT_EQ(ReadTable("KVARDB.DAT").size(), 6u);
   EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
   EXPECT_FALSE(w.dir.Exists("KVARNDX.NEW"));

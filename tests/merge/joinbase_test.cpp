@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "support/company_pairs.h"
 #include "support/joinbase_process.h"
@@ -246,27 +247,16 @@ TEST(Joinbase, StaleNewFilesAndLinks) {
          d.ReadOnly("KVARDB.NEW");
        },
        "KVARDB.NEW, left by an earlier run, cannot be removed (error 75)"},
-      {"read-only hard link to the user's index",
-       [](TempDir& d) {
-         std::filesystem::create_hard_link(d / "KVARNDX.DAT", d / "KVARNDX.NEW");
-         d.ReadOnly("KVARNDX.NEW");
-       },
-       "KVARNDX.NEW, left by an earlier run, cannot be removed (error 75)"},
-      {"link to the user's read-only index",
-       [](TempDir& d) {
-         std::filesystem::create_symlink("KVARNDX.DAT", d / "KVARNDX.NEW");
-         d.ReadOnly("KVARNDX.DAT");
-       },
-       "KVARNDX.NEW, left by an earlier run, cannot be removed (error 75)"},
       {"dangling link",
        [](TempDir& d) { std::filesystem::create_symlink("GONE", d / "KVARDB.NEW"); },
        "KVARDB.NEW is a link that leads nowhere"},
       {"directory", [](TempDir& d) { std::filesystem::create_directory(d / "KVARNDX.NEW"); },
        "KVARNDX.NEW is a directory, not a file"},
-      {"link to the user's index",
-       [](TempDir& d) { std::filesystem::create_symlink("KVARNDX.DAT", d / "KVARNDX.NEW"); }, ""},
-      {"writable hard link to the user's table",
-       [](TempDir& d) { std::filesystem::create_hard_link(d / "KVARDB.DAT", d / "KVARDB.NEW"); },
+      {"link to a file of another name",
+       [](TempDir& d) {
+         d.Write("ELSEWHERE.DBF", "kept");
+         std::filesystem::create_symlink("ELSEWHERE.DBF", d / "KVARNDX.NEW");
+       },
        ""},
   };
   for (const auto& c : cases) {
@@ -285,6 +275,149 @@ TEST(Joinbase, StaleNewFilesAndLinks) {
       EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
       EXPECT_EQ(ReadTable(d.dir / "KVARDB.NEW").size(), 5u) << c.what;
       EXPECT_FALSE(std::filesystem::is_symlink(d.dir / "KVARNDX.NEW")) << c.what;
+      EXPECT_EQ(d.dir.Read("ELSEWHERE.DBF"), "kept") << c.what;
+    }
+  }
+}
+
+// What each name holds, links as where they lead: a refusal changes none of it.
+std::map<std::string, std::string> Snapshot(const TempDir& dir) {
+  std::map<std::string, std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    names[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry.path()).string()
+                                     : dir.Read(name);
+  }
+  return names;
+}
+
+// Two of the names that lead to one file: reading it under the one and removing or
+// replacing it under the other would lose it, so the run refuses and touches nothing.
+TEST(Joinbase, NamesThatLeadToOneFileAreRefused) {
+  const auto moved_and_linked = [](const char* from, const char* to) {
+    return [=](TempDir& d) {
+      std::filesystem::rename(d / from, d / to);
+      std::filesystem::create_symlink(to, d / from);
+    };
+  };
+  const auto linked = [](const char* target, const char* name) {
+    return [=](TempDir& d) { std::filesystem::create_symlink(target, d / name); };
+  };
+  const auto hard_linked = [](const char* target, const char* name, bool read_only) {
+    return [=](TempDir& d) {
+      std::filesystem::create_hard_link(d / target, d / name);
+      if (read_only) d.ReadOnly(name);
+    };
+  };
+  const struct {
+    std::function<void(TempDir&)> make;
+    const char* both;
+  } cases[] = {
+      {moved_and_linked("KVARDB.DAT", "KVARDB.NEW"), "KVARDB.DAT and KVARDB.NEW"},
+      {moved_and_linked("KVARNDX.DAT", "KVARNDX.NEW"), "KVARNDX.DAT and KVARNDX.NEW"},
+      {moved_and_linked("KVARDB.DEF", "KVARNDX.NEW"), "KVARDB.DEF and KVARNDX.NEW"},
+      {moved_and_linked("KVARNDX.DEF", "KVARDB.NEW"), "KVARNDX.DEF and KVARDB.NEW"},
+      {linked("KVARNDX.DAT", "KVARNDX.NEW"), "KVARNDX.DAT and KVARNDX.NEW"},
+      {hard_linked("KVARDB.DAT", "KVARDB.NEW", false), "KVARDB.DAT and KVARDB.NEW"},
+      {hard_linked("KVARNDX.DAT", "KVARNDX.NEW", true), "KVARNDX.DAT and KVARNDX.NEW"},
+      {hard_linked("KVARDB.DAT", "KVARDB.OLD", false), "KVARDB.DAT and KVARDB.OLD"},
+      {[](TempDir& d) {
+         unlink((d / "KVARDB.DEF").c_str());
+         std::filesystem::create_symlink("KVARDB.DAT", d / "KVARDB.DEF");
+       },
+       "KVARDB.DAT and KVARDB.DEF"},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    c.make(d.dir);
+    const std::map<std::string, std::string> before = Snapshot(d.dir);
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
+    EXPECT_EQ(run.status, 2) << c.both << "\n" << run.output;
+    EXPECT_TRUE(run.Showed(std::string(c.both) + " are one and the same file")) << c.both << "\n"
+                                                                                << run.output;
+    EXPECT_TRUE(
+        run.Said(std::string("joinbase: refused: ") + c.both + " lead to one and the same file"))
+        << run.errors;
+    EXPECT_EQ(Snapshot(d.dir), before) << c.both;
+  }
+}
+
+// While the question waits, another program changes a source: the new pair holds what
+// was there before, so nothing is renamed, the new pair goes, and the run says why.
+TEST(Joinbase, SourcesChangedWhileTheQuestionWaits) {
+  const auto replace_users_pair = [](TempDir& d) {
+    WritePair(d / "fresh.dbf", d / "fresh.ndx", CurrentLayout(), Firms(0, 4));
+    std::filesystem::rename(d / "fresh.dbf", d / "KVARDB.DAT");
+    std::filesystem::rename(d / "fresh.ndx", d / "KVARNDX.DAT");
+  };
+  const struct {
+    const char* what;
+    bool first_installation;
+    std::function<void(TempDir&)> change;  // none: the merge goes on
+    std::vector<const char*> changes;
+  } cases[] = {
+      {"the user's pair replaced",
+       false,
+       replace_users_pair,
+       {"KVARDB.DAT was replaced by another file", "KVARNDX.DAT was replaced by another file"}},
+      {"the user's table written in place",
+       false,
+       [](TempDir& d) {
+         std::string table = d.Read("KVARDB.DAT");
+         table[545 + 1] = 'Z';  // the first record's COMPANY
+         d.Write("KVARDB.DAT", table);
+       },
+       {"KVARDB.DAT was written to"}},
+      {"the supplied index grown",
+       false,
+       [](TempDir& d) { d.Write("KVARNDX.DEF", d.Read("KVARNDX.DEF") + std::string(512, '\0')); },
+       {"KVARNDX.DEF was written to"}},
+      {"the supplied table removed",
+       false,
+       [](TempDir& d) { unlink((d / "KVARDB.DEF").c_str()); },
+       {"KVARDB.DEF was removed"}},
+      {"a user's pair arriving in a first installation",
+       true,
+       replace_users_pair,
+       {"KVARDB.DAT appeared", "KVARNDX.DAT appeared"}},
+      {"nothing changed", false, nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    if (c.first_installation) {
+      unlink((d.dir / "KVARDB.DAT").c_str());
+      unlink((d.dir / "KVARNDX.DAT").c_str());
+    }
+    // Times long past, so that a write now shows whatever the clock's grain.
+    for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT", "KVARDB.DEF", "KVARNDX.DEF"}) {
+      const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+      utimensat(AT_FDCWD, (d.dir / name).c_str(), past, 0);
+    }
+    const ProcessResult run = RunProgramWhenShown(
+        "joinbase", d.dir.Path(), {}, "OK to continue?",
+        [&] {
+          if (c.change) c.change(d.dir);
+        },
+        "y ");
+    if (!c.change) {
+      EXPECT_EQ(run.status, 0) << run.output;
+      EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
+      continue;
+    }
+    EXPECT_EQ(run.status, 4) << c.what << "\n" << run.output;
+    EXPECT_TRUE(run.Showed("While JOINBASE merged and waited for your answer:")) << c.what;
+    for (const char* change : c.changes) {
+      EXPECT_TRUE(run.Showed(change)) << c.what << ": " << change << "\n" << run.output;
+      EXPECT_TRUE(run.Said(change)) << c.what << ": " << change << "\n" << run.errors;
+    }
+    EXPECT_TRUE(run.Said("So nothing was renamed: your files are as they are now")) << run.errors;
+    EXPECT_TRUE(run.Said("Run joinbase again to merge what is there now.")) << run.errors;
+    EXPECT_FALSE(d.dir.Exists("KVARDB.OLD")) << c.what;
+    EXPECT_FALSE(d.dir.Exists("KVARNDX.OLD")) << c.what;
+    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << c.what << ": the stale merge is removed";
+    EXPECT_FALSE(d.dir.Exists("KVARNDX.NEW")) << c.what;
+    if (c.first_installation || c.what == std::string("the user's pair replaced")) {
+      EXPECT_EQ(ReadTable(d.dir / "KVARDB.DAT").size(), 4u) << c.what << ": what is there now";
     }
   }
 }
@@ -352,16 +485,22 @@ TEST(Joinbase, NamesInOtherLetterCases) {
 }
 
 // The names the exchange gives must hold a file or nothing; FileExists does not see a
-// directory or a link that leads nowhere, so they are looked for at the start.
-TEST(Joinbase, NamesInTheWayOfTheExchange) {
+// directory or a link that leads nowhere, so they are looked for at the start. So are the
+// supplied names, where a directory, or a link to a disk that is not mounted, would pass
+// for a supplied pair that is not there.
+TEST(Joinbase, NamesThatMustHoldAFile) {
   const struct {
     const char* name;
     bool directory;
     const char* refusal;
+    const char* advice;
   } cases[] = {
-      {"KVARDB.OLD", true, "KVARDB.OLD is a directory, not a file"},
-      {"KVARNDX.OLD", false, "KVARNDX.OLD is a link that leads nowhere"},
-      {"KVARNDX.DAT", true, "KVARNDX.DAT is a directory, not a file"},
+      {"KVARDB.OLD", true, "KVARDB.OLD is a directory, not a file", "joinbase needs the name"},
+      {"KVARNDX.OLD", false, "KVARNDX.OLD is a link that leads nowhere", "joinbase needs the name"},
+      {"KVARNDX.DAT", true, "KVARNDX.DAT is a directory, not a file", "joinbase needs the name"},
+      {"KVARDB.DEF", false, "KVARDB.DEF is a link that leads nowhere", "joinbase reads"},
+      {"KVARNDX.DEF", false, "KVARNDX.DEF is a link that leads nowhere", "joinbase reads"},
+      {"KVARDB.DEF", true, "KVARDB.DEF is a directory, not a file", "joinbase reads"},
   };
   for (const auto& c : cases) {
     Directory d;
@@ -369,15 +508,14 @@ TEST(Joinbase, NamesInTheWayOfTheExchange) {
     if (c.directory) {
       std::filesystem::create_directory(d.dir / c.name);
     } else {
-      std::filesystem::create_symlink("ELSEWHERE", d.dir / c.name);
+      std::filesystem::create_symlink("/media/not-mounted/ELSEWHERE", d.dir / c.name);
     }
     const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
-    EXPECT_EQ(run.status, 2) << c.name;
-    EXPECT_TRUE(run.Showed(c.refusal)) << c.name << "\n" << run.output;
-    EXPECT_TRUE(run.Said(std::string(c.refusal) + ". joinbase needs the name " + c.name))
-        << run.errors;
-    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << c.name;
-    EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table) << c.name;
+    EXPECT_EQ(run.status, 2) << c.refusal;
+    EXPECT_TRUE(run.Showed(c.refusal)) << c.refusal << "\n" << run.output;
+    EXPECT_TRUE(run.Said(std::string(c.refusal) + ". " + c.advice + " " + c.name)) << run.errors;
+    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << c.refusal;
+    EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table) << c.refusal;
   }
 }
 
@@ -401,6 +539,98 @@ TEST(Joinbase, TheNewPairKeepsTheUsersPermissions) {
     EXPECT_EQ(table.st_uid, 4321u);
     EXPECT_EQ(index.st_gid, 8765u);
   }
+}
+
+// The new pair holds the user's companies from its first byte: it is created readable by
+// no one the user's pair (in a first installation, the supplied pair) keeps out, and stays
+// so when the run ends before the exchange. Its owner may always read and remove it.
+TEST(Joinbase, TheNewPairIsReadableByNoMoreThanItsSources) {
+  const mode_t saved_umask = umask(022);
+  const struct {
+    const char* what;
+    mode_t table, index;  // the user's pair; 0: none, the supplied pair has these modes
+    const char* keys;
+    int status;
+    mode_t created;
+  } cases[] = {
+      {"private pair, answered no", 0600, 0600, "n", 0, 0600},
+      {"index more open than the table", 0640, 0644, "n", 0, 0640},
+      {"read-only pair", 0440, 0444, "n", 0, 0640},
+      {"first installation", 0, 0, "n", 0, 0640},
+      {"database error", 0600, 0600, " ", 3, 0600},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    ASSERT_EQ(chmod(d.dir.Path().c_str(), 0755), 0);
+    if (c.table == 0) {
+      unlink((d.dir / "KVARDB.DAT").c_str());
+      unlink((d.dir / "KVARNDX.DAT").c_str());
+      chmod((d.dir / "KVARDB.DEF").c_str(), 0640);
+      chmod((d.dir / "KVARNDX.DEF").c_str(), 0644);
+    } else {
+      chmod((d.dir / "KVARDB.DAT").c_str(), c.table);
+      chmod((d.dir / "KVARNDX.DAT").c_str(), c.index);
+    }
+    if (c.status == 3) {
+      d.dir.Write("KVARNDX.DEF", "this is no index");
+    }
+    mode_t while_asked[2] = {};
+    const auto mode_of = [&](const char* name) {
+      struct stat st {};
+      return stat((d.dir / name).c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    const ProcessResult run = RunProgramWhenShown(
+        "joinbase", d.dir.Path(), {},
+        c.status == 0 ? "OK to continue?" : "A database processing error",
+        [&] {
+          while_asked[0] = mode_of("KVARDB.NEW");
+          while_asked[1] = mode_of("KVARNDX.NEW");
+        },
+        c.keys);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.output;
+    EXPECT_EQ(while_asked[0], c.created) << c.what;
+    EXPECT_EQ(while_asked[1], c.created) << c.what;
+    EXPECT_EQ(mode_of("KVARDB.NEW"), c.created) << c.what;
+    EXPECT_EQ(mode_of("KVARNDX.NEW"), c.created) << c.what;
+  }
+  umask(saved_umask);
+}
+
+// Without either table there is nothing to merge: an empty database must not take the
+// user's names.
+TEST(Joinbase, NothingToMergeIsRefused) {
+  for (const char* left : {"", "KVARNDX.DAT", "KVARNDX.DEF"}) {
+    TempDir dir;
+    if (left[0] != '\0') dir.Write(left, "an index without its table");
+    const ProcessResult run = RunJoinbase(dir.Path(), {}, "y");
+    EXPECT_EQ(run.status, 2) << left << "\n" << run.output;
+    EXPECT_TRUE(run.Showed("Neither KVARDB.DAT nor KVARDB.DEF is in this directory:"))
+        << run.output;
+    EXPECT_TRUE(run.Said("joinbase: refused: neither KVARDB.DAT nor KVARDB.DEF is in " +
+                         dir.Path() + ": there is nothing to merge."))
+        << run.errors;
+    EXPECT_FALSE(dir.Exists("KVARDB.NEW")) << left;
+    EXPECT_FALSE(dir.Exists("KVARDB.DAT")) << left;
+  }
+}
+
+// A directory's name and an argument come from outside: their control bytes reach the
+// terminal escaped, never raw.
+TEST(Joinbase, BytesFromOutsideAreShownEscaped) {
+  TempDir parent;
+  const std::string odd = parent / "odd\x1B[2J\nname\x9B";
+  ASSERT_TRUE(std::filesystem::create_directory(odd));
+  const ProcessResult run = RunJoinbase(odd, {}, " ");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(run.Said(parent.Path() + "/odd\\x1B[2J\\nname\\x9B: there is nothing to merge."))
+      << run.errors;
+  const ProcessResult option = RunJoinbase(odd, {"--\x1B]0;title\x07"}, "");
+  EXPECT_EQ(option.status, 64);
+  EXPECT_TRUE(option.Said("joinbase: unknown option --\\x1B]0;title\\x07")) << option.errors;
+  for (const ProcessResult* r : {&run, &option}) {
+    EXPECT_EQ(r->errors.find_first_of("\x1B\x07\x9B"), std::string::npos) << r->errors;
+  }
+  std::filesystem::remove(odd);
 }
 
 TEST(Joinbase, InputEndingAtTheQuestionChangesNothing) {
@@ -436,28 +666,33 @@ TEST(Joinbase, HelpAndVersionLeaveTheScreenAlone) {
   EXPECT_FALSE(dir.Exists("KVARDB.NEW"));
 }
 
-// A power loss after the third rename: the next run offers to finish, and does.
+// A power loss after the third rename: the next run offers to finish, and does; it ends
+// as a merge, also when input ends at its last box.
 TEST(Joinbase, AHalfDoneExchangeIsFinished) {
-  Directory d;
-  ASSERT_EQ(RunJoinbase(d.dir.Path(), {}, "n").status, 0);
-  const std::string new_table = d.dir.Read("KVARDB.NEW"), new_index = d.dir.Read("KVARNDX.NEW");
-  for (const auto& [from, to] : {std::pair{"KVARDB.DAT", "KVARDB.OLD"},
-                                 {"KVARNDX.DAT", "KVARNDX.OLD"},
-                                 {"KVARDB.NEW", "KVARDB.DAT"}}) {
-    std::filesystem::rename(d.dir / from, d.dir / to);
+  for (const char* keys : {"y ", "y"}) {
+    Directory d;
+    ASSERT_EQ(RunJoinbase(d.dir.Path(), {}, "n").status, 0);
+    const std::string new_table = d.dir.Read("KVARDB.NEW"), new_index = d.dir.Read("KVARNDX.NEW");
+    for (const auto& [from, to] : {std::pair{"KVARDB.DAT", "KVARDB.OLD"},
+                                   {"KVARNDX.DAT", "KVARNDX.OLD"},
+                                   {"KVARDB.NEW", "KVARDB.DAT"}}) {
+      std::filesystem::rename(d.dir / from, d.dir / to);
+    }
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, keys);
+    EXPECT_EQ(run.status, 0) << "a finished exchange is a merge\n" << run.output;
+    EXPECT_TRUE(run.Showed("It left KVARDB.DAT, KVARNDX.NEW, KVARDB.OLD, KVARNDX.OLD."))
+        << run.output;
+    EXPECT_TRUE(run.Showed("Finish replacing your old database with the new one?"));
+    EXPECT_TRUE(run.Showed("The exchange is finished: KVARDB.DAT and KVARNDX.DAT")) << run.output;
+    EXPECT_TRUE(run.Showed("Your previous database is KVARDB.OLD and KVARNDX.OLD:"));
+    EXPECT_FALSE(run.Showed("Backup file already exists"));
+    EXPECT_TRUE(run.Said("the exchange that stopped part-way is finished")) << run.errors;
+    EXPECT_EQ(d.dir.Read("KVARDB.DAT"), new_table);
+    EXPECT_EQ(d.dir.Read("KVARNDX.DAT"), new_index);
+    EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
+    EXPECT_EQ(d.dir.Read("KVARNDX.OLD"), d.user_index);
+    EXPECT_FALSE(d.dir.Exists("KVARNDX.NEW"));
   }
-  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
-  EXPECT_EQ(run.status, 2) << "backups exist now: a refusal\n" << run.output;
-  EXPECT_TRUE(run.Showed("It left KVARDB.DAT, KVARNDX.NEW, KVARDB.OLD, KVARNDX.OLD."))
-      << run.output;
-  EXPECT_TRUE(run.Showed("Finish replacing your old database with the new one?"));
-  EXPECT_TRUE(run.Showed("Backup file already exists (KVARDB.OLD)"));
-  EXPECT_TRUE(run.Said("the exchange that stopped part-way is finished")) << run.errors;
-  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), new_table);
-  EXPECT_EQ(d.dir.Read("KVARNDX.DAT"), new_index);
-  EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
-  EXPECT_EQ(d.dir.Read("KVARNDX.OLD"), d.user_index);
-  EXPECT_FALSE(d.dir.Exists("KVARNDX.NEW"));
 }
 
 TEST(Joinbase, UnknownOptionsTouchNothing) {

@@ -195,6 +195,61 @@ TEST(RunSummary, AFieldsBytesReachTheTerminalAsGlyphs) {
   EXPECT_EQ(summary.find('\x1B'), std::string::npos);
 }
 
+TEST(RunSummary, BytesFromOutsideAreEscaped) {
+  const struct {
+    const char* bytes;
+    const char* shown;
+  } cases[] = {
+      {"plain /dir name", "plain /dir name"},
+      {"esc\x1B[2J bell\x07 del\x7F", "esc\\x1B[2J bell\\x07 del\\x7F"},
+      {"line\nend\ttab\rreturn", "line\\nend\\ttab\\rreturn"},
+      {"back\\slash", "back\\\\slash"},
+      {"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"C1 \xC2\x9B csi, lone \x9B", "C1 \\xC2\\x9B csi, lone \\x9B"},
+      {"cut \xE2\x82, latin-1 \xFC, overlong \xC0\xAF",
+       "cut \\xE2\\x82, latin-1 \\xFC, overlong \\xC0\\xAF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merge::Escaped(c.bytes), c.shown) << c.shown;
+}
+
+// A full disk at the new table's header is said as a full disk.
+TEST(MergeRun, AFullDiskAtTheNewTablesHeaderIsSaidAsSuch) {
+  struct FullFile : pc::File {
+    explicit FullFile(std::unique_ptr<pc::File> file) : inner(std::move(file)) {}
+    int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
+      return inner->ReadAt(data, size, offset, got);
+    }
+    int WriteAt(const void*, size_t, uint64_t) override { return ENOSPC; }
+    int Sync() override { return inner->Sync(); }
+    int Size(uint64_t& size) override { return inner->Size(size); }
+    int Truncate(uint64_t size) override { return inner->Truncate(size); }
+    int Close() override { return inner->Close(); }
+    std::unique_ptr<pc::File> inner;
+  };
+  struct FullDisk : pc::PosixFileSystem {
+    int Open(const std::string& name, pc::OpenMode mode, std::unique_ptr<pc::File>& file) override {
+      const int err = PosixFileSystem::Open(name, mode, file);
+      if (err == 0 && mode != pc::OpenMode::ReadOnly)
+        file = std::make_unique<FullFile>(std::move(file));
+      return err;
+    }
+  } full;
+  MergeWorld w;
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  pc::Dos dos{full};
+  dosfile::FileRoutines file_routines{dos};
+  dbase::Engine db{full, w.clock, [](const char*) -> const char* { return nullptr; }};
+  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, full, ""};
+  w.pc.backend.TypeAfter(1000, " ");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
+  EXPECT_NE(w.pc.ColumnOf(13, " Error number:  39"), 0) << w.pc.Row(13);
+  EXPECT_NE(w.pc.ColumnOf(14, "Writing new DB header (BuildDBF)"), 0) << w.pc.Row(14);
+  std::string summary = context.report.summary;
+  for (size_t at; (at = summary.find("\n  ")) != std::string::npos;) summary.replace(at, 3, " ");
+  EXPECT_NE(summary.find("gave status 39 (the disk is full"), std::string::npos) << summary;
+}
+
 TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
   for (const bool colour : {true, false}) {
     MergeWorld w;
@@ -266,7 +321,10 @@ TEST(MergeRun, EveryFileOperationFailingInTurn) {
         EXPECT_NE(w.pc.ColumnOf(11, "A database processing error has occurred."), 0) << n;
       }
       if (reason == merge::Outcome::NotReplaced) {
-        EXPECT_NE(w.pc.Row(11).find(" failed ("), std::string::npos) << n;
+        bool said = false;  // a rename, or the look at the sources before the renames
+        for (int row = 9; row <= 11; ++row)
+          said = said || w.pc.Row(row).find(" failed (") != std::string::npos;
+        EXPECT_TRUE(said) << n;
       }
       EXPECT_NE(reason, std::nullopt) << "a report waits for its key: " << n;
     }

@@ -39,32 +39,49 @@ bool ProcessResult::Said(const std::string& text) const {
 
 namespace {
 
-// Reads both streams to their ends at once, so that neither fills while the other waits.
-void ReadBoth(int output, int errors, ProcessResult& result) {
-  pollfd streams[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
-  std::string* texts[2] = {&result.output, &result.errors};
-  for (int open = 2; open > 0;) {
-    if (poll(streams, 2, -1) < 0) break;
-    for (int i = 0; i < 2; ++i) {
-      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
-      char buffer[65536];
-      const ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        texts[i]->append(buffer, static_cast<size_t>(n));
-      } else {
-        close(streams[i].fd);
-        streams[i].fd = -1;
-        --open;
+// The program's two output streams, read at once, so that neither fills while the other
+// waits.
+class Outputs {
+ public:
+  Outputs(int output, int errors) : streams_{{output, POLLIN, 0}, {errors, POLLIN, 0}} {}
+  // Reads until both streams end or, when `shown` is not empty, standard output holds it.
+  void ReadUntil(ProcessResult& result, const std::string& shown = "") {
+    std::string* texts[2] = {&result.output, &result.errors};
+    while (open_ > 0 && (shown.empty() || result.output.find(shown) == std::string::npos)) {
+      if (poll(streams_, 2, -1) < 0) break;
+      for (int i = 0; i < 2; ++i) {
+        if (streams_[i].fd < 0 || streams_[i].revents == 0) continue;
+        char buffer[65536];
+        const ssize_t n = read(streams_[i].fd, buffer, sizeof buffer);
+        if (n > 0) {
+          texts[i]->append(buffer, static_cast<size_t>(n));
+        } else {
+          close(streams_[i].fd);
+          streams_[i].fd = -1;
+          --open_;
+        }
       }
     }
   }
-}
+
+ private:
+  pollfd streams_[2];
+  int open_ = 2;
+};
 
 }  // namespace
 
 ProcessResult RunProgram(const std::string& name, const std::string& directory,
                          const std::vector<std::string>& arguments, const std::string& keys,
                          const std::vector<std::string>& environment) {
+  return RunProgramWhenShown(name, directory, arguments, "", nullptr, keys, environment);
+}
+
+ProcessResult RunProgramWhenShown(const std::string& name, const std::string& directory,
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& shown, const std::function<void()>& meanwhile,
+                                  const std::string& keys,
+                                  const std::vector<std::string>& environment) {
   int input[2], output[2], errors[2];
   ProcessResult result;
   if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) return result;
@@ -87,10 +104,16 @@ ProcessResult RunProgram(const std::string& name, const std::string& directory,
   close(input[0]);
   close(output[1]);
   close(errors[1]);
+  Outputs outputs(output[0], errors[0]);
+  if (!shown.empty()) {
+    // The plain screen is printed before the program waits for its key.
+    outputs.ReadUntil(result, shown);
+    if (meanwhile) meanwhile();
+  }
   // Keys are few; the pipe takes them all before the program reads any.
   if (!keys.empty() && write(input[1], keys.data(), keys.size()) < 0) result.status = -2;
   close(input[1]);
-  ReadBoth(output[0], errors[0], result);
+  outputs.ReadUntil(result);
   int status = 0;
   waitpid(child, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ struct ProcessResult {
 ProcessResult RunProgram(const std::string& program, const std::string& directory,
                          const std::vector<std::string>& arguments, const std::string& keys,
                          const std::vector<std::string>& environment = {});
+
+// The same, with nothing on its input until a screen it prints shows `shown`; then
+// `meanwhile` runs (while the program waits for a key) and the keys are typed.
+ProcessResult RunProgramWhenShown(const std::string& program, const std::string& directory,
+                                  const std::vector<std::string>& arguments,
+                                  const std::string& shown, const std::function<void()>& meanwhile,
+                                  const std::string& keys,
+                                  const std::vector<std::string>& environment = {});
 
 inline ProcessResult RunJoinbase(const std::string& directory,
                                  const std::vector<std::string>& arguments, const std::string& keys,

@@ -45,11 +45,12 @@ const char kHelp[] =
     "When the screen is given back, a few lines on standard error say what was done.\n"
     "\n"
     "Exit status: 0 merged or declined; 2 refused (a backup exists, a name is in the way,\n"
-    "or another joinbase works in this directory), or an exchange left part-way offered\n"
-    "to be finished; 3 a database error was reported; 4 the names could not be exchanged\n"
-    "and were put back; 6 the names could not be exchanged nor all put back (run joinbase\n"
-    "again to finish); 5 input ended while a question awaited its answer; 130\n"
-    "interrupted; 64 an unknown option; 70 internal error.\n";
+    "nothing to merge, or another joinbase works in this directory), or an exchange left\n"
+    "part-way not finished; 3 a database error was reported; 4 nothing was renamed (a\n"
+    "rename failed and was put back, or a source changed while the question waited); 6\n"
+    "the names could not be exchanged nor all put back (run joinbase again to finish); 5\n"
+    "input ended while a question awaited its answer; 130 interrupted; 64 an unknown\n"
+    "option; 70 internal error.\n";
 
 std::string CurrentDirectory() {
   char path[4096];
@@ -93,7 +94,8 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   pc::SystemClock clock;
   dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
   merge::MergeContext context{con, display, progress, file_routines, db, file_system, command_line};
-  context.report.directory = CurrentDirectory();
+  // Its name may hold anything, a terminal's controls too.
+  context.report.directory = merge::Escaped(CurrentDirectory());
   RunResult result;
   std::optional<pc::EndReason> ended;
   try {
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
     }
     // A mistyped option must not start a merge.
     if (argument[0] == '-') {
-      std::fprintf(stderr, "joinbase: unknown option %s\n%s", argv[i], kUsage);
+      std::fprintf(stderr, "joinbase: unknown option %s\n%s", jb::merge::Escaped(argument).c_str(),
+                   kUsage);
       return jb::app::kExitUsage;
     }
     if (!command_line.empty()) command_line += ' ';

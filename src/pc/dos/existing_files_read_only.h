@@ -34,6 +34,9 @@ class ExistingFilesReadOnly : public FileSystem {
   int SyncDirectory(const std::string& directory) override {
     return inner_.SyncDirectory(directory);
   }
+  void SetCreatePermissions(uint32_t permissions) override {
+    inner_.SetCreatePermissions(permissions);
+  }
 
  private:
   bool Created(const std::string& name) const { return created_.count(name) != 0; }

@@ -38,12 +38,18 @@ enum class OpenMode {
   CreateReplace,  // removes what has the name (only the name: a link, never its file)
 };
 
+// What a name leads to, links followed.
 struct FileStatus {
   bool exists = false;
   bool directory = false;
   bool writable = false;
   uint64_t size = 0;
-  int64_t modified = 0;  // seconds since the epoch
+  int64_t modified = 0;              // seconds since the epoch
+  int64_t modified_nanoseconds = 0;  // and the fraction of the second
+  // Which file it is: two names with the same device and inode are one file.
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint32_t permissions = 0;  // the permission bits, 0777 at most
 };
 
 // What a directory entry is, seen without following a link.
@@ -86,6 +92,9 @@ class FileSystem {
   // An exclusive lock on a directory, held while the returned object lives (EWOULDBLOCK
   // when another process holds it).
   virtual int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) = 0;
+  // The permission bits (at most 0777, the umask still applies) that files created from
+  // now on have from their first byte; 0666 until set.
+  virtual void SetCreatePermissions(uint32_t permissions) = 0;
 };
 
 }  // namespace jb::pc

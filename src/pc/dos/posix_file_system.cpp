@@ -151,6 +151,16 @@ int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
   return 0;
 }
 
+// A new file of its own, with no permission beyond those asked for from the first byte.
+// O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
+int CreateFile(const std::string& path, uint32_t permissions, std::unique_ptr<File>& file) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(permissions & 0777));
+  if (fd < 0) return errno;
+  file = std::make_unique<PosixFile>(fd);
+  return 0;
+}
+
 // Creating in place of what has the name: the name goes, never the file behind a link
 // or another name of it. A read-only file stays, as DOS would not create over it.
 int RemoveForReplacing(const std::string& path) {
@@ -213,8 +223,7 @@ int PosixFileSystem::Open(const std::string& name, OpenMode mode, std::unique_pt
       if (const int err = RemoveForReplacing(path); err != 0) return err;
       [[fallthrough]];
     case OpenMode::CreateNew:
-      // O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
-      return OpenFile(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, file);
+      return CreateFile(path, create_permissions_, file);
   }
   return EINVAL;
 }
@@ -229,7 +238,11 @@ int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
   status.directory = S_ISDIR(st.st_mode);
   status.writable = HasWritePermission(st) && access(path.c_str(), W_OK) == 0;
   status.size = static_cast<uint64_t>(st.st_size);
-  status.modified = st.st_mtime;
+  status.modified = st.st_mtim.tv_sec;
+  status.modified_nanoseconds = st.st_mtim.tv_nsec;
+  status.device = st.st_dev;
+  status.inode = st.st_ino;
+  status.permissions = st.st_mode & 0777;
   return 0;
 }
 

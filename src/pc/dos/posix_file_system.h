@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "pc/dos/file_system.h"
 
 namespace jb::pc {
@@ -19,11 +21,14 @@ class PosixFileSystem : public FileSystem {
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
   int CopyPermissions(const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string& directory) override;
+  void SetCreatePermissions(uint32_t permissions) override { create_permissions_ = permissions; }
 
  private:
   enum class NameUse { Read, Written };
   int Resolve(const std::string& name, NameUse use, std::string& path);
   int ResolveDirectory(const std::string& directory, std::string& path);  // "" is "."
+
+  uint32_t create_permissions_ = 0666;
 };
 
 }  // namespace jb::pc

@@ -73,6 +73,10 @@ class FaultInjectingFileSystem : public FileSystem {
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
   int CopyPermissions(const std::string& from, const std::string& to) override;
+  // Not an operation: it changes nothing on the disk.
+  void SetCreatePermissions(uint32_t permissions) override {
+    inner_.SetCreatePermissions(permissions);
+  }
 
  private:
   class CountedFile;

@@ -1,6 +1,7 @@
 #include "pc/testing/memory_file_system.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace jb::pc {
@@ -66,6 +67,8 @@ int MemoryFileSystem::Status(const std::string& name, FileStatus& status) {
   status.exists = true;
   status.writable = true;
   status.size = it->second->size();
+  status.inode = reinterpret_cast<uintptr_t>(it->second.get());  // a name's own bytes
+  status.permissions = 0666;
   return 0;
 }
 

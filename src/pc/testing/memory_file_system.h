@@ -27,6 +27,7 @@ class MemoryFileSystem : public FileSystem {
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
   int CopyPermissions(const std::string& from, const std::string& to) override;
+  void SetCreatePermissions(uint32_t) override {}  // the files have no permissions
 
  private:
   std::map<std::string, std::shared_ptr<Bytes>> contents_;  // by exact name
