@@ -228,11 +228,12 @@ std::string FindingsSummary(const RunReport& report) {
        {std::tuple{&report.user, kUserTable, kUserIndex},
         std::tuple{&report.supplied, kSuppliedTable, kSuppliedIndex}}) {
     if (pass->left_out > 0) {
-      out += Wrapped("joinbase: " + Records(pass->left_out) + " of " + table +
-                     (pass->left_out == 1 ? " was" : " were") + " not in its index " + index +
-                     " and " + (pass->left_out == 1 ? "is" : "are") +
-                     " not in the merged database; the first is " +
-                     SummaryText(pass->first_left_out) + ".");
+      out +=
+          Wrapped("joinbase: " + Records(pass->left_out) + " of " + table +
+                  (pass->left_out == 1 ? " was" : " were") + " not in its index " + index +
+                  " and " + (pass->left_out == 1 ? "is" : "are") + " not in the merged database; " +
+                  (pass->left_out == 1 ? "it is " : "the first is ") +
+                  SummaryText(pass->first_left_out) + ".");
     }
     if (pass->stale > 0) {
       out +=

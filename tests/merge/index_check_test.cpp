@@ -214,7 +214,7 @@ TEST(IndexCheck, RecordsAUniqueIndexOnAnotherExpressionLeavesOutAreSaidFirst) {
   EXPECT_EQ(std::vector(screens.begin() + 1, screens.end()), plain.Screens());
   EXPECT_TRUE(
       run.Said("joinbase: 1 record of KVARDB.DAT was not in its index KVARNDX.DAT and is"
-               " not in the merged database; the first is record " +
+               " not in the merged database; it is record " +
                std::to_string(left_out) + " (" + firm + ")."))
       << run.errors;
   EXPECT_EQ(ReadTable(p.dir / "KVARDB.DAT").size(), 399u + 20u);

@@ -78,8 +78,9 @@ TEST(TransferRecords, AnIndexThatDoesNotMatchItsTable) {
     if (n % 2 == 0) upper_half.emplace_back(FirmName(n), n + 1);
     cities.emplace_back("CIT " + FirmName(9 - n), 10 - n);
   }
-  IndexEntries cities_but_fourth = cities;
-  cities_but_fourth.erase(cities_but_fourth.begin() + 6);  // record 4
+  IndexEntries cities_but_two = cities;
+  cities_but_two.erase(cities_but_two.begin() + 6);  // record 4
+  cities_but_two.erase(cities_but_two.begin() + 3);  // record 7
   const struct {
     const char* what;
     std::vector<Company> more;  // records 11 ... of the table
@@ -149,12 +150,12 @@ TEST(TransferRecords, AnIndexThatDoesNotMatchItsTable) {
        {},
        10,
        {}},
-      {"a unique index on CITY that leaves a record out",
+      {"a unique index on CITY that leaves records out",
        {},
-       [&] { WriteIndex("KVARNDX.DAT", "CITY", 20, true, cities_but_fourth); },
+       [&] { WriteIndex("KVARNDX.DAT", "CITY", 20, true, cities_but_two); },
        {},
-       9,
-       {"1 record of KVARDB.DAT was not in its index KVARNDX.DAT and is not in the merged"
+       8,
+       {"2 records of KVARDB.DAT were not in its index KVARNDX.DAT and are not in the merged"
         " database; the first is record 4 (FIRM 003)."}},
   };
   for (const auto& c : cases) {
