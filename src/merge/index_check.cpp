@@ -100,6 +100,7 @@ void IndexCheck::Finish(int16_t table, int16_t index, std::string& buffer, std::
 // gives it (a key out of date would stand for a company that went elsewhere).
 bool IndexCheck::LaterDuplicate(int16_t table, int16_t index, const std::string& company,
                                 std::string& buffer, int16_t& company_field) {
+  if (key_length_ == 0) return false;
   std::string key;
   key_->Compute(company, key_length_, key);
   double found = 0;
