@@ -7,6 +7,7 @@
 
 #include "merge/exchange.h"
 #include "merge/half_done_exchange.h"
+#include "merge/index_check.h"
 #include "merge/name_checks.h"
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
@@ -86,6 +87,7 @@ Outcome MergeRun::Steps() {
   m_.db.CloseNDX(NewIndex, status);
   if (status != 0) EndOnDbError(m_, status, "Closing index KVARNDX.NEW");
   m_.report.summary = NotRenamedSummary(m_.report, false);
+  ShowRecordsLeftOut(m_);
   screen::ShowMessage(
       m_.con, "About to replace your old database with the new one.||OK to continue?", 2, Reply);
   const bool confirmed = Reply == 1;

@@ -68,7 +68,7 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
   }
   // The agreement a source of the merge is held to, and more: the merge leaves no later
   // duplicate out, so every record must be named (none twice, and as many as there are).
-  IndexCheck check(m, table_name, index_name, count, expression, unique, numeric,
+  IndexCheck check(m, table_name, index_name, count, expression, key_length, unique, numeric,
                    IndexCheck::OnDisagreement::Throw);
   m.db.FollowNDX(pair.table, status, pair.index);
   std::string key, record, company;

@@ -1,5 +1,7 @@
 #include "merge/record_transfer.h"
 
+#include <vector>
+
 #include "dbase/status.h"
 #include "merge/index_check.h"
 #include "merge/layout.h"
@@ -7,6 +9,36 @@
 #include "screen/message_box.h"
 
 namespace jb::merge {
+namespace {
+
+// Sorts the entries whose company the new index has already. The records of the passes
+// before this one are the user's: one met for the first time is a company the user has;
+// met again, or a record of this pass, it repeats a company listed before in this table.
+class CompaniesPresent {
+ public:
+  explicit CompaniesPresent(double earlier)
+      : earlier_(earlier), met_((static_cast<size_t>(earlier) + 63) / 64, 0) {}
+
+  void Found(double record, RunReport::Pass& pass) {
+    if (record <= earlier_) {
+      const auto n = static_cast<size_t>(record) - 1;
+      uint64_t& word = met_[n / 64];
+      const uint64_t bit = uint64_t{1} << (n % 64);
+      if ((word & bit) == 0) {
+        word |= bit;
+        ++pass.present;
+        return;
+      }
+    }
+    ++pass.repeated;
+  }
+
+ private:
+  double earlier_;
+  std::vector<uint64_t> met_;  // a bit for each record of the passes before
+};
+
+}  // namespace
 
 // Out of line: the wrappers run fifty times a record, the reports once.
 [[gnu::noinline, gnu::cold]] void FieldNotRead(MergeContext& m, int16_t status,
@@ -35,8 +67,11 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   }
   m.report.pass.found = true;
   int16_t memo = 0, fields = 0, record_length = 0;
-  double record_count = 0;
+  double record_count = 0, earlier = 0;
   std::string date;
+  // The records the new table has so far came from the passes before this one.
+  m.db.StatDBF(new_table, status, type, memo, earlier, fields, record_length, date);
+  if (status != 0) EndOnDbError(m, status, "Getting new DB status");
   m.db.StatDBF(table, status, type, memo, record_count, fields, record_length, date);
   if (status != 0) EndOnDbError(m, status, "Getting database status for " + source_table);
   if (DiagnosticMode(m.command_line)) {
@@ -56,14 +91,16 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   }
   screen::ShowMessage(m.con, "Adding records from " + source_table, 0, reply);
   m.progress.ShowProgress(0.0f);
-  double entry_record = 0, new_record = 0, unused = 0;
+  double entry_record = 0, new_record = 0, found = 0;
   std::string entry_key, source_record, seek_key, new_record_buffer;
   std::array<std::string, kLayout.size()> values;
   std::array<std::string, kLayout.size()> names;
   for (size_t f = 0; f < kLayout.size(); ++f) names[f] = kLayout[f].name;
   std::array<std::string, kLayout.size()> work;  // one per field: its width stays put
   std::array<int16_t, kLayout.size()> source_fields{}, new_fields{};  // numbers, 0 until found
-  IndexCheck check(m, source_table, source_index, record_count, expression, unique, numeric);
+  IndexCheck check(m, source_table, source_index, record_count, expression, key_length, unique,
+                   numeric);
+  CompaniesPresent present(earlier);
   // The records are read in index order: the engine may fetch them ahead, in file order.
   m.db.FollowNDX(table, status, index);
   m.db.SeekNDX(index, status, entry_key, entry_record, -2);
@@ -75,8 +112,10 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
     ReadField(m, table, source_record, names[0], values[0], source_fields[0]);
     check.Entry(record_number, entry_key, values[0]);
     seek_key = values[0];
-    m.db.SeekNDX(new_index, status, seek_key, unused, 0);
-    if (status != 0) {
+    m.db.SeekNDX(new_index, status, seek_key, found, 0);
+    if (status == 0) {
+      present.Found(found, m.report.pass);
+    } else {
       for (size_t f = 1; f < kLayout.size(); ++f) {
         ReadField(m, table, source_record, names[f], values[f], source_fields[f]);
       }
@@ -105,7 +144,14 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   if (status != dbase::status::kNotFound && status != dbase::status::kEndOfIndex) {
     EndOnDbError(m, status, "Reading index " + source_index);
   }
-  check.Finish(table, index, source_record, values[0], source_fields[0]);
+  check.Finish(table, index, source_record, values[0], source_fields[0],
+               [&](const std::string& company) {
+                 seek_key = company;
+                 m.db.SeekNDX(new_index, status, seek_key, found, 0);
+                 if (status != 0) return false;
+                 present.Found(found, m.report.pass);
+                 return true;
+               });
   m.db.CloseDBF(table, status, 1);
   m.db.CloseNDX(index, status);
 }

@@ -16,6 +16,19 @@ struct RunReport {
     bool found = false;
     double entries = 0;
     double added = 0;
+    // Records whose company the passes before brought (in the supplied pass: companies
+    // you have), each company once; and records that repeat a company listed before them
+    // in this table, walked or left out as later duplicates. Each company is kept once.
+    double present = 0;
+    double repeated = 0;
+    // Records no entry of a unique index on another expression named, whose companies the
+    // pass did not bring either; the first as the messages name it: "record 7 (ACME)".
+    double left_out = 0;
+    std::string first_left_out;
+    // Entries whose key is not what their record gives (an index out of date, which loses
+    // nothing); the first as the check says it, "|" between its lines.
+    double stale = 0;
+    std::string first_stale;
   };
   Pass pass;  // the pass under way, filled by TransferRecords
   Pass user, supplied;

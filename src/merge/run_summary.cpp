@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 #include "pc/machine/cp437.h"
 
@@ -16,6 +17,10 @@ std::string Count(double n) {
 
 std::string Companies(double n) {
   return Count(n) + (n == 1 ? " company" : " companies");
+}
+
+std::string Records(double n) {
+  return Count(n) + (n == 1 ? " record" : " records");
 }
 
 std::string In(const RunReport& report) {
@@ -204,20 +209,30 @@ std::string MergedSummary(const RunReport& report) {
   if (!report.user.found)
     text += " (there was none: " + std::string(kUserTable) + " was not found)";
   text += " and " + Count(report.supplied.added) + " added from the supplied " + kSuppliedTable;
-  if (!report.supplied.found) {
+  const RunReport::Pass& supplied = report.supplied;
+  const double listed = supplied.added + supplied.present + supplied.repeated;
+  if (!supplied.found) {
     text += " (it was not found)";
-  } else if (const double present = report.supplied.entries - report.supplied.added; present == 0) {
-    text += "; none of its " + Count(report.supplied.entries) + " were in yours already";
+  } else if (supplied.present == 0) {
+    text += "; none of its " + Count(listed) + " were in yours already";
   } else {
-    text += "; " + Count(present) + " of its " + Count(report.supplied.entries) +
+    text += "; " + Count(supplied.present) + " of its " + Count(listed) +
             " were in yours already (your records of them were kept)";
   }
-  std::string out = Wrapped(text + ".");
+  if (supplied.repeated > 0) {
+    text += ", and " + Count(supplied.repeated) + " repeated a company listed earlier in it";
+  }
+  text += ".";
+  if (report.user.repeated > 0) {
+    text += " In your " + std::string(kUserTable) + ", " + Records(report.user.repeated) +
+            " repeated a company listed earlier in it; each company was kept once.";
+  }
+  std::string out = Wrapped(text);
   if (report.user.found) {
     out += Wrapped("Your previous database is now " + std::string(kOldTable) + " and " + kOldIndex +
                    In(report) + "." + kKeepOld);
   }
-  return out;
+  return out + FindingsSummary(report);
 }
 
 std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
@@ -225,7 +240,8 @@ std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
                  (answered_no ? "you answered no, so nothing" : "nothing") +
                  " was renamed: your database is as it was. The merged database (" +
                  Companies(report.user.added + report.supplied.added) + ") is " + kNewTable +
-                 " and " + kNewIndex + In(report) + "; the next run builds it afresh.");
+                 " and " + kNewIndex + In(report) + "; the next run builds it afresh.") +
+         FindingsSummary(report);
 }
 
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state) {
@@ -253,6 +269,31 @@ std::string ExchangeFailedSummary(const std::string& failure, const ExchangeStat
                std::string(kNewTable) + " and " + kNewIndex + ".");
   }
   return HalfDoneSummary("the names could not be exchanged: " + failure, state);
+}
+
+std::string FindingsSummary(const RunReport& report) {
+  std::string out;
+  for (const auto& [pass, table, index] :
+       {std::tuple{&report.user, kUserTable, kUserIndex},
+        std::tuple{&report.supplied, kSuppliedTable, kSuppliedIndex}}) {
+    if (pass->left_out > 0) {
+      out +=
+          Wrapped("joinbase: " + Records(pass->left_out) + " of " + table +
+                  (pass->left_out == 1 ? " was" : " were") + " not in its index " + index +
+                  " and " + (pass->left_out == 1 ? "is" : "are") + " not in the merged database; " +
+                  (pass->left_out == 1 ? "it is " : "the first is ") +
+                  SummaryText(pass->first_left_out) + ".");
+    }
+    if (pass->stale > 0) {
+      out +=
+          Wrapped("joinbase: " + std::string(index) + " was out of date: " + Count(pass->stale) +
+                  (pass->stale == 1 ? " of its entries has a key that does not match its record"
+                                    : " of its entries have keys that do not match their records") +
+                  ". " + SummaryText(pass->first_stale) +
+                  ". No company was lost: the new index is built from the records.");
+    }
+  }
+  return out;
 }
 
 }  // namespace jb::merge

@@ -2,6 +2,7 @@
 // and an exchange left part-way offered to be finished by the next run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -148,6 +149,14 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
          std::ofstream(table, std::ios::binary) << bytes;
        },
        "The entry for record 2 has the key FIRM 00"},
+      // A COMPANY filled with NULs looks like its key unless they are shown.
+      {"the blanks of a company made NUL",
+       [](const std::string& table, const std::string&) {
+         std::string bytes = TempDir::ReadFile(table);
+         std::fill_n(bytes.begin() + 545 + 330 + 1 + 8, 31 - 8, '\0');  // record 2's COMPANY
+         std::ofstream(table, std::ios::binary) << bytes;
+       },
+       "\\0{23}"},
       {"index page damaged",
        [](const std::string&, const std::string& index) {
          std::string bytes = TempDir::ReadFile(index);

@@ -775,6 +775,25 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        0,
        {"3 from your database and 1 added from the supplied KVARDB.DEF; none of its 1 were in"
         " yours already."}},
+      // A company listed twice in the supplied table is one company the user has; one the
+      // user's unique index left out as a later duplicate was kept once.
+      {"y",
+       [](TempDir& dir) {
+         for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT", "KVARDB.DEF", "KVARNDX.DEF"}) {
+           unlink((dir / name).c_str());
+         }
+         WritePair(dir / "KVARDB.DAT", dir / "KVARNDX.DAT", CurrentLayout(),
+                   {MakeCompany("ALPHA"), MakeCompany("BETA"), MakeCompany("ALPHA", "again")});
+         WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", CurrentLayout(),
+                   {MakeCompany("GAMMA"), MakeCompany("BETA"), MakeCompany("BETA", "again"),
+                    MakeCompany("EPSILON"), MakeCompany("GAMMA", "again")},
+                   false);
+       },
+       0,
+       {" now hold 4 companies: 2 from your database and 2 added from the supplied KVARDB.DEF;"
+        " 1 of its 5 were in yours already (your records of them were kept), and 2 repeated a"
+        " company listed earlier in it. In your KVARDB.DAT, 1 record repeated a company listed"
+        " earlier in it; each company was kept once."}},
   };
   for (const auto& c : cases) {
     Directory d;

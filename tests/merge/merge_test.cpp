@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <map>
 
+#include "merge/company_key.h"
+#include "merge/index_check.h"
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
 #include "merge/run_summary.h"
@@ -14,12 +16,6 @@
 
 namespace jb::test {
 namespace {
-
-std::string Fit(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
 
 int FullBlocks(const MergeWorld& w) {
   const std::string row = w.pc.RawRow(25);
@@ -68,85 +64,122 @@ TEST(TransferRecords, TheBarStopsShortWhenTheIndexHasFewerEntries) {
   EXPECT_EQ(w.pc.ColumnOf(16, "Record:   50 "), 20);
 }
 
-// An index of the entries given (key, record), whatever the table holds.
-void WriteIndex(const std::string& path, const std::string& expression, int16_t key_length,
-                bool unique, const std::vector<std::pair<std::string, uint32_t>>& entries) {
-  pc::PosixFileSystem file_system;
-  pc::FixedClock clock;
-  dbase::Engine db(file_system, clock, [](const char*) -> const char* { return nullptr; });
-  int16_t index = 0, status = 0, type = 3, u = unique ? 1 : 0, numeric = 0;
-  std::string e = expression;
-  db.OpenNDX(index, status, path, type, u, e, key_length, numeric, 2);
-  ASSERT_EQ(status, 0);
-  for (const auto& [key, record] : entries) {
-    db.AddNDX(index, status, Fit(key, static_cast<size_t>(key_length)), record);
-    ASSERT_EQ(status, 0) << key;
-  }
-  db.CloseNDX(index, status);
-}
-
-// FIRM 000 to FIRM 009 are records 1 to 10 of the user's table; the user's index is
-// damaged, stale or on another expression. A disagreement is reported and nothing
-// renamed; an index on another expression is walked as ever.
-TEST(TransferRecords, AnIndexThatDoesNotMatchItsTableIsReported) {
-  using Entries = std::vector<std::pair<std::string, uint32_t>>;
-  Entries in_order;
+// FIRM 000 to FIRM 009 are records 1 to 10 of the user's table, unless a case adds
+// records; the user's index is damaged, out of date or on another expression. An index
+// that would lose or double a company is reported and nothing renamed; one that loses
+// nothing merges, and the summary says what the check found.
+TEST(TransferRecords, AnIndexThatDoesNotMatchItsTable) {
+  IndexEntries in_order;
   for (int n = 0; n < 10; ++n) in_order.emplace_back(FirmName(n), n + 1);
-  Entries swapped = in_order;
+  IndexEntries swapped = in_order;
   std::swap(swapped[0].second, swapped[1].second);
-  Entries upper_half, cities;
+  IndexEntries upper_half, cities;
   for (int n = 0; n < 10; ++n) {
     if (n % 2 == 0) upper_half.emplace_back(FirmName(n), n + 1);
     cities.emplace_back("CIT " + FirmName(9 - n), 10 - n);
   }
+  IndexEntries cities_but_two = cities;
+  cities_but_two.erase(cities_but_two.begin() + 6);  // record 4
+  cities_but_two.erase(cities_but_two.begin() + 3);  // record 7
   const struct {
     const char* what;
+    std::vector<Company> more;  // records 11 ... of the table
     std::function<void()> index;
     std::vector<std::string> finding;  // empty when the pair merges
     size_t merged;
+    std::vector<std::string> said;
   } cases[] = {
       {"the index of the first half",
+       {},
        [] { WritePair("HALF.DBF", "KVARNDX.DAT", CurrentLayout(), Firms(0, 5)); },
        {"No entry names record 6 (FIRM 005);", "5 of the 10 records have no entry"},
-       0},
+       0,
+       {"Merging it would have left companies out."}},
       {"a non-unique index of the first half",
+       {},
        [] { WritePair("HALF.DBF", "KVARNDX.DAT", CurrentLayout(), Firms(0, 5), false); },
        {"No entry names record 6 (FIRM 005);", "5 of the 10 records have no entry"},
-       0},
+       0,
+       {}},
       {"an empty index",
+       {},
        [] { WriteIndex("KVARNDX.DAT", "COMPANY", 31, true, {}); },
        {"No entry names record 1 (FIRM 000);", "10 of the 10 records have no entry"},
-       0},
+       0,
+       {}},
       {"two entries for one record",
+       {},
        [&] {
-         Entries twice = in_order;
+         IndexEntries twice = in_order;
          twice[1].second = 1;
          WriteIndex("KVARNDX.DAT", "COMPANY", 31, true, twice);
        },
        {"Two entries name record 1 (FIRM 000)"},
-       0},
-      {"keys of other records",
-       [&] { WriteIndex("KVARNDX.DAT", "company ", 31, true, swapped); },
-       {"The entry for record 2 has the key FIRM 000", "while the record's COMPANY is FIRM 001"},
-       0},
+       0,
+       {"An index that names a record twice is damaged"}},
       {"a unique index on UPPER(COMPANY) that leaves records out",
-       [&] { WriteIndex("KVARNDX.DAT", "UPPER(COMPANY)", 31, true, upper_half); },
        {},
-       5},
-      {"an index on CITY", [&] { WriteIndex("KVARNDX.DAT", "CITY", 20, false, cities); }, {}, 10},
+       [&] { WriteIndex("KVARNDX.DAT", "UPPER(COMPANY)", 31, true, upper_half); },
+       {"No entry names record 2 (FIRM 001);", "5 of the 10 records have no entry"},
+       0,
+       {}},
+      {"keys of other records",
+       {},
+       [&] { WriteIndex("KVARNDX.DAT", "company ", 31, true, swapped); },
+       {},
+       10,
+       {"KVARNDX.DAT was out of date: 2 of its entries have keys that do not match their"
+        " records. The entry for record 2 has the key FIRM 000 while the record's COMPANY is"
+        " FIRM 001. No company was lost: the new index is built from the records."}},
+      {"a unique index on UPPER(TRIM(COMPANY)) that leaves a later duplicate out",
+       {MakeCompany("Firm 003")},
+       [&] { WriteIndex("KVARNDX.DAT", "upper( trim(COMPANY))", 31, true, in_order); },
+       {},
+       10,
+       {"In your KVARDB.DAT, 1 record repeated a company listed earlier in it; each company"
+        " was kept once."}},
+      {"a non-unique index without a record whose company another record has",
+       {MakeCompany(FirmName(3))},
+       [&] { WriteIndex("KVARNDX.DAT", "COMPANY", 31, false, in_order); },
+       {},
+       10,
+       {"In your KVARDB.DAT, 1 record repeated a company listed earlier in it"}},
+      {"an index on CITY",
+       {},
+       [&] { WriteIndex("KVARNDX.DAT", "CITY", 20, false, cities); },
+       {},
+       10,
+       {}},
+      {"a unique index on CITY that leaves records out",
+       {},
+       [&] { WriteIndex("KVARNDX.DAT", "CITY", 20, true, cities_but_two); },
+       {},
+       8,
+       {"2 records of KVARDB.DAT were not in its index KVARNDX.DAT and are not in the merged"
+        " database; the first is record 4 (FIRM 003)."}},
   };
   for (const auto& c : cases) {
     MergeWorld w;
-    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 10));
+    std::vector<Company> table_rows = Firms(0, 10);
+    table_rows.insert(table_rows.end(), c.more.begin(), c.more.end());
+    WritePair("KVARDB.DAT", "FIRST.NDX", CurrentLayout(), table_rows);
     c.index();
     const std::string table = w.dir.Read("KVARDB.DAT"), index = w.dir.Read("KVARNDX.DAT");
-    w.pc.backend.TypeAfter(1000, c.finding.empty() ? "n" : " ");
+    w.pc.backend.TypeAfter(1000, c.finding.empty() ? " y" : " ");
     const std::optional<merge::Outcome> outcome = w.Run();
     std::string screen;
     for (int row = 1; row <= 25; ++row) screen += w.pc.Row(row) + "\n";
+    const std::string& summary = w.context.report.summary;
+    for (const std::string& text : c.said) {
+      EXPECT_TRUE(w.Said(text)) << c.what << ": " << text << "\n" << summary;
+    }
     if (c.finding.empty()) {
-      EXPECT_EQ(outcome, merge::Outcome::Declined) << c.what << "\n" << screen;
-      EXPECT_EQ(ReadTable("KVARDB.NEW").size(), c.merged) << c.what;
+      EXPECT_EQ(outcome, merge::Outcome::Merged) << c.what << "\n" << screen;
+      EXPECT_EQ(ReadTable("KVARDB.DAT").size(), c.merged) << c.what;
+      // A sound index on another expression: nothing but the merge to say.
+      if (c.said.empty()) {
+        EXPECT_EQ(summary.find("KVARNDX.DAT was"), std::string::npos) << summary;
+      }
       continue;
     }
     EXPECT_EQ(outcome, merge::Outcome::DatabaseError) << c.what;
@@ -160,6 +193,57 @@ TEST(TransferRecords, AnIndexThatDoesNotMatchItsTableIsReported) {
     EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << c.what;
     EXPECT_EQ(w.dir.Read("KVARNDX.DAT"), index) << c.what;
     EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << c.what;
+  }
+}
+
+// Keys as the messages show them: different keys never look the same.
+TEST(IndexCheck, KeysShowWhatCannotBeSeen) {
+  using namespace std::string_literals;
+  const struct {
+    std::string key;
+    const char* shown;
+  } cases[] = {
+      {"BRAVO   ", "BRAVO"},
+      {"BRAVO\0\0\0"s, "BRAVO\\0{3}"},
+      {"BRAVO\0  "s, "BRAVO\\0"},
+      {"A\0B\xFF\xFF"s, "A\\0B\\xFF{2}"},
+      {"A\\0", "A\\\\0"},        // a backslash that was there
+      {"A\0{2}"s, "A\\0\\{2}"},  // a NUL, then a brace that was there
+      {"{}", "\\{}"},
+      {"   ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(merge::VisibleText(c.key), c.shown) << c.shown;
+}
+
+// The key expressions the check works out from COMPANY, and what they give.
+TEST(CompanyKey, ExpressionsOfCompany) {
+  const std::string company = "  Acme Co" + std::string(22, ' ');
+  const struct {
+    const char* expression;
+    const char* key;  // nullptr: not an expression of COMPANY alone
+  } cases[] = {
+      {"COMPANY", "  Acme Co   "},
+      {" company ", "  Acme Co   "},
+      {"UPPER(COMPANY)", "  ACME CO   "},
+      {"lower( Company )", "  acme co   "},
+      {"TRIM(COMPANY)", "  Acme Co   "},
+      {"UPPER(LTRIM(COMPANY))", "ACME CO     "},
+      {"ALLTRIM((COMPANY))", "Acme Co     "},
+      {"RTRIM(UPPER(LTRIM(COMPANY)))", "ACME CO     "},
+      {"CITY", nullptr},
+      {"UPPER(COMPANY)+CITY", nullptr},
+      {"SUBSTR(COMPANY,1,5)", nullptr},
+      {"TRIM(COMPANY)+TRIM(CITY)", nullptr},
+      {"UPPER(COMPANY", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::optional<merge::CompanyKey> key = merge::CompanyKey::Of(c.expression);
+    ASSERT_EQ(key.has_value(), c.key != nullptr) << c.expression;
+    if (!key) continue;
+    std::string computed;
+    key->Compute(company, 12, computed);
+    EXPECT_EQ(computed, c.key) << c.expression;
   }
 }
 

@@ -44,6 +44,13 @@ struct MergeWorld {
     }
   }
 
+  // Whether the summary says the text, its lines joined by blanks as they wrap.
+  bool Said(const std::string& text) const {
+    std::string joined = context.report.summary;
+    for (size_t at; (at = joined.find("\n  ")) != std::string::npos;) joined.replace(at, 3, " ");
+    return joined.find(text) != std::string::npos;
+  }
+
   TempDir dir;
   char previous[4096] = {};
   TestPc pc;

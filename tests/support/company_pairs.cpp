@@ -102,6 +102,24 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
   Check(status, "CloseNDX");
 }
 
+void WriteIndex(const std::string& index_path, const std::string& expression, int key_length,
+                bool unique, const IndexEntries& entries) {
+  pc::PosixFileSystem file_system;
+  pc::FixedClock clock;
+  dbase::Engine db(file_system, clock, NoEnvironment);
+  int16_t index = 0, status = 0, type = 3, u = unique ? 1 : 0, numeric = 0;
+  int16_t length = static_cast<int16_t>(key_length);
+  std::string e = expression;
+  db.OpenNDX(index, status, index_path, type, u, e, length, numeric, 2);
+  Check(status, "OpenNDX");
+  for (const auto& [key, record] : entries) {
+    db.AddNDX(index, status, Fit(key, static_cast<size_t>(key_length)), record);
+    Check(status, "AddNDX");
+  }
+  db.CloseNDX(index, status);
+  Check(status, "CloseNDX");
+}
+
 std::vector<Company> ReadTable(const std::string& table_path) {
   pc::PosixFileSystem file_system;
   pc::FixedClock clock;

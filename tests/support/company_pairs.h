@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +27,12 @@ std::vector<Company> Firms(int from, int to);
 void WritePair(const std::string& table_path, const std::string& index_path, const Layout& layout,
                const std::vector<Company>& companies, bool unique = true,
                const std::vector<size_t>& deleted = {});
+
+// Writes an index of the entries given (key, record number), whatever its table holds;
+// a key shorter than key_length is filled with blanks.
+using IndexEntries = std::vector<std::pair<std::string, uint32_t>>;
+void WriteIndex(const std::string& index_path, const std::string& expression, int key_length,
+                bool unique, const IndexEntries& entries);
 
 // A table read back: each live or deleted record as its fields, in record order.
 std::vector<Company> ReadTable(const std::string& table_path);
