@@ -1,10 +1,10 @@
 // An item menu from the installed screen library, on the terminal or on plain streams,
 // and the choice printed once the screen is given back.
-#include <app/session.h>
-#include <pc/machine/program_end.h>
-#include <screen/library/item_menu.h>
-#include <screen/library/program_pc.h>
-#include <screen/message_box.h>
+#include <joinbase/app/session.h>
+#include <joinbase/pc/machine/program_end.h>
+#include <joinbase/screen/library/item_menu.h>
+#include <joinbase/screen/library/program_pc.h>
+#include <joinbase/screen/message_box.h>
 
 #include <cstdio>
 #include <string>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <sstream>
@@ -26,7 +27,22 @@ std::string RunCommand(const std::string& command) {
 
 const std::string kScripts = std::string(JB_SOURCE_DIR) + "/tests/interop/";
 
+// The other programs' modules are not needed to build or to use joinbase, so a machine
+// without them skips these tests, saying why; CI sets JOINBASE_REQUIRE_INTEROP, and there
+// a missing module fails them instead. The caller returns when the test is not to go on.
+void RequireModule(const std::string& probe, const std::string& what) {
+  if (std::system((probe + " >/dev/null 2>&1").c_str()) == 0) return;
+  if (std::getenv("JOINBASE_REQUIRE_INTEROP") != nullptr) FAIL() << what << " is missing";
+  GTEST_SKIP() << what << " is missing (on Debian: see tools/install-needs)";
+}
+
+bool Stopped() {
+  return testing::Test::IsSkipped() || testing::Test::HasFatalFailure();
+}
+
 TEST(Interop, PerlXBaseReadsOurTableAndWalksOurIndex) {
+  RequireModule("perl -MXBase -MXBase::Index -e 1", "Perl's XBase module");
+  if (Stopped()) return;
   DbWorld w;
   const int16_t t = w.CreateTable("OURS.DBF", {{"COMPANY", 31}, {"CITY", 20}});
   const int16_t x = w.CreateIndex("OURS.NDX", 31, true);
@@ -72,6 +88,8 @@ TEST(Interop, PerlXBaseReadsOurTableAndWalksOurIndex) {
 }
 
 TEST(Interop, WeReadATableOfPythonDbf) {
+  RequireModule("/usr/bin/python3 -c 'from dbf import Table'", "Python's dbf module");
+  if (Stopped()) return;
   DbWorld w;
   RunCommand("/usr/bin/python3 " + kScripts + "write_table.py " + (w / "THEIRS.DBF"));
   int16_t status = 0;

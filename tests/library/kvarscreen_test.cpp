@@ -143,7 +143,9 @@ TEST(Kvarscreen, HelpListsEveryCommandAndVersionSaysWhichItIs) {
   }
   const ProcessResult version = Kvarscreen({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output.rfind("kvarscreen ", 0), 0u) << version.output;
+  EXPECT_EQ(version.output.rfind("kvarscreen " JOINBASE_VERSION "\nCopyright (C) ", 0), 0u)
+      << version.output;
+  EXPECT_TRUE(version.Showed("MIT licence")) << version.output;
 }
 
 TEST(Kvarscreen, TheTourRunsAStopAndComesBackToItsMenu) {

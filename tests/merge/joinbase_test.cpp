@@ -662,7 +662,9 @@ TEST(Joinbase, HelpAndVersionLeaveTheScreenAlone) {
   EXPECT_TRUE(help.Showed("Exit status:"));
   const ProcessResult version = RunJoinbase(dir.Path(), {"--version"}, "");
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output.rfind("joinbase ", 0), 0u);
+  EXPECT_EQ(version.output.rfind("joinbase " JOINBASE_VERSION "\nCopyright (C) ", 0), 0u)
+      << version.output;
+  EXPECT_TRUE(version.Showed("MIT licence")) << version.output;
   EXPECT_FALSE(dir.Exists("KVARDB.NEW"));
 }
 

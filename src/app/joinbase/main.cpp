@@ -7,6 +7,7 @@
 
 #include "app/joinbase/merge_exit_status.h"
 #include "app/session.h"
+#include "app/version_text.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
 #include "merge/merge_run.h"
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argument == "--version") {
-      std::printf("joinbase %s\n", JOINBASE_VERSION);
+      std::fputs(jb::app::VersionText("joinbase").c_str(), stdout);
       return 0;
     }
     if (argument == "--quiet") {

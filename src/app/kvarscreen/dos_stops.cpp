@@ -22,7 +22,8 @@ namespace {
 using library::ScreenLibrary;
 
 // The sample help file is under share/kvarscreen beside the program in the build, and
-// in the data directory beside the program's bin when installed.
+// where it was installed relative to the installed program (../share/kvarscreen from bin,
+// ../share/games/kvarscreen from games ...).
 bool OpenSampleHelp(ScreenLibrary& lib) {
   char program[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
@@ -30,7 +31,7 @@ bool OpenSampleHelp(ScreenLibrary& lib) {
   std::string directory(program, static_cast<size_t>(length));
   directory.erase(directory.rfind('/'));
   for (const char* place :
-       {"/share/kvarscreen/KVARHELP.DAT", "/../share/kvarscreen/KVARHELP.DAT"}) {
+       {"/share/kvarscreen/KVARHELP.DAT", "/" KVARSCREEN_DATA_FROM_PROGRAM "/KVARHELP.DAT"}) {
     if (lib.dos.channels.Open(1, directory + place, pc::ChannelMode::Input) == 0) return true;
   }
   return false;

@@ -12,6 +12,7 @@
 #include "app/kvarscreen/command.h"
 #include "app/kvarscreen/tour.h"
 #include "app/session.h"
+#include "app/version_text.h"
 #include "pc/backends/plain_backend.h"
 #include "screen/library/numbered_files.h"
 #include "screen/library/program_pc.h"
@@ -137,7 +138,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (name == "--version") {
-      std::printf("kvarscreen %s\n", JOINBASE_VERSION);
+      std::fputs(jb::app::VersionText("kvarscreen").c_str(), stdout);
       return 0;
     }
     const Command* command = nullptr;
