@@ -52,6 +52,15 @@ TEST(Kvarscreen, RoutinesThatShowAScreenPrintTheirResultsAfterIt) {
   }
 }
 
+TEST(Kvarscreen, TheTicksOfATuneAreNoWaitThatPrintsTheScreen) {
+  const ProcessResult run = Kvarscreen({"fatal-error", "53"}, "k");
+  const auto screens = run.Screens();
+  ASSERT_EQ(screens.size(), 1u) << run.output;
+  EXPECT_NE(screens[0][1].find("Sorry, but KVARNIX(tm) can't find a required file."),
+            std::string::npos)
+      << "the report, with no blank screen before it";
+}
+
 TEST(Kvarscreen, RoutinesThatGiveTextsPrintOnlyTheirResults) {
   const struct {
     std::vector<std::string> arguments;

@@ -70,11 +70,19 @@ bool PlainBackend::ReadByte(uint8_t& byte) {
 
 void PlainBackend::Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) {
   signals_.Check();
-  PrintIfChanged(screen);
   if (kind == WaitKind::Time) {
+    // A timed wait shows its screen once the screen has stood half a second: the ticks
+    // of a tune or a beep are no stop to look at, a note of a second is.
+    if (screen.Version() != timed_version_) {
+      timed_version_ = screen.Version();
+      timed_from_ = elapsed_;
+    }
     ++elapsed_;
+    constexpr auto kHalfASecond = static_cast<uint64_t>(kTicksPerSecond / 2);
+    if (elapsed_ - timed_from_ >= kHalfASecond) PrintIfChanged(screen);
     return;
   }
+  PrintIfChanged(screen);
   uint8_t byte = 0;
   if (!ReadByte(byte)) throw ProgramEnd{EndReason::InputEnded};
   if (byte == 0) {

@@ -53,6 +53,8 @@ class PlainBackend : public Backend {
   Pace signal_pace_{std::chrono::milliseconds(33)};
   KeyByKeyInput input_mode_;
   struct sigaction saved_pipe_action_ {};
+  uint64_t timed_version_ = UINT64_MAX;  // the screen a timed wait found, and when
+  uint64_t timed_from_ = 0;
   uint64_t printed_version_ = UINT64_MAX;
   std::string printed_;
   bool output_lost_ = false;
