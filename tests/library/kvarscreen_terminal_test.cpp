@@ -63,5 +63,41 @@ TEST(KvarscreenTerminal, InAWindowMadeNarrowTheLastScreenIsCutToItsWidth) {
       << session.OutputSinceLastWait();
 }
 
+// Keys as the PC delivered them, on a terminal curses drives with the terminfo of TERM
+// (xterm knows Ctrl-Left, screen does not: its sequence is decoded as it comes), and on
+// one it cannot drive (dumb), where the plain screen decodes the same sequences.
+TEST(KvarscreenTerminal, KeysArriveAsThePcDeliveredThem) {
+  const std::vector<std::string> list = {"kvarscreen", "list", "T", "P", "0", "0", "0", "0", "a"};
+  const std::vector<std::string> menu = {"kvarscreen", "menu", "T", "first", "second"};
+  const struct {
+    const char* term;
+    std::vector<std::string> command;
+    std::string shown, keys, result;
+  } cases[] = {
+      {"xterm", list, "Use a-a to select", "\x1b[1;5D", "key: -115"},
+      {"xterm", list, "Use a-a to select", "\x1b[24~", "key: -134"},
+      {"xterm", list, "Use a-a to select", "\x1b[Z", "key: -15"},
+      {"xterm", list, "Use a-a to select", "\x1bk", "key: -37"},
+      {"xterm", list, "Use a-a to select", "\x1b", "key: 27"},
+      {"screen", list, "Use a-a to select", "\x1b[1;5C", "key: -116"},
+      {"xterm", menu, "Please choose an item", "\x1bxb", "choice: 1"},
+      {"dumb", list, "Use a-a to select", "\x1b[6~", "key: -81"},
+      {"dumb", list, "Use a-a to select", "\x1b[1;5D", "key: -115"},
+      {"dumb", list, "Use a-a to select", "\x1bk", "key: -37"},
+      {"dumb", list, "Use a-a to select", "\x1b", "key: 27"},
+      {"dumb", list, "Use a-a to select", "\xc3\xa9", "key: 130"},  // é
+      {"dumb", menu, "Please choose an item", "\x1bxb", "choice: 1"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    TerminalSession session(dir.Path(), {std::string("TERM=") + c.term, "LC_ALL=C.UTF-8"}, 25, 80,
+                            c.command);
+    ASSERT_TRUE(session.WaitFor(c.shown)) << c.term << "\n" << session.Output();
+    session.Type(c.keys);
+    EXPECT_TRUE(session.WaitFor(c.result)) << c.term << " " << c.result << "\n" << session.Output();
+    EXPECT_EQ(session.Finish(), 0) << c.term << " " << c.result;
+  }
+}
+
 }  // namespace
 }  // namespace jb::test

@@ -99,6 +99,21 @@ TEST(Kvarscreen, TextsArriveAsUtf8AndLeaveAsUtf8) {
   EXPECT_EQ(date.output, "text: 01-05-19ÿÿ\n");
 }
 
+TEST(Kvarscreen, ThePlainScreenFollowsTheLocale) {
+  TempDir dir;
+  const ProcessResult ascii =
+      RunProgram("kvarscreen", dir.Path(), {"menu", "T", "Café"}, "a", {"LC_ALL=C"});
+  EXPECT_EQ(ascii.status, 0) << ascii.errors;
+  EXPECT_TRUE(ascii.Showed("+=================+")) << ascii.output;
+  EXPECT_TRUE(ascii.Showed("| KVARNIX(tm) 2.1d|"));
+  EXPECT_TRUE(ascii.Showed("a - Cafe"));
+  for (const char c : ascii.output) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "ASCII only";
+  const ProcessResult utf8 =
+      RunProgram("kvarscreen", dir.Path(), {"menu", "T", "Café"}, "a", {"LC_ALL=C.UTF-8"});
+  EXPECT_TRUE(utf8.Showed("╔═════════════════╦")) << utf8.output;
+  EXPECT_TRUE(utf8.Showed("a - Café"));
+}
+
 TEST(Kvarscreen, InputThatEndsWhileAKeyIsAwaitedEndsWithStatus5AndNoResults) {
   const ProcessResult run = Kvarscreen({"status-message", "1", "waiting"});
   EXPECT_EQ(run.status, 5);

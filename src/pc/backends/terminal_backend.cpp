@@ -9,8 +9,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -27,54 +30,83 @@ namespace {
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Extended keys: curses key code to PC scan code.
-int ScanCodeFor(wint_t key) {
+// The key a curses key code stands for, as the PC delivered it. The F keys beyond 12 are
+// the modified ones in xterm's order (F13 Shift-F1, F25 Ctrl-F1, F37 Ctrl-Shift-F1, F49
+// Alt-F1); the extended names of modified keys (kLFT5 Ctrl-Left ...) carry xterm's
+// modifier number.
+std::optional<Key> CursesKey(wint_t code) {
+  const auto key = static_cast<int>(code);
   switch (key) {
-    case KEY_HOME:
-      return 71;
-    case KEY_UP:
-      return 72;
-    case KEY_PPAGE:
-      return 73;
-    case KEY_LEFT:
-      return 75;
-    case KEY_RIGHT:
-      return 77;
-    case KEY_END:
-      return 79;
-    case KEY_DOWN:
-      return 80;
-    case KEY_NPAGE:
-      return 81;
-    case KEY_IC:
-      return 82;
-    case KEY_DC:
-      return 83;
+    case KEY_BACKSPACE:
+      return Key{8, 0};
+    case KEY_ENTER:
+      return Key{13, 0};
+    case KEY_BTAB:
+      return PcKeyFor(NamedKey::BackTab, 0);
     default:
       break;
   }
-  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
-    return 59 + static_cast<int>(key - KEY_F(1));
+  const struct {
+    int code;
+    NamedKey key;
+    int modifiers;
+  } kKeys[] = {
+      {KEY_UP, NamedKey::Up, 0},
+      {KEY_DOWN, NamedKey::Down, 0},
+      {KEY_LEFT, NamedKey::Left, 0},
+      {KEY_RIGHT, NamedKey::Right, 0},
+      {KEY_HOME, NamedKey::Home, 0},
+      {KEY_END, NamedKey::End, 0},
+      {KEY_PPAGE, NamedKey::PageUp, 0},
+      {KEY_NPAGE, NamedKey::PageDown, 0},
+      {KEY_IC, NamedKey::Insert, 0},
+      {KEY_DC, NamedKey::Delete, 0},
+      {KEY_A1, NamedKey::Home, 0},
+      {KEY_A3, NamedKey::PageUp, 0},
+      {KEY_C1, NamedKey::End, 0},
+      {KEY_C3, NamedKey::PageDown, 0},
+      {KEY_SR, NamedKey::Up, kShift},
+      {KEY_SF, NamedKey::Down, kShift},
+      {KEY_SLEFT, NamedKey::Left, kShift},
+      {KEY_SRIGHT, NamedKey::Right, kShift},
+      {KEY_SHOME, NamedKey::Home, kShift},
+      {KEY_SEND, NamedKey::End, kShift},
+      {KEY_SPREVIOUS, NamedKey::PageUp, kShift},
+      {KEY_SNEXT, NamedKey::PageDown, kShift},
+      {KEY_SIC, NamedKey::Insert, kShift},
+      {KEY_SDC, NamedKey::Delete, kShift},
+  };
+  for (const auto& k : kKeys) {
+    if (k.code == key) return PcKeyFor(k.key, k.modifiers);
   }
-  if (key == static_cast<wint_t>(KEY_F(11))) return 133;
-  if (key == static_cast<wint_t>(KEY_F(12))) return 134;
-  return -1;
+  if (key >= KEY_F(1) && key <= KEY_F(63)) {
+    constexpr int kModifiers[] = {0, kShift, kCtrl, kCtrl | kShift, kAlt, kAlt | kShift};
+    const int n = key - KEY_F(1);
+    const auto f = static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + n % 12);
+    return PcKeyFor(f, kModifiers[n / 12]);
+  }
+  // kUP5, kLFT3 ...: a key's terminfo name and a modifier number from 2 to 8.
+  const char* name = keyname(key);
+  const std::string_view text = name != nullptr ? name : "";
+  if (text.size() < 3 || text[0] != 'k' || text.back() < '2' || text.back() > '8') {
+    return std::nullopt;
+  }
+  const std::string_view base = text.substr(1, text.size() - 2);
+  const struct {
+    std::string_view name;
+    NamedKey key;
+  } kNamed[] = {{"UP", NamedKey::Up},      {"DN", NamedKey::Down},      {"LFT", NamedKey::Left},
+                {"RIT", NamedKey::Right},  {"HOM", NamedKey::Home},     {"END", NamedKey::End},
+                {"PRV", NamedKey::PageUp}, {"NXT", NamedKey::PageDown}, {"IC", NamedKey::Insert},
+                {"DC", NamedKey::Delete}};
+  for (const auto& k : kNamed) {
+    if (k.name == base) return PcKeyFor(k.key, text.back() - '1');
+  }
+  return std::nullopt;
 }
 
 bool Usable(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<char*>(-1);
-}
-
-// A character in the locale's encoding.
-void AppendInLocale(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-    return;
-  }
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  const size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
-  out.append(bytes, n == static_cast<size_t>(-1) ? 0 : n);
 }
 
 // Whether curses can place the cursor on the terminal TERM names: not on a dumb, generic
@@ -217,8 +249,21 @@ bool TerminalBackend::ScreenInView() const {
 }
 
 void TerminalBackend::Pump(Keyboard& keyboard) {
-  wint_t key = 0;
+  std::vector<Key> keys;
   bool dropped = false;
+  // A key typed while the notice stands (or before the screen is back after it) would
+  // answer a question nobody could see.
+  const auto deliver = [&] {
+    for (const Key& key : keys) {
+      if (ScreenInView()) {
+        keyboard.Push(key);
+      } else {
+        dropped = true;
+      }
+    }
+    keys.clear();
+  };
+  wint_t key = 0;
   for (;;) {
     const int kind = wget_wch(stdscr, &key);
     if (kind == ERR) break;
@@ -226,30 +271,21 @@ void TerminalBackend::Pump(Keyboard& keyboard) {
       drawn_version_ = UINT64_MAX;  // redraw, or show the notice
       continue;
     }
-    // A key typed while the notice stands (or before the screen is back after it) would
-    // answer a question nobody could see.
-    if (!ScreenInView()) {
-      dropped = true;
-      continue;
-    }
     if (kind == KEY_CODE_YES) {
-      if (key == KEY_BACKSPACE) {
-        keyboard.Push(Key{8, 0});
-      } else if (key == KEY_ENTER) {
-        keyboard.Push(Key{13, 0});
-      } else if (const int scan = ScanCodeFor(key); scan >= 0) {
-        keyboard.Push(Key{0, static_cast<uint8_t>(scan)});
-      }
-      continue;
+      // A key curses knows: an ESC before it stood alone.
+      sequences_.Pause(keys);
+      if (const std::optional<Key> pc_key = CursesKey(key)) keys.push_back(*pc_key);
+    } else {
+      // What curses does not know comes as characters: ESC and the rest of a sequence,
+      // or Alt and a character.
+      sequences_.Feed(static_cast<char32_t>(key), keys);
     }
-    if (key == '\n' || key == '\r') {
-      keyboard.Push(Key{13, 0});
-    } else if (key == 127) {
-      keyboard.Push(Key{8, 0});
-    } else if (const int code = UnicodeToCp437(static_cast<char32_t>(key)); code >= 0) {
-      keyboard.Push(Key{static_cast<uint8_t>(code), 0});
-    }
+    deliver();
   }
+  // Curses waited its escape delay for an ESC, and handed the rest of a sequence it did
+  // not know at once: what followed the ESC is complete.
+  sequences_.Pause(keys);
+  deliver();
   if (dropped) beep();
 }
 

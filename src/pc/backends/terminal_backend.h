@@ -7,6 +7,7 @@
 #include "pc/backends/pace.h"
 #include "pc/backends/stop_signals.h"
 #include "pc/backends/terminal_glyphs.h"
+#include "pc/backends/terminal_keys.h"
 #include "pc/machine/backend.h"
 
 namespace jb::pc {
@@ -50,6 +51,7 @@ class TerminalBackend : public Backend {
 
   StopSignals signals_;
   std::array<Glyph, 256> glyphs_;
+  KeySequences sequences_;
   bool colours_ = false;
   bool sixteen_colours_ = false;
   bool restored_ = false;
