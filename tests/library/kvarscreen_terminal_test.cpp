@@ -63,6 +63,35 @@ TEST(KvarscreenTerminal, InAWindowMadeNarrowTheLastScreenIsCutToItsWidth) {
       << session.OutputSinceLastWait();
 }
 
+// The last screen, printed again on the normal screen at the end, looks as the live one
+// did: the attribute picker's box (light cyan on blue) and its numbers in their own
+// attributes, the highlight blinking.
+TEST(KvarscreenTerminal, TheLastScreenKeepsItsLooks) {
+  const std::string reset = "\x1b(B\x1b[m";
+  const struct {
+    std::vector<std::string> environment;
+    std::vector<std::string> looks;
+  } cases[] = {
+      // Eight colours: a bright foreground is bold.
+      {{}, {reset + "\x1b[1m\x1b[36m\x1b[44m╔", reset + "\x1b[1m\x1b[5m\x1b[33m\x1b[44m 30"}},
+      // Monochrome: reverse on a background, underline for blue, bold for the bright.
+      {{"NO_COLOR=1"}, {reset + "\x1b[1m\x1b[7m╔", reset + "\x1b[4m  1"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    TerminalSession session(dir.Path(), Terminal(c.environment), 25, 80,
+                            {"kvarscreen", "picker", "30", "27", "255"});
+    ASSERT_TRUE(session.WaitFor("status: 255")) << session.Output();
+    EXPECT_EQ(session.Finish(), 0);
+    const std::string& output = session.Output();
+    const std::string reprint = output.substr(output.rfind("\x1b[?1049l"));
+    for (const std::string& look : c.looks) {
+      EXPECT_NE(reprint.find(look), std::string::npos) << look.substr(reset.size()) << "\n"
+                                                       << reprint;
+    }
+  }
+}
+
 // Keys as the PC delivered them, on a terminal curses drives with the terminfo of TERM
 // (xterm knows Ctrl-Left, screen does not: its sequence is decoded as it comes), and on
 // one it cannot drive (dumb), where the plain screen decodes the same sequences.

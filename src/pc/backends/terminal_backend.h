@@ -40,6 +40,15 @@ class TerminalBackend : public Backend {
   void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
 
  private:
+  // How a cell shows here: its colour pair (8 * foreground + background, 0 without
+  // colours) and the curses attributes it adds. The live screen and the last screen
+  // printed again at the end take it from here alike.
+  struct CellLook {
+    short pair = 0;
+    unsigned attributes = 0;
+    bool operator==(const CellLook&) const = default;
+  };
+  CellLook LookOf(const Cell& cell) const;
   void Draw(const TextBuffer& screen);
   void DrawCell(int row, int column, const Cell& cell);
   void DrawNotice();
