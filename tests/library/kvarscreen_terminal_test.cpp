@@ -48,6 +48,30 @@ TEST(KvarscreenTerminal, TheShellGetsTheTerminalInTheUsersModesAndGivesItBack) {
   EXPECT_TRUE(SameSettings(session.Settings(), before));
 }
 
+// "Type EXIT to return", as the notice says, in bash, dash and sh, whose own start-up
+// files are read as ever and left as they were.
+TEST(KvarscreenTerminal, EXITReturnsFromTheShellsUsersHave) {
+  const std::string bashrc = "PS1='from-bashrc> '\n", shrc = "PS1='from-shrc> '\n";
+  for (const char* shell : {"/bin/bash", "/bin/dash", "/bin/sh"}) {
+    TempDir dir;
+    dir.Write(".bashrc", bashrc);
+    dir.Write(".shrc", shrc);
+    TerminalSession session(
+        dir.Path(),
+        Terminal({std::string("SHELL=") + shell, "HOME=" + dir.Path(), "ENV=$HOME/.shrc"}), 25, 80,
+        {"kvarscreen", "shell"});
+    const std::string prompt = std::string(shell) == "/bin/bash" ? "from-bashrc> " : "from-shrc> ";
+    ASSERT_TRUE(session.WaitFor(prompt)) << shell << "\n" << session.Output();
+    session.Type("EXIT\r");
+    EXPECT_EQ(session.Finish(), 0) << shell << "\n" << session.Output();
+    EXPECT_EQ(session.OutputSinceLastWait().find("not found"), std::string::npos)
+        << shell << "\n"
+        << session.Output();
+    EXPECT_EQ(dir.Read(".bashrc"), bashrc);
+    EXPECT_EQ(dir.Read(".shrc"), shrc);
+  }
+}
+
 TEST(KvarscreenTerminal, InAWindowMadeNarrowTheLastScreenIsCutToItsWidth) {
   TempDir dir;
   TerminalSession session(dir.Path(), Terminal({"NO_COLOR=1"}), 25, 80,
