@@ -39,9 +39,10 @@ class PlainBackend : public Backend {
   bool HasColours() const override { return colours_; }
   void Pump(Keyboard&) override {}
   void Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keyboard) override;
-  // A long run without waits still hears a stop signal.
+  // A long run without waits still hears a stop signal: the pace asks, now and then.
   void ScreenChanged(const TextBuffer&) override {
-    if (signal_pace_.Due()) signals_.Check();
+    signal_pace_.Restart();
+    signals_.Check();
   }
   void Finish(const TextBuffer& screen) override { PrintIfChanged(screen); }
   // The other program shares standard input and output, after the screen as it stands.
@@ -64,7 +65,7 @@ class PlainBackend : public Backend {
   KeySequences sequences_;
   std::mbstate_t typed_state_{};
   StopSignals signals_;
-  Pace signal_pace_{std::chrono::milliseconds(33)};
+  Pace signal_pace_{std::chrono::milliseconds(33), wants_change};
   KeyByKeyInput input_mode_;
   struct sigaction saved_pipe_action_ {};
   uint64_t timed_version_ = UINT64_MAX;  // the screen a timed wait found, and when

@@ -157,7 +157,6 @@ TerminalBackend::TerminalBackend(bool allow_colours) {
       init_pair(static_cast<short>(pair), fg, bg);
     }
   }
-  draw_pace_.Restart();
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -309,8 +308,8 @@ void TerminalBackend::Idle(WaitKind, const TextBuffer& screen, Keyboard& keyboar
   if (screen.Version() != drawn_version_) Draw(screen);  // a resize asks for it
 }
 
+// Asked by the pace, an interval after the last drawing.
 void TerminalBackend::ScreenChanged(const TextBuffer& screen) {
-  if (!draw_pace_.Due()) return;
   signals_.Check();
   Draw(screen);
 }

@@ -65,7 +65,7 @@ class TerminalBackend : public Backend {
   bool sixteen_colours_ = false;
   bool restored_ = false;
   uint64_t drawn_version_ = UINT64_MAX;
-  Pace draw_pace_{std::chrono::milliseconds(33)};
+  Pace draw_pace_{std::chrono::milliseconds(33), wants_change};
   CellGrid shown_;  // what the terminal shows, or would but for the notice
   bool notice_up_ = false;
   bool cursor_shown_ = true;
