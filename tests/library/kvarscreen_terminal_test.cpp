@@ -133,6 +133,7 @@ TEST(KvarscreenTerminal, KeysArriveAsThePcDeliveredThem) {
       {"xterm", list, "Use a-a to select", "\x1bk", "key: -37"},
       {"xterm", list, "Use a-a to select", "\x1b", "key: 27"},
       {"screen", list, "Use a-a to select", "\x1b[1;5C", "key: -116"},
+      {"vt220", list, "Use a-a to select", "\x1b[1~", "key: -71"},  // its Find key, as Home
       {"xterm", menu, "Please choose an item", "\x1bxb", "choice: 1"},
       {"dumb", list, "Use a-a to select", "\x1b[6~", "key: -81"},
       {"dumb", list, "Use a-a to select", "\x1b[1;5D", "key: -115"},

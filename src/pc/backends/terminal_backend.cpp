@@ -73,6 +73,8 @@ std::optional<Key> CursesKey(wint_t code) {
       {KEY_A3, NamedKey::PageUp, 0},
       {KEY_C1, NamedKey::End, 0},
       {KEY_C3, NamedKey::PageDown, 0},
+      {KEY_FIND, NamedKey::Home, 0},  // a VT220's Find and Select keys
+      {KEY_SELECT, NamedKey::End, 0},
       {KEY_SR, NamedKey::Up, kShift},
       {KEY_SF, NamedKey::Down, kShift},
       {KEY_SLEFT, NamedKey::Left, kShift},
