@@ -112,7 +112,7 @@ void PlainBackend::Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keybo
       if (ReadByte(scan, -1) != Read::Byte) throw ProgramEnd{EndReason::InputEnded};
       keys.push_back(Key{0, scan});
     } else if (terminal_input_) {
-      Typed(byte, keys);
+      DecodeTyped(byte, keys);
     } else {
       // A script's line end stands for Enter; every other byte is its key.
       keys.push_back(Key{byte == '\n' ? uint8_t{13} : byte, 0});
@@ -123,7 +123,7 @@ void PlainBackend::Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keybo
 
 // A byte typed on a terminal: characters in the locale's encoding, and the escape
 // sequences of its keys, decoded as the terminal backend decodes them.
-void PlainBackend::Typed(uint8_t byte, std::vector<Key>& keys) {
+void PlainBackend::DecodeTyped(uint8_t byte, std::vector<Key>& keys) {
   wchar_t character = 0;
   const char in = static_cast<char>(byte);
   const size_t n = std::mbrtowc(&character, &in, 1, &typed_state_);

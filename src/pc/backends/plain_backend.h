@@ -53,7 +53,7 @@ class PlainBackend : public Backend {
   enum class Read { Byte, Paused, Ended };
   // A byte, or nothing within the time (-1: no limit), or the end of input.
   Read ReadByte(uint8_t& byte, int timeout_milliseconds);
-  void Typed(uint8_t byte, std::vector<Key>& keys);
+  void DecodeTyped(uint8_t byte, std::vector<Key>& keys);
 
   int input_fd_;
   int output_fd_;

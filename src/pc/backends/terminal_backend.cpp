@@ -147,7 +147,7 @@ TerminalBackend::TerminalBackend(bool allow_colours) {
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  set_escdelay(25);
+  set_escdelay(kEscapeDelayMilliseconds);
   // A terminal that cannot blink underlines what blinks, so the picker's highlight shows.
   blink_ = (termattrs() & A_BLINK) != 0 ? A_BLINK : A_UNDERLINE;
   if (allow_colours && has_colors() && start_color() == OK) {
