@@ -57,7 +57,7 @@ TEST(ColorChooser, StartsAtWhiteOnBlackAndGetsSwapsAndSets) {
   EXPECT_EQ(pc.lib.ColorNames[15], "HiWhite");
 }
 
-TEST(ColorChooser, NamesNumbersOutsideThePaletteByWhatTheConsoleShows) {
+TEST(ColorChooser, NamesBackgroundsOfThePaletteAndOtherNumbersByWhatTheConsoleShows) {
   const struct {
     int16_t fg, bg;
     std::string fg_name, bg_name;
@@ -65,7 +65,9 @@ TEST(ColorChooser, NamesNumbersOutsideThePaletteByWhatTheConsoleShows) {
   } cases[] = {
       {30, 1, "Blinking LtYellow", "Blue", 0x9E},
       {16, 0, "Blinking Black", "Black", 0x80},
-      {7, 9, "White", "Blue", 0x17},
+      {7, 9, "White", "LtBlue", 0x17},
+      {1, 15, "Blue", "HiWhite", 0x71},
+      {7, 8, "White", "Gray", 0x07},
       {-1, -1, "Blinking HiWhite", "White", 0xFF},
       {1000, 100, "Gray", "Red", 0x48},
   };
@@ -79,6 +81,11 @@ TEST(ColorChooser, NamesNumbersOutsideThePaletteByWhatTheConsoleShows) {
     EXPECT_EQ(kept.fg, c.fg) << "mode 0 keeps what it was given";
     EXPECT_EQ(kept.bg, c.bg);
   }
+  LibraryPc swapped;
+  Choose(swapped, 0, 15, 1);
+  const Colours c = Choose(swapped, 3);
+  EXPECT_EQ(c.fg_name + " on " + c.bg_name, "Blue on HiWhite") << "HiWhite on Blue, swapped";
+  EXPECT_EQ(swapped.con.Attribute(), 0x71);
 }
 
 TEST(ColorChooser, MenusRefuseTheSameColourForBothAndAskAgain) {

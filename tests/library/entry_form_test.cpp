@@ -176,16 +176,19 @@ TEST(EntryForm, ThirtyPlacesAreTypedAndTheThirtyFirstBeeps) {
   EXPECT_EQ(pc.RawRow(6).substr(48, 31), thirty.substr(0, 29) + kFill + " ");
 }
 
-TEST(EntryForm, ALongValueShowsWhatFitsAndOnlyItsFirstThirtyPlacesAreEdited) {
+TEST(EntryForm, ALongValueIsShownInFullAndOnlyItsFirstThirtyPlacesAreEdited) {
   LibraryPc pc;
   const std::string forty = "0123456789abcdefghijklmnopqrstuvwxyz;:,.";
-  const auto values = RunForm(pc, {forty, "next"},
+  EXPECT_THROW(RunForm(pc, {forty}, {}), pc::ProgramEnd);
+  EXPECT_EQ(pc.RawRow(6).substr(48), forty.substr(0, 32)) << "over the frame";
+  EXPECT_EQ(pc.RawRow(7).substr(0, 9), forty.substr(32) + " ") << "and on at the next row";
+
+  LibraryPc edited;
+  const auto values = RunForm(edited, {forty, "next"},
                               std::vector<pc::Key>(29, kRight) + Typed("XY") + std::vector{kEsc});
-  EXPECT_EQ(Beeps(pc), 1) << "the place after the 30th cannot be typed";
+  EXPECT_EQ(Beeps(edited), 1) << "the place after the 30th cannot be typed";
   EXPECT_EQ(values[0], "0123456789ABCDEFGHIJKLMNOPQRSXUVWXYZ;:,.");
-  EXPECT_EQ(pc.RawRow(6).substr(48, 32), "0123456789abcdefghijklmnopqrsXu\xBA")
-      << "shown up to the frame";
-  EXPECT_EQ(pc.RawRow(7).substr(0, 4), "\xBA Fi") << "nothing ran onto the next row";
+  EXPECT_EQ(edited.RawRow(7).substr(0, 9), "wxField 2") << "the next label is written over it";
   LibraryPc end;
   const auto ended = RunForm(end, {forty}, std::vector{kEnd} + Typed("Q") + std::vector{kEsc});
   EXPECT_EQ(ended[0], "0123456789ABCDEFGHIJKLMNOPQRSQUVWXYZ;:,.") << "End stops at the 30th";

@@ -106,15 +106,14 @@ TEST(ShowTextFile, TheTitleIsReversedOnTheFrameAroundColumn40) {
   const struct {
     std::string title;
     int column;
-  } cases[] = {{std::string(11, 'T'), 34},
-               {std::string(13, 'T'), 34},
-               {std::string(10, 'T'), 35},
-               {std::string(76, 'T'), 2},
-               {std::string(90, 'T'), 2}};
+  } cases[] = {{std::string(11, 'T'), 34}, {std::string(13, 'T'), 34}, {std::string(10, 'T'), 35},
+               {std::string(76, 'T'), 2},  {std::string(77, 'T'), 2},  // 40 - 38.5, a half to the
+                                                                       // even column
+               {std::string(78, 'T'), 2},  {std::string(90, 'T'), 2}};
   for (const auto& c : cases) {
     Viewer pc;
     pc.Run("text\r\n", "", "k", c.title);
-    const std::string shown(std::min<size_t>(c.title.size(), 76), 'T');
+    const std::string shown(std::min<size_t>(c.title.size(), 77), 'T');
     EXPECT_EQ(pc.ColumnOf(1, shown + "\xCD"), c.column) << c.title.size();
     EXPECT_EQ(pc.AttributeAt(1, c.column), 0x70) << "7 on 0 swapped";
     EXPECT_EQ(pc.AttributeAt(2, 4), 0x07) << "the colours as they were";

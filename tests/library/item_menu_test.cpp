@@ -194,7 +194,7 @@ TEST(ItemMenu, TheHeaderClockFollowsTheTime) {
   EXPECT_EQ(pc.ColumnOf(2, "01-01-00  12:00 am"), 61);
 }
 
-TEST(ItemMenu, TextsBeyondTheirSpace) {
+TEST(ItemMenu, OnlyTheTitleIsCutAndItemTextsRunOn) {
   LibraryPc pc;
   pc.Press({kEsc});
   std::vector<std::string> items = Items(16);
@@ -203,15 +203,33 @@ TEST(ItemMenu, TextsBeyondTheirSpace) {
   int16_t choice = 0;
   ItemMenu(pc.lib, std::string(45, 'T'), items, 99, choice);
   EXPECT_EQ(pc.ColumnOf(2, std::string(38, 'T') + " "), 19) << "the title cut to 38";
-  EXPECT_EQ(pc.RawRow(5).substr(2, 40), "a - " + std::string(35, 'L') + " ") << "left column";
-  EXPECT_EQ(pc.RawRow(5).substr(42), "i - " + std::string(33, 'R') + "\xBA") << "right column";
+  EXPECT_EQ(pc.RawRow(5).substr(2, 40), "a - " + std::string(36, 'L'))
+      << "up to the right column, which is written later";
+  EXPECT_EQ(pc.RawRow(5).substr(42), "i - " + std::string(34, 'R')) << "over the frame";
+  EXPECT_EQ(pc.RawRow(6).substr(0, 27), std::string(26, 'R') + " ")
+      << "on at column 1 of the next row";
   EXPECT_EQ(pc.ColumnOf(12, "p - Item 16"), 43) << "no more items than the list holds";
 
-  LibraryPc one_column;
-  one_column.Press({kEsc});
-  ItemMenu(one_column.lib, "ONE", {std::string(100, 'x')}, 1, choice);
-  EXPECT_EQ(one_column.RawRow(5).substr(2), "a - " + std::string(73, 'x') + "\xBA");
-  EXPECT_EQ(one_column.RawRow(6).substr(1, 78), std::string(78, ' ')) << "nothing ran on";
+  const struct {
+    std::vector<std::string> items;
+    int row, column;
+    std::string shown;
+  } cases[] = {
+      // 36 characters fit the left column: its last reaches column 42.
+      {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", "i2", "i3", "i4", "i5", "i6", "i7", "i8", "i9",
+        "i10", "i11", "i12", "i13", "i14", "i15", "i16"},
+       5,
+       3,
+       "a - ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789i - i9"},
+      {{std::string(100, 'x')}, 5, 3, "a - " + std::string(74, 'x')},
+      {{std::string(100, 'x')}, 6, 1, std::string(26, 'x') + " "},
+  };
+  for (const auto& c : cases) {
+    LibraryPc menu;
+    menu.Press({kEsc});
+    ItemMenu(menu.lib, "RUN ON", c.items, static_cast<int16_t>(c.items.size()), choice);
+    EXPECT_EQ(menu.ColumnOf(c.row, c.shown), c.column) << c.items[0];
+  }
 }
 
 TEST(ClockText, TwelveHourTexts) {

@@ -29,7 +29,10 @@ TEST(KvarscreenChoosing, EachRoutineRunsWithTheKeysGivenAndPrintsItsResults) {
     std::vector<std::string> arguments;
     std::string keys, shown, results;
   } cases[] = {
-      {{"colours", "2"}, "", "", "fg: 7\nbg: 0\nfg-name: White\nbg-name: Black\n"},
+      // The chooser keeps the colours the program started in, white on blue.
+      {{"colours", "2"}, "", "", "fg: 7\nbg: 1\nfg-name: White\nbg-name: Blue\n"},
+      {{"colours", "3"}, "", "", "fg: 1\nbg: 7\nfg-name: Blue\nbg-name: White\n"},
+      {{"colours", "0", "1", "15"}, "", "", "fg: 1\nbg: 15\nfg-name: Blue\nbg-name: HiWhite\n"},
       {{"colours", "0", "30", "1"},
        "",
        "",

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/joinbase_process.h"
@@ -176,6 +177,12 @@ TEST(KvarscreenDos, TheTourShowsASectionOfTheSampleHelpChosenByItsHeader) {
   EXPECT_TRUE(run.result.Showed("Press any key to continue, or ESC to exit..."));
   EXPECT_TRUE(run.result.Showed("║  bottom of the form."));
   EXPECT_FALSE(run.result.Showed("Type the first letters")) << "the next section is not shown";
+  const auto screens = run.result.Screens();
+  const auto menu_again = std::find_if(screens.rbegin(), screens.rend(), [](const auto& screen) {
+    return screen[1].find("SECTIONS OF KVARHELP.DAT") != std::string::npos;
+  });
+  ASSERT_NE(menu_again, screens.rend());
+  EXPECT_EQ((*menu_again)[24], "") << "the section's last prompt is gone from the status row";
 }
 
 }  // namespace

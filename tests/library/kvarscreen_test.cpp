@@ -52,6 +52,15 @@ TEST(Kvarscreen, RoutinesThatShowAScreenPrintTheirResultsAfterIt) {
   }
 }
 
+TEST(Kvarscreen, TheTicksOfATuneAreNoWaitThatPrintsTheScreen) {
+  const ProcessResult run = Kvarscreen({"fatal-error", "53"}, "k");
+  const auto screens = run.Screens();
+  ASSERT_EQ(screens.size(), 1u) << run.output;
+  EXPECT_NE(screens[0][1].find("Sorry, but KVARNIX(tm) can't find a required file."),
+            std::string::npos)
+      << "the report, with no blank screen before it";
+}
+
 TEST(Kvarscreen, RoutinesThatGiveTextsPrintOnlyTheirResults) {
   const struct {
     std::vector<std::string> arguments;
@@ -88,6 +97,21 @@ TEST(Kvarscreen, TextsArriveAsUtf8AndLeaveAsUtf8) {
   EXPECT_TRUE(run.Showed("b - naïve"));
   const ProcessResult date = Kvarscreen({"short-date", "ÿÿ0105"});
   EXPECT_EQ(date.output, "text: 01-05-19ÿÿ\n");
+}
+
+TEST(Kvarscreen, ThePlainScreenFollowsTheLocale) {
+  TempDir dir;
+  const ProcessResult ascii =
+      RunProgram("kvarscreen", dir.Path(), {"menu", "T", "Café"}, "a", {"LC_ALL=C"});
+  EXPECT_EQ(ascii.status, 0) << ascii.errors;
+  EXPECT_TRUE(ascii.Showed("+=================+")) << ascii.output;
+  EXPECT_TRUE(ascii.Showed("| KVARNIX(tm) 2.1d|"));
+  EXPECT_TRUE(ascii.Showed("a - Cafe"));
+  for (const char c : ascii.output) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << "ASCII only";
+  const ProcessResult utf8 =
+      RunProgram("kvarscreen", dir.Path(), {"menu", "T", "Café"}, "a", {"LC_ALL=C.UTF-8"});
+  EXPECT_TRUE(utf8.Showed("╔═════════════════╦")) << utf8.output;
+  EXPECT_TRUE(utf8.Showed("a - Café"));
 }
 
 TEST(Kvarscreen, InputThatEndsWhileAKeyIsAwaitedEndsWithStatus5AndNoResults) {

@@ -158,13 +158,8 @@ TEST(SelectList, WithoutListColorsNoColourIsReadOrChanged) {
   EXPECT_FALSE(pc.lib.Chooser.initialised);
 }
 
-TEST(SelectList, StaysInsideTheScreenAndTheListWhateverItIsGiven) {
+TEST(SelectList, StaysInsideTheListWhateverItIsGiven) {
   LibraryPc pc;
-  pc.backend.Type("a");
-  const std::string long_item(100, 'L');
-  Show(pc, {long_item, "x"}, 0, 1);
-  EXPECT_EQ(pc.RawRow(5).substr(2, 78), "a - " + std::string(73, 'L') + "\xBA")
-      << "before the frame";
   pc.backend.Type("a");
   Show(pc, Items(30), 0, 15);
   pc.backend.Type("a");
@@ -175,13 +170,23 @@ TEST(SelectList, StaysInsideTheScreenAndTheListWhateverItIsGiven) {
   Show(pc, Items(2), 1, 4);
   EXPECT_EQ(pc.ColumnOf(5, "a - Item 2"), 3);
   EXPECT_EQ(pc.RawRow(6).substr(2, 77), "b - " + std::string(73, ' ')) << "no item there";
+}
+
+TEST(SelectList, ItemTextsAreWrittenWholeAndRunOnAsTheConsoleTakesThem) {
+  LibraryPc pc;
+  pc.backend.Type("a");
+  Show(pc, {std::string(100, 'L'), "x"}, 0, 1);
+  EXPECT_EQ(pc.RawRow(5).substr(2), "a - " + std::string(74, 'L')) << "over the frame";
+  EXPECT_EQ(pc.RawRow(6).substr(0, 27), "LLb - x" + std::string(19, 'L') + " ")
+      << "on at column 1 of the next row, under the item written after it";
   pc.backend.Type("a");
   std::vector<std::string> wide;
   for (int i = 0; i < 20; ++i) wide.push_back(std::string(60, static_cast<char>('A' + i)));
   Show(pc, wide, 0, 19);
-  EXPECT_EQ(pc.RawRow(5).substr(2, 40), "a - " + std::string(35, 'A') + " ")
-      << "the left column stops before the right one";
-  EXPECT_EQ(pc.RawRow(5).substr(42, 38), "k - " + std::string(33, 'K') + "\xBA");
+  EXPECT_EQ(pc.RawRow(5).substr(2, 40), "a - " + std::string(36, 'A'))
+      << "up to the right column, which is written later";
+  EXPECT_EQ(pc.RawRow(5).substr(42), "k - " + std::string(34, 'K'));
+  EXPECT_EQ(pc.RawRow(6).substr(0, 27), std::string(26, 'K') + "B");
 }
 
 TEST(KeyCodes, ReadOnceWaitUntilAKeyAndMapTheMenusKeys) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
 
 #include "pc/machine/cp437.h"
 
@@ -55,6 +56,32 @@ TEST(TerminalGlyphs, AUtf8LocaleShowsEveryByteAsItsOwnGlyph) {
     const auto byte = static_cast<uint8_t>(b);
     EXPECT_EQ(glyphs[byte].kind, Glyph::Kind::Character) << b;
     EXPECT_EQ(glyphs[byte].character, Cp437ToUnicode(byte)) << b;
+  }
+}
+
+TEST(TerminalGlyphs, TextForAScreenPrintedAsLinesFollowsTheLocale) {
+  {
+    Locale plain("C");
+    ASSERT_TRUE(plain.set);
+    const auto texts = TextGlyphsForLocale();
+    const struct {
+      uint8_t byte;
+      std::string text;
+    } cases[] = {{0xC9, "+"}, {0xCD, "="}, {0xBA, "|"}, {0xC4, "-"}, {0xB0, "#"},
+                 {0xDB, "#"}, {0x81, "u"}, {0x1B, "<"}, {'A', "A"},  {0, " "}};
+    for (const auto& c : cases) EXPECT_EQ(texts[c.byte], c.text) << int{c.byte};
+    for (const std::string& text : texts) {
+      ASSERT_EQ(text.size(), 1u);
+      EXPECT_LT(static_cast<unsigned char>(text[0]), 0x80u);
+      EXPECT_GE(static_cast<unsigned char>(text[0]), 0x20u) << "no control byte";
+    }
+  }
+  Locale utf8("C.UTF-8");
+  ASSERT_TRUE(utf8.set);
+  const auto texts = TextGlyphsForLocale();
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    EXPECT_EQ(texts[byte], Cp437ToUtf8(std::string(1, static_cast<char>(byte)))) << b;
   }
 }
 

@@ -40,15 +40,19 @@ TEST(TextBuffer, EveryChangeCountsAndNothingElseDoes) {
   }
 }
 
-TEST(TextBuffer, TheWatcherHearsOfEvery64thChange) {
+TEST(TextBuffer, TheWatcherHearsOfChangesWhileItWantsTo) {
   CountingWatcher watcher;
   TextBuffer screen(&watcher);
-  for (int i = 1; i <= 63; ++i) screen.SetCursor(1, 1 + i % 2);
-  EXPECT_EQ(watcher.notices, 0);
+  screen.SetCursor(2, 2);
   screen.Write(2, 1, "x", 0x07);
-  EXPECT_EQ(watcher.notices, 1);
-  for (int i = 1; i <= 64; ++i) screen.Set(3, i % 80 + 1, {'y', 0x07});
-  EXPECT_EQ(watcher.notices, 2);
+  EXPECT_EQ(watcher.notices, 2) << "each change, as it starts";
+  watcher.wants_change = false;
+  for (int i = 1; i <= 1000; ++i) screen.Set(3, i % 80 + 1, {'y', 0x07});
+  EXPECT_EQ(watcher.notices, 2) << "none while it does not want them";
+  watcher.wants_change = true;
+  screen.Write(4, 1, "z", 0x07);
+  EXPECT_EQ(watcher.notices, 3);
+  EXPECT_EQ(screen.Version(), 1003u) << "every change counts all the same";
 }
 
 TEST(TextBuffer, WhatFallsOffTheScreenIsDropped) {

@@ -93,6 +93,8 @@ ProcessResult RunProgramWhenShown(const std::string& name, const std::string& di
     dup2(errors[1], STDERR_FILENO);
     for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(126);
+    // The screen is printed in the locale's characters: UTF-8, unless the test says.
+    setenv("LC_ALL", "C.UTF-8", 1);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     const std::string program = std::string(JB_BINARY_DIR) + "/" + name;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};

@@ -19,7 +19,8 @@ struct ProcessResult {
   bool Said(const std::string& text) const;
 };
 
-// Runs build/PROGRAM in the directory, the keys on its standard input.
+// Runs build/PROGRAM in the directory, the keys on its standard input, in a UTF-8 locale
+// unless the environment given sets another.
 ProcessResult RunProgram(const std::string& program, const std::string& directory,
                          const std::vector<std::string>& arguments, const std::string& keys,
                          const std::vector<std::string>& environment = {});

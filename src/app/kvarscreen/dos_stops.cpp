@@ -14,6 +14,7 @@
 #include "screen/library/numbered_files.h"
 #include "screen/library/prepare_printer.h"
 #include "screen/library/show_text_file.h"
+#include "screen/library/status_row.h"
 #include "screen/message_box.h"
 
 namespace jb::kvarscreen {
@@ -61,7 +62,9 @@ void HelpSections(ScreenLibrary& lib) {
   }
   library::CloseFile(lib, 1);
   for (;;) {
+    // As the tour's menu: the section's last prompt goes first.
     int16_t choice = 0;
+    library::StatusPrompt(lib, "", 0, choice);
     library::ItemMenu(lib, "SECTIONS OF KVARHELP.DAT", titles, static_cast<int16_t>(titles.size()),
                       choice);
     if (choice < 0 || !OpenSampleHelp(lib)) return;

@@ -113,7 +113,7 @@ void CompanyAddress(ScreenLibrary& lib) {
                                      "az",
                                      "85001",
                                      "",
-                                     "a value of forty characters, shown in part"};
+                                     "a value of forty characters, shown whole"};
   library::EntryForm(lib, "KVARNIX(tm) company entry",
                      "Please enter the company's name and address", 8, labels, values);
   ShowValues(lib, values, values.size());

@@ -14,6 +14,7 @@
 #include "app/session.h"
 #include "app/version_text.h"
 #include "pc/backends/plain_backend.h"
+#include "screen/library/colour_chooser.h"
 #include "screen/library/numbered_files.h"
 #include "screen/library/program_pc.h"
 
@@ -93,15 +94,20 @@ int Usage(const std::string& complaint) {
 }
 
 // One call on a PC of its own. Routines that take the screen get the display started
-// as the product's programs start it (white on blue where there are colours) and leave
-// their last screen in view. A run-time error that the routine raised (a file, the
+// as the product's programs start it (white on blue where there are colours, set through
+// the colour chooser, so that the routines that ask it find what the screen shows) and
+// leave their last screen in view. A run-time error that the routine raised (a file, the
 // printer or a program it could not reach) ends the call; `failure` says which.
 int RunCall(pc::Backend& backend, const kvarscreen::Call& call, bool takes_screen,
             kvarscreen::Output& output, std::string& failure) {
   library::ProgramPc pc(backend);
   if (takes_screen) {
     pc.display.InitDisplay();
-    if (pc.display.ColorOK) pc.con.SetColors(7, 1);
+    if (pc.display.ColorOK) {
+      int16_t fg = 7, bg = 1;
+      std::string fg_name, bg_name;
+      library::ColorChooser(pc.lib, 0, fg, bg, fg_name, bg_name);
+    }
   }
   int status = 0;
   try {

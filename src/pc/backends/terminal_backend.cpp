@@ -9,8 +9,12 @@
 #include <clocale>
 #include <cstdio>
 #include <cwchar>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -27,54 +31,92 @@ namespace {
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// Extended keys: curses key code to PC scan code.
-int ScanCodeFor(wint_t key) {
+// The curses colours of a colour pair, numbered 8 * PC foreground + PC background: the
+// foreground (a bright one from 8 on) and the background.
+std::pair<short, short> PairColours(int pair) {
+  const int fg = pair / 8, bg = pair % 8;
+  return {static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0)), kCursesColour[bg]};
+}
+
+// The key a curses key code stands for, as the PC delivered it. The F keys beyond 12 are
+// the modified ones in xterm's order (F13 Shift-F1, F25 Ctrl-F1, F37 Ctrl-Shift-F1, F49
+// Alt-F1); the extended names of modified keys (kLFT5 Ctrl-Left ...) carry xterm's
+// modifier number.
+std::optional<Key> CursesKey(wint_t code) {
+  const auto key = static_cast<int>(code);
   switch (key) {
-    case KEY_HOME:
-      return 71;
-    case KEY_UP:
-      return 72;
-    case KEY_PPAGE:
-      return 73;
-    case KEY_LEFT:
-      return 75;
-    case KEY_RIGHT:
-      return 77;
-    case KEY_END:
-      return 79;
-    case KEY_DOWN:
-      return 80;
-    case KEY_NPAGE:
-      return 81;
-    case KEY_IC:
-      return 82;
-    case KEY_DC:
-      return 83;
+    case KEY_BACKSPACE:
+      return Key{8, 0};
+    case KEY_ENTER:
+      return Key{13, 0};
+    case KEY_BTAB:
+      return PcKeyFor(NamedKey::BackTab, 0);
     default:
       break;
   }
-  if (key >= static_cast<wint_t>(KEY_F(1)) && key <= static_cast<wint_t>(KEY_F(10))) {
-    return 59 + static_cast<int>(key - KEY_F(1));
+  const struct {
+    int code;
+    NamedKey key;
+    int modifiers;
+  } kKeys[] = {
+      {KEY_UP, NamedKey::Up, 0},
+      {KEY_DOWN, NamedKey::Down, 0},
+      {KEY_LEFT, NamedKey::Left, 0},
+      {KEY_RIGHT, NamedKey::Right, 0},
+      {KEY_HOME, NamedKey::Home, 0},
+      {KEY_END, NamedKey::End, 0},
+      {KEY_PPAGE, NamedKey::PageUp, 0},
+      {KEY_NPAGE, NamedKey::PageDown, 0},
+      {KEY_IC, NamedKey::Insert, 0},
+      {KEY_DC, NamedKey::Delete, 0},
+      {KEY_A1, NamedKey::Home, 0},
+      {KEY_A3, NamedKey::PageUp, 0},
+      {KEY_C1, NamedKey::End, 0},
+      {KEY_C3, NamedKey::PageDown, 0},
+      {KEY_FIND, NamedKey::Home, 0},  // a VT220's Find and Select keys
+      {KEY_SELECT, NamedKey::End, 0},
+      {KEY_SR, NamedKey::Up, kShift},
+      {KEY_SF, NamedKey::Down, kShift},
+      {KEY_SLEFT, NamedKey::Left, kShift},
+      {KEY_SRIGHT, NamedKey::Right, kShift},
+      {KEY_SHOME, NamedKey::Home, kShift},
+      {KEY_SEND, NamedKey::End, kShift},
+      {KEY_SPREVIOUS, NamedKey::PageUp, kShift},
+      {KEY_SNEXT, NamedKey::PageDown, kShift},
+      {KEY_SIC, NamedKey::Insert, kShift},
+      {KEY_SDC, NamedKey::Delete, kShift},
+  };
+  for (const auto& k : kKeys) {
+    if (k.code == key) return PcKeyFor(k.key, k.modifiers);
   }
-  if (key == static_cast<wint_t>(KEY_F(11))) return 133;
-  if (key == static_cast<wint_t>(KEY_F(12))) return 134;
-  return -1;
+  if (key >= KEY_F(1) && key <= KEY_F(63)) {
+    constexpr int kModifiers[] = {0, kShift, kCtrl, kCtrl | kShift, kAlt, kAlt | kShift};
+    const int n = key - KEY_F(1);
+    const auto f = static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + n % 12);
+    return PcKeyFor(f, kModifiers[n / 12]);
+  }
+  // kUP5, kLFT3 ...: a key's terminfo name and a modifier number from 2 to 8.
+  const char* name = keyname(key);
+  const std::string_view text = name != nullptr ? name : "";
+  if (text.size() < 3 || text[0] != 'k' || text.back() < '2' || text.back() > '8') {
+    return std::nullopt;
+  }
+  const std::string_view base = text.substr(1, text.size() - 2);
+  const struct {
+    std::string_view name;
+    NamedKey key;
+  } kNamed[] = {{"UP", NamedKey::Up},      {"DN", NamedKey::Down},      {"LFT", NamedKey::Left},
+                {"RIT", NamedKey::Right},  {"HOM", NamedKey::Home},     {"END", NamedKey::End},
+                {"PRV", NamedKey::PageUp}, {"NXT", NamedKey::PageDown}, {"IC", NamedKey::Insert},
+                {"DC", NamedKey::Delete}};
+  for (const auto& k : kNamed) {
+    if (k.name == base) return PcKeyFor(k.key, text.back() - '1');
+  }
+  return std::nullopt;
 }
 
 bool Usable(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<char*>(-1);
-}
-
-// A character in the locale's encoding.
-void AppendInLocale(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-    return;
-  }
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  const size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
-  out.append(bytes, n == static_cast<size_t>(-1) ? 0 : n);
 }
 
 // Whether curses can place the cursor on the terminal TERM names: not on a dumb, generic
@@ -105,23 +147,18 @@ TerminalBackend::TerminalBackend(bool allow_colours) {
   nonl();
   keypad(stdscr, TRUE);
   nodelay(stdscr, TRUE);
-  set_escdelay(25);
+  set_escdelay(kEscapeDelayMilliseconds);
   // A terminal that cannot blink underlines what blinks, so the picker's highlight shows.
   blink_ = (termattrs() & A_BLINK) != 0 ? A_BLINK : A_UNDERLINE;
   if (allow_colours && has_colors() && start_color() == OK) {
     colours_ = true;
     sixteen_colours_ = COLORS >= 16 && COLOR_PAIRS >= 128;
-    const int foregrounds = sixteen_colours_ ? 16 : 8;
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      for (int bg = 0; bg < 8; ++bg) {
-        const int pair = fg * 8 + bg;
-        if (pair == 0) continue;  // pair 0 is fixed; black on black is drawn invisible
-        init_pair(static_cast<short>(pair),
-                  static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0)), kCursesColour[bg]);
-      }
+    // Pair 0 is fixed; black on black is drawn invisible.
+    for (int pair = 1; pair < (sixteen_colours_ ? 16 : 8) * 8; ++pair) {
+      const auto [fg, bg] = PairColours(pair);
+      init_pair(static_cast<short>(pair), fg, bg);
     }
   }
-  draw_pace_.Restart();
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -137,7 +174,8 @@ void TerminalBackend::Restore() {
 }
 
 // endwin leaves the alternate screen, which takes the last picture with it: print it
-// again on the normal screen, so the final message stays readable, in the same glyphs.
+// again on the normal screen, so the final message stays readable, in the same glyphs
+// and looks (through terminfo, as curses is gone).
 void TerminalBackend::ReprintLastScreen() {
   const char* enter_alternate = tigetstr(const_cast<char*>("smcup"));
   if (!Usable(enter_alternate) || drawn_version_ == UINT64_MAX) {
@@ -145,60 +183,63 @@ void TerminalBackend::ReprintLastScreen() {
     std::fflush(stdout);
     return;
   }
-  const char* set_fg = tigetstr(const_cast<char*>("setaf"));
-  const char* set_bg = tigetstr(const_cast<char*>("setab"));
-  const char* reset = tigetstr(const_cast<char*>("sgr0"));
-  const char* reverse = tigetstr(const_cast<char*>("rev"));
-  const char* lines_on = tigetstr(const_cast<char*>("smacs"));
-  const char* lines_off = tigetstr(const_cast<char*>("rmacs"));
-  const bool paint = colours_ && Usable(set_fg) && Usable(set_bg) && Usable(reset);
-  const bool reversible = Usable(reverse) && Usable(reset);
-  const bool line_set = Usable(lines_on) && Usable(lines_off);
+  const auto cap = [](const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return Usable(value) ? value : nullptr;
+  };
+  const char* reset = cap("sgr0");
+  const char* set_fg = cap("setaf");
+  const char* set_bg = cap("setab");
+  const char* lines_on = cap("smacs");
+  const char* lines_off = cap("rmacs");
+  const bool paint = colours_ && reset != nullptr && set_fg != nullptr && set_bg != nullptr;
+  const struct {
+    const char* value;
+    unsigned attribute;
+  } looks[] = {{cap("bold"), A_BOLD},
+               {cap("rev"), A_REVERSE},
+               {cap("smul"), A_UNDERLINE},
+               {cap("blink"), A_BLINK}};
   // Each row cut to the window's width: a narrower window would wrap it onto two lines.
   const int width = std::clamp(COLS, 1, kColumns);
   std::string out;
   for (int row = 1; row <= kRows; ++row) {
-    int painted = -1;  // the colours last set, as 16 * foreground + background
+    CellLook shown_look;  // at first the terminal's own: nothing set
     bool in_lines = false;
+    const auto line_set = [&](bool on) {
+      if (in_lines == on || lines_on == nullptr || lines_off == nullptr) return;
+      out += on ? lines_on : lines_off;
+      in_lines = on;
+    };
     for (int col = 1; col <= width; ++col) {
       const Cell& cell = shown_.At(row, col);
       const Glyph& glyph = glyphs_[cell.character];
-      const bool block = glyph.kind == Glyph::Kind::FullBlock;
-      const bool alternate = glyph.kind == Glyph::Kind::LineDrawing;
-      const chtype line = alternate ? NCURSES_ACS(glyph.character) : 0;
-      const bool use_line_set = alternate && line_set && (line & A_ALTCHARSET) != 0;
-      if (in_lines != use_line_set) {
-        out += use_line_set ? lines_on : lines_off;
-        in_lines = use_line_set;
-      }
-      if (paint) {
-        const int fg = cell.attribute & 15, bg = (cell.attribute >> 4) & 7;
-        const int fg_colour = kCursesColour[fg & 7] + (fg >= 8 && sixteen_colours_ ? 8 : 0);
-        const int bg_colour = kCursesColour[bg];
-        // A full block is a blank in the foreground's colour.
-        const int wanted = block ? 16 * bg_colour + fg_colour : 16 * fg_colour + bg_colour;
-        if (wanted != painted) {
-          painted = wanted;
-          out += tiparm(set_fg, wanted / 16);
-          out += tiparm(set_bg, wanted % 16);
+      const CellLook look = LookOf(cell);
+      if (reset != nullptr && shown_look != look) {
+        line_set(false);  // sgr0 may end the line set; it is set again below
+        out += reset;
+        for (const auto& [value, attribute] : looks) {
+          if (value != nullptr && (look.attributes & attribute) != 0) out += value;
         }
+        if (paint) {
+          const auto [fg, bg] = PairColours(look.pair);
+          out += tiparm(set_fg, fg);
+          out += tiparm(set_bg, bg);
+        }
+        shown_look = look;
       }
-      if (alternate) {
+      const chtype line = glyph.kind == Glyph::Kind::LineDrawing ? NCURSES_ACS(glyph.character) : 0;
+      line_set((line & A_ALTCHARSET) != 0);
+      if ((look.attributes & A_INVIS) != 0) {
+        out += ' ';  // black on black, as the screen showed it
+      } else if (line != 0) {
         out += static_cast<char>(line & A_CHARTEXT);
-      } else if (block && !paint) {
-        if (reversible) {
-          out += reverse;
-          out += ' ';
-          out += reset;
-        } else {
-          out += '#';
-        }
       } else {
         AppendInLocale(out, glyph.character);
       }
     }
-    if (in_lines) out += lines_off;
-    if (paint) out += reset;
+    line_set(false);
+    if (shown_look != CellLook{}) out += reset;
     out += '\n';
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -217,8 +258,21 @@ bool TerminalBackend::ScreenInView() const {
 }
 
 void TerminalBackend::Pump(Keyboard& keyboard) {
-  wint_t key = 0;
+  std::vector<Key> keys;
   bool dropped = false;
+  // A key typed while the notice stands (or before the screen is back after it) would
+  // answer a question nobody could see.
+  const auto deliver = [&] {
+    for (const Key& key : keys) {
+      if (ScreenInView()) {
+        keyboard.Push(key);
+      } else {
+        dropped = true;
+      }
+    }
+    keys.clear();
+  };
+  wint_t key = 0;
   for (;;) {
     const int kind = wget_wch(stdscr, &key);
     if (kind == ERR) break;
@@ -226,30 +280,21 @@ void TerminalBackend::Pump(Keyboard& keyboard) {
       drawn_version_ = UINT64_MAX;  // redraw, or show the notice
       continue;
     }
-    // A key typed while the notice stands (or before the screen is back after it) would
-    // answer a question nobody could see.
-    if (!ScreenInView()) {
-      dropped = true;
-      continue;
-    }
     if (kind == KEY_CODE_YES) {
-      if (key == KEY_BACKSPACE) {
-        keyboard.Push(Key{8, 0});
-      } else if (key == KEY_ENTER) {
-        keyboard.Push(Key{13, 0});
-      } else if (const int scan = ScanCodeFor(key); scan >= 0) {
-        keyboard.Push(Key{0, static_cast<uint8_t>(scan)});
-      }
-      continue;
+      // A key curses knows: an ESC before it stood alone.
+      sequences_.Pause(keys);
+      if (const std::optional<Key> pc_key = CursesKey(key)) keys.push_back(*pc_key);
+    } else {
+      // What curses does not know comes as characters: ESC and the rest of a sequence,
+      // or Alt and a character.
+      sequences_.Feed(static_cast<char32_t>(key), keys);
     }
-    if (key == '\n' || key == '\r') {
-      keyboard.Push(Key{13, 0});
-    } else if (key == 127) {
-      keyboard.Push(Key{8, 0});
-    } else if (const int code = UnicodeToCp437(static_cast<char32_t>(key)); code >= 0) {
-      keyboard.Push(Key{static_cast<uint8_t>(code), 0});
-    }
+    deliver();
   }
+  // Curses waited its escape delay for an ESC, and handed the rest of a sequence it did
+  // not know at once: what followed the ESC is complete.
+  sequences_.Pause(keys);
+  deliver();
   if (dropped) beep();
 }
 
@@ -265,8 +310,8 @@ void TerminalBackend::Idle(WaitKind, const TextBuffer& screen, Keyboard& keyboar
   if (screen.Version() != drawn_version_) Draw(screen);  // a resize asks for it
 }
 
+// Asked by the pace, an interval after the last drawing.
 void TerminalBackend::ScreenChanged(const TextBuffer& screen) {
-  if (!draw_pace_.Due()) return;
   signals_.Check();
   Draw(screen);
 }
@@ -292,31 +337,37 @@ void TerminalBackend::ShowCursor(bool shown) {
   curs_set(shown ? 1 : 0);
 }
 
-void TerminalBackend::DrawCell(int row, int column, const Cell& cell) {
+TerminalBackend::CellLook TerminalBackend::LookOf(const Cell& cell) const {
   const int fg = cell.attribute & 15, bg = (cell.attribute >> 4) & 7;
-  attr_t attrs = (cell.attribute & 0x80) ? blink_ : A_NORMAL;
-  short pair = 0;
+  CellLook look;
+  look.attributes = (cell.attribute & 0x80) ? blink_ : A_NORMAL;
   if (colours_) {
-    const int index = (sixteen_colours_ ? fg : (fg & 7)) * 8 + bg;
-    if (index == 0) attrs |= A_INVIS;
-    pair = static_cast<short>(index);
-    if (fg >= 8 && !sixteen_colours_) attrs |= A_BOLD;
+    look.pair = static_cast<short>((sixteen_colours_ ? fg : (fg & 7)) * 8 + bg);
+    if (look.pair == 0) look.attributes |= A_INVIS;
+    if (fg >= 8 && !sixteen_colours_) look.attributes |= A_BOLD;
   } else {
     // The monochrome adapter's attributes: reverse, underline, intensity, nothing.
-    if (bg != 0) attrs |= A_REVERSE;
-    if (bg == 0 && (fg & 7) == 1) attrs |= A_UNDERLINE;
-    if (fg >= 8) attrs |= A_BOLD;
-    if ((cell.attribute & 0x77) == 0) attrs |= A_INVIS;
+    if (bg != 0) look.attributes |= A_REVERSE;
+    if (bg == 0 && (fg & 7) == 1) look.attributes |= A_UNDERLINE;
+    if (fg >= 8) look.attributes |= A_BOLD;
+    if ((cell.attribute & 0x77) == 0) look.attributes |= A_INVIS;
   }
+  // A full block is a blank in reverse.
+  if (glyphs_[cell.character].kind == Glyph::Kind::FullBlock) look.attributes ^= A_REVERSE;
+  return look;
+}
+
+void TerminalBackend::DrawCell(int row, int column, const Cell& cell) {
+  const CellLook look = LookOf(cell);
   const Glyph& glyph = glyphs_[cell.character];
   if (glyph.kind == Glyph::Kind::LineDrawing) {
-    mvaddch(row - 1, column - 1, NCURSES_ACS(glyph.character) | attrs | COLOR_PAIR(pair));
+    mvaddch(row - 1, column - 1,
+            NCURSES_ACS(glyph.character) | look.attributes | COLOR_PAIR(look.pair));
     return;
   }
-  if (glyph.kind == Glyph::Kind::FullBlock) attrs ^= A_REVERSE;
   wchar_t text[2] = {static_cast<wchar_t>(glyph.character), 0};
   cchar_t shown;
-  setcchar(&shown, text, attrs, pair, nullptr);
+  setcchar(&shown, text, look.attributes, look.pair, nullptr);
   mvadd_wch(row - 1, column - 1, &shown);
 }
 

@@ -7,6 +7,7 @@
 #include "pc/backends/pace.h"
 #include "pc/backends/stop_signals.h"
 #include "pc/backends/terminal_glyphs.h"
+#include "pc/backends/terminal_keys.h"
 #include "pc/machine/backend.h"
 
 namespace jb::pc {
@@ -39,6 +40,15 @@ class TerminalBackend : public Backend {
   void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
 
  private:
+  // How a cell shows here: its colour pair (8 * foreground + background, 0 without
+  // colours) and the curses attributes it adds. The live screen and the last screen
+  // printed again at the end take it from here alike.
+  struct CellLook {
+    short pair = 0;
+    unsigned attributes = 0;
+    bool operator==(const CellLook&) const = default;
+  };
+  CellLook LookOf(const Cell& cell) const;
   void Draw(const TextBuffer& screen);
   void DrawCell(int row, int column, const Cell& cell);
   void DrawNotice();
@@ -50,11 +60,12 @@ class TerminalBackend : public Backend {
 
   StopSignals signals_;
   std::array<Glyph, 256> glyphs_;
+  KeySequences sequences_;
   bool colours_ = false;
   bool sixteen_colours_ = false;
   bool restored_ = false;
   uint64_t drawn_version_ = UINT64_MAX;
-  Pace draw_pace_{std::chrono::milliseconds(33)};
+  Pace draw_pace_{std::chrono::milliseconds(33), wants_change};
   CellGrid shown_;  // what the terminal shows, or would but for the notice
   bool notice_up_ = false;
   bool cursor_shown_ = true;

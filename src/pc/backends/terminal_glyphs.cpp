@@ -65,7 +65,22 @@ bool LocaleShows(char32_t c) {
   return std::wcrtomb(bytes, static_cast<wchar_t>(c), &state) != static_cast<size_t>(-1);
 }
 
+char StandIn(uint8_t byte) {
+  return byte < 32 ? kLowStandIns[byte] : kHighStandIns[byte - 127];
+}
+
 }  // namespace
+
+void AppendInLocale(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+    return;
+  }
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const size_t n = std::wcrtomb(bytes, static_cast<wchar_t>(c), &state);
+  out.append(bytes, n == static_cast<size_t>(-1) ? 0 : n);
+}
 
 std::array<Glyph, 256> GlyphsForLocale() {
   std::array<Glyph, 256> glyphs;
@@ -80,11 +95,24 @@ std::array<Glyph, 256> GlyphsForLocale() {
     } else if (byte == 219) {
       glyph = {Glyph::Kind::FullBlock, ' '};
     } else {
-      const char stand_in = byte < 32 ? kLowStandIns[byte] : kHighStandIns[byte - 127];
-      glyph = {Glyph::Kind::Character, static_cast<char32_t>(stand_in)};
+      glyph = {Glyph::Kind::Character, static_cast<char32_t>(StandIn(byte))};
     }
   }
   return glyphs;
+}
+
+std::array<std::string, 256> TextGlyphsForLocale() {
+  std::array<std::string, 256> texts;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<uint8_t>(b);
+    const char32_t own = Cp437ToUnicode(byte);
+    if (own < 0x80 || LocaleShows(own)) {
+      AppendInLocale(texts[byte], own);
+    } else {
+      texts[byte] = StandIn(byte);
+    }
+  }
+  return texts;
 }
 
 }  // namespace jb::pc

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace jb::pc {
 
@@ -21,5 +22,13 @@ struct Glyph {
 // lines as single ones; the full block as a reverse blank; an ASCII stand-in for the rest
 // (ü as u, ½ as %), so that the screen reads the same.
 std::array<Glyph, 256> GlyphsForLocale();
+
+// Each byte as text in the locale's encoding, for a screen printed as lines of text: its
+// glyph where the locale can show it, else the same ASCII stand-in, lines and corners
+// too (- | + =, shades and blocks #).
+std::array<std::string, 256> TextGlyphsForLocale();
+
+// A character appended in the locale's encoding (nothing when the locale lacks it).
+void AppendInLocale(std::string& out, char32_t c);
 
 }  // namespace jb::pc

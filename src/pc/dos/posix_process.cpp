@@ -6,16 +6,38 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 extern char** environ;
 
 namespace jb::pc {
 
+namespace {
+
+// The program's environment with the entries given in place of those of the same name.
+std::vector<char*> EnvironmentWith(const std::vector<std::string>& entries) {
+  std::vector<char*> all;
+  for (const std::string& entry : entries) all.push_back(const_cast<char*>(entry.c_str()));
+  for (char** own = environ; *own != nullptr; ++own) {
+    const std::string_view entry(*own);
+    const std::string_view name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (const std::string& given : entries) replaced = replaced || given.starts_with(name);
+    if (!replaced) all.push_back(*own);
+  }
+  all.push_back(nullptr);
+  return all;
+}
+
+}  // namespace
+
 int StartProcess(const std::string& file, const std::vector<std::string>& argv,
-                 const ChildStreams& streams, pid_t& pid) {
+                 const ChildStreams& streams, pid_t& pid,
+                 const std::vector<std::string>& environment) {
   std::vector<char*> words;
   for (const std::string& word : argv) words.push_back(const_cast<char*>(word.c_str()));
   words.push_back(nullptr);
+  std::vector<char*> variables = EnvironmentWith(environment);
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -44,7 +66,7 @@ int StartProcess(const std::string& file, const std::vector<std::string>& argv,
     err = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
   if (err == 0)
-    err = posix_spawnp(&pid, file.c_str(), &actions, &attributes, words.data(), environ);
+    err = posix_spawnp(&pid, file.c_str(), &actions, &attributes, words.data(), variables.data());
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return err;

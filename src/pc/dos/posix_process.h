@@ -14,9 +14,12 @@ struct ChildStreams {
 
 // Starts `file` (looked up on PATH when it holds no slash) by exec with argv as given,
 // never through a shell. The child starts with no signal blocked and the signals a
-// terminal program changes at their defaults. Returns 0 or the errno of the failure.
+// terminal program changes at their defaults, in the program's environment with the
+// NAME=value entries of `environment` added (in place of any of the same name). Returns 0
+// or the errno of the failure.
 int StartProcess(const std::string& file, const std::vector<std::string>& argv,
-                 const ChildStreams& streams, pid_t& pid);
+                 const ChildStreams& streams, pid_t& pid,
+                 const std::vector<std::string>& environment = {});
 
 // Waits for a child started so; exit_status is its exit code or 128 + its signal.
 int WaitForProcess(pid_t pid, int& exit_status);

@@ -1,9 +1,13 @@
 #include "pc/dos/posix_programs.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "pc/dos/posix_process.h"
+#include "pc/dos/shell_exit.h"
 
 namespace jb::pc {
 namespace {
@@ -38,7 +42,16 @@ int PosixPrograms::Run(const std::string& name, const std::vector<std::string>& 
     std::vector<std::string> argv{program};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     pid_t pid = 0;
-    err = StartProcess(program, argv, {}, pid);
+    {
+      // The shell's notice says "Type EXIT": make it so, for this shell only. A shell
+      // is interactive, and reads $ENV, when its input and error output are a terminal.
+      std::optional<ShellExit> exit_command;
+      if (name == "COMMAND") {
+        exit_command.emplace(program, isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
+      }
+      err = StartProcess(program, argv, {}, pid,
+                         exit_command ? exit_command->Environment() : std::vector<std::string>{});
+    }
     if (err == 0) return WaitForProcess(pid, exit_status);
     if (err != ENOENT) break;
   }

@@ -19,8 +19,8 @@ enum class WaitKind {
 };
 
 // Where the PC meets the outside world: a terminal, plain streams, or a test script.
-// Text memory tells it of its changes (ScreenChanged, every 64th of them); a display may
-// refresh then, at its own pace.
+// Text memory tells it of its changes (ScreenChanged) while it wants to hear of them; a
+// display may refresh then, at its own pace.
 class Backend : public ScreenWatcher {
  public:
   virtual ~Backend() = default;

@@ -11,13 +11,4 @@ std::string RowAsUtf8(const TextBuffer& screen, int row) {
   return Cp437ToUtf8(text);
 }
 
-std::string ScreenAsUtf8(const TextBuffer& screen) {
-  std::string out;
-  for (int row = 1; row <= kRows; ++row) {
-    out += RowAsUtf8(screen, row);
-    out += '\n';
-  }
-  return out;
-}
-
 }  // namespace jb::pc

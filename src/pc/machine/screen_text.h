@@ -9,7 +9,4 @@ namespace jb::pc {
 // One row as UTF-8, each byte shown as its code page 437 glyph, trailing blanks dropped.
 std::string RowAsUtf8(const TextBuffer& screen, int row);
 
-// The whole screen as 25 such lines, each ended by a newline.
-std::string ScreenAsUtf8(const TextBuffer& screen);
-
 }  // namespace jb::pc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,20 +42,24 @@ class CellGrid {
 
 class TextBuffer;
 
-// Told of changes to text memory, so a display can follow at its own pace.
+// Told of changes to text memory, so a display can follow at its own pace: of each
+// change while `wants_change` is raised. A watcher that follows time lowers it when it
+// has had its notice and raises it (from any thread) when the next is due, so a change
+// costs text memory a look at a flag. Raised from the start: a watcher that does nothing
+// about it hears of every change.
 class ScreenWatcher {
  public:
   virtual ~ScreenWatcher() = default;
   virtual void ScreenChanged(const TextBuffer& screen) = 0;
+  std::atomic<bool> wants_change{true};
 };
 
 // The adapter's text memory and its hardware cursor, reached only through the functions
 // below. Every change counts in the version, so a display can always tell what is stale,
-// and every 64th is told to the watcher: a display that refreshes between waits at its own
-// pace needs no more, and the notice stays cheap for a merge that writes a million
-// records. Cells outside the screen do not exist: what would fall there is dropped. The
-// cursor may be placed anywhere, as the BIOS lets a program place it; off the screen it
-// shows nowhere.
+// and is told to the watcher when it wants to hear (a look at one flag, cheap for a merge
+// that writes a million records). Cells outside the screen do not exist: what would fall
+// there is dropped. The cursor may be placed anywhere, as the BIOS lets a program place
+// it; off the screen it shows nowhere.
 class TextBuffer {
  public:
   explicit TextBuffer(ScreenWatcher* watcher = nullptr) : watcher_(watcher) {}
@@ -109,9 +114,11 @@ class TextBuffer {
     return true;
   }
 
-  static constexpr uint64_t kChangesPerNotice = 64;
   void Changed() {
-    if (++version_ % kChangesPerNotice == 0 && watcher_ != nullptr) watcher_->ScreenChanged(*this);
+    ++version_;
+    if (watcher_ != nullptr && watcher_->wants_change.load(std::memory_order_relaxed)) {
+      watcher_->ScreenChanged(*this);
+    }
   }
 
   ScreenWatcher* watcher_;

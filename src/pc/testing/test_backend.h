@@ -38,7 +38,7 @@ class TestBackend : public Backend {
   // The screen as it stood each time another program was given the terminal.
   const std::vector<TextBuffer>& HandedOver() const { return handed_over_; }
   uint64_t idle_calls = 0;
-  uint64_t screen_notices = 0;  // text memory's notices, one for every 64 changes
+  uint64_t screen_notices = 0;  // text memory's notices, one for every change
 
   uint32_t TicksSinceMidnight() override {
     return static_cast<uint32_t>(TicksSinceFirstMidnight() % kTicksPerDay);

@@ -53,6 +53,12 @@ std::string ForegroundName(const ScreenLibrary& lib, int16_t fg) {
   return (fg & 16) != 0 ? "Blinking " + name : name;
 }
 
+// A background of the palette by its own name (8 to 15 too, though the console shows
+// them as 0 to 7); one outside it by what the console shows.
+std::string BackgroundName(const ScreenLibrary& lib, int16_t bg) {
+  return lib.ColorNames[static_cast<size_t>(bg >= 0 && bg <= 15 ? bg : bg & 7)];
+}
+
 }  // namespace
 
 void ColorChooser(ScreenLibrary& lib, int16_t mode, int16_t& fg, int16_t& bg, std::string& fgName,
@@ -81,7 +87,7 @@ void ColorChooser(ScreenLibrary& lib, int16_t mode, int16_t& fg, int16_t& bg, st
     bg = state.background;
   }
   fgName = ForegroundName(lib, state.foreground);
-  bgName = lib.ColorNames[static_cast<size_t>(state.background & 7)];
+  bgName = BackgroundName(lib, state.background);
   lib.con.SetColors(state.foreground, state.background);
 }
 

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kLabelWidth = 45, kFieldWidth = 30, kFirstRow = 6;
 constexpr int kLeft = kLabelWidth + 4, kRight = kLabelWidth + 33;
-// The last column before the frame.
-constexpr int kLastInside = 79;
 
 std::string Blanked(const std::string& value) {
   std::string copy = value;
@@ -40,9 +38,10 @@ class Form {
     LastNonBlank(Blanked(values_[static_cast<size_t>(row - kFirstRow)]), e);
     return e;
   }
+  // Whole: a value longer than its 30 places runs past the frame as the console takes it.
   void Put(int row, int col, const std::string& text) {
     con_.MoveCursor(static_cast<int16_t>(row), static_cast<int16_t>(col));
-    con_.WriteText(text.substr(0, static_cast<size_t>(std::max(0, kLastInside - col + 1))));
+    con_.WriteText(text);
   }
   void Beep() { con_.Tone(2000, 1); }
   // Tab and Enter: the field's fill becomes blanks, and the cursor goes to its start.

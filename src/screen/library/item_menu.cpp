@@ -31,10 +31,9 @@ void DrawPage(ScreenLibrary& lib, const std::string& title, const std::vector<st
   for (int i = 0; i < page.n; ++i) {
     const int column = i / page.per_column * 40 + 3;
     con.MoveCursor(static_cast<int16_t>(i % page.per_column + 5), static_cast<int16_t>(column));
-    // An item stops short of the next column, and of the frame.
-    con.WriteLine(
-        std::string(1, static_cast<char>('a' + i)) + " - " +
-        items[static_cast<size_t>(page.first + i)].substr(0, ItemTextRoom(column, page.n > 15)));
+    // Written whole: a text wider than its column runs on, as the console takes it.
+    con.WriteLine(std::string(1, static_cast<char>('a' + i)) + " - " +
+                  items[static_cast<size_t>(page.first + i)]);
   }
   const bool earlier = page.first > 0, later = page.last < count - 1;
   if (earlier || later) {

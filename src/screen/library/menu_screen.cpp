@@ -31,11 +31,6 @@ void DrawMenuScreen(ScreenLibrary& lib, const std::string& title) {
   ShowHeaderClock(lib);
 }
 
-size_t ItemTextRoom(int column, bool two_columns) {
-  // The letter and " - " take four columns; column 42 stays blank between two columns.
-  return static_cast<size_t>((two_columns && column == 3 ? 42 : 80) - column - 4);
-}
-
 void ShowHeaderClock(ScreenLibrary& lib) {
   const std::string date = SystemDate(lib.con);
   std::string clock;

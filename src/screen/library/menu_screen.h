@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -12,10 +11,6 @@ namespace jb::library {
 // dividing lines on rows 3 and 22, a header band of three boxes on row 2 holding the
 // product label, the title (its first 38 characters) and the date and clock.
 void DrawMenuScreen(ScreenLibrary& lib, const std::string& title);
-
-// How much of an item's text fits after its letter at a column of the menu screen: up
-// to the next column on a page of two, else up to the frame.
-size_t ItemTextRoom(int column, bool two_columns);
 
 // The header's date and clock at row 2, column 61: "MM-DD-YY" and ClockText.
 void ShowHeaderClock(ScreenLibrary& lib);

@@ -60,7 +60,7 @@ void SelectList(ScreenLibrary& lib, const std::string& title, const std::string&
     con.MoveCursor(static_cast<int16_t>(i % per_column + 5), static_cast<int16_t>(column));
     con.WriteText(std::string(1, static_cast<char>('a' + i)) + " - ");
     if (groups) con.SetColors(groups->ColourOf(text), groups->background());
-    con.WriteText(text.substr(0, ItemTextRoom(column, per_column < n)));
+    con.WriteText(text);  // whole, as the item menu writes its items
     if (groups) con.SetColors(groups->foreground(), groups->background());
   }
   con.MoveCursor(21, 3);

@@ -27,8 +27,8 @@ void ShowTextFile(ScreenLibrary& lib, const std::string& title) {
     ~CloseFileOne() { lib.dos.channels.Close(1); }
   } close_on_return{lib};
   Console& con = lib.con;
-  // Wider, it would start on or before the frame's corner.
-  const std::string shown_title = title.substr(0, 76);
+  // Wider, it would start on the frame's corner (77 characters start at column 2).
+  const std::string shown_title = title.substr(0, 77);
   int16_t reply = 0;
   StatusPrompt(lib, kAbortPrompt, 0, reply);
   int16_t n = 0;
