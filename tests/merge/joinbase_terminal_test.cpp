@@ -74,7 +74,9 @@ TEST(JoinbaseTerminal, ATerminalCursesCannotDriveGetsThePlainScreenReadKeyByKey)
   }
 }
 
-TEST(JoinbaseTerminal, ASignalEndsEitherBackendWith130AndGivesTheTerminalBack) {
+// Once the terminal is given back and the summary written, by the signal itself: the
+// shell shows 128 + its number, and a parent's wait sees which it was.
+TEST(JoinbaseTerminal, ASignalEndsEitherBackendByItselfAndGivesTheTerminalBack) {
   for (const char* term : {"xterm", "h2-no-such-terminal"}) {
     for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
       Directory d;
@@ -82,7 +84,8 @@ TEST(JoinbaseTerminal, ASignalEndsEitherBackendWith130AndGivesTheTerminalBack) {
       const termios before = session.Settings();
       ASSERT_TRUE(session.WaitFor("continue?")) << term << " " << signal;
       session.Signal(signal);
-      EXPECT_EQ(session.Finish(), 130) << term << " " << signal;
+      EXPECT_EQ(session.Finish(), 128 + signal) << term << " " << signal;
+      EXPECT_EQ(session.EndSignal(), signal) << term << ": ended by the signal, not exit()";
       EXPECT_NE(session.OutputSinceLastWait().find("joinbase: interrupted."), std::string::npos)
           << term << " " << signal << ": the summary says so";
       EXPECT_NE(session.OutputSinceLastWait().find("nothing was renamed"), std::string::npos)

@@ -108,6 +108,7 @@ int TerminalSession::Finish() {
   if (poll(&ended, 1, kBoundMilliseconds) <= 0) kill(pid_, SIGKILL);
   int status = 0;
   waitpid(pid_, &status, 0);
+  end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return status_;
 }

@@ -28,6 +28,8 @@ class TerminalSession {
   void Signal(int signal);
   // Waits for the end: the exit status, 128 + the signal for a killed program.
   int Finish();
+  // After Finish: the signal that ended the program, 0 when it exited.
+  int EndSignal() const { return end_signal_; }
 
   const std::string& Output() const { return output_; }
   // The output from the last text waited for on.
@@ -44,6 +46,7 @@ class TerminalSession {
   int ended_ = -1;  // hangs up when the program ends
   pid_t pid_ = -1;
   int status_ = -1;
+  int end_signal_ = 0;
   std::string output_;
   size_t seen_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/joinbase/merge_exit_status.h"
+#include "app/process.h"
 #include "app/session.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
@@ -103,8 +104,7 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
     // Input that ends at the key leaving a report (`printf y | joinbase` when the
     // exchange fails) does not change how the run ended.
     const bool decided = end.reason == pc::EndReason::InputEnded && context.report.outcome;
-    result.status =
-        decided ? app::ExitStatusFor(*context.report.outcome) : app::ExitStatusFor(end.reason);
+    result.status = decided ? app::ExitStatusFor(*context.report.outcome) : app::ExitStatusFor(end);
   }
   machine.Finish();
   result.summary = SummaryOf(context.report, ended);
@@ -114,6 +114,7 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!jb::app::PrepareProcess()) return jb::app::kExitInternalError;
   std::string command_line;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
@@ -146,5 +147,5 @@ int main(int argc, char** argv) {
   });
   std::fflush(stdout);
   if (!quiet) std::fputs(result.summary.c_str(), stderr);
-  return status;
+  return jb::app::EndProcess(status);
 }

@@ -11,6 +11,7 @@
 #include "app/exit_status.h"
 #include "app/kvarscreen/command.h"
 #include "app/kvarscreen/tour.h"
+#include "app/process.h"
 #include "app/session.h"
 #include "pc/backends/plain_backend.h"
 #include "screen/library/numbered_files.h"
@@ -106,7 +107,7 @@ int RunCall(pc::Backend& backend, const kvarscreen::Call& call, bool takes_scree
   try {
     call(pc.lib, output);
   } catch (const pc::ProgramEnd& end) {
-    status = app::ExitStatusFor(end.reason);
+    status = app::ExitStatusFor(end);
   } catch (const library::RunTimeError& error) {
     failure = error.what();
     status = kExitRunTimeError;
@@ -127,6 +128,7 @@ int PrintResults(const kvarscreen::Output& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!app::PrepareProcess()) return app::kExitInternalError;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   kvarscreen::Call call = kvarscreen::Tour;
   bool takes_screen = true;
@@ -168,5 +170,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvarscreen: %s\n", failure.c_str());
     return status;
   }
-  return status != 0 ? status : PrintResults(output);
+  return app::EndProcess(status != 0 ? status : PrintResults(output));
 }

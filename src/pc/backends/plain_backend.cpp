@@ -90,7 +90,7 @@ void PlainBackend::Idle(WaitKind kind, const TextBuffer& screen, Keyboard& keybo
 
 void PlainBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
   PrintIfChanged(screen);
-  input_mode_.Lend(outside);
+  signals_.LendInterrupts([&] { input_mode_.Lend(outside); });
 }
 
 }  // namespace jb::pc

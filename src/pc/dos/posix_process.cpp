@@ -1,11 +1,16 @@
 #include "pc/dos/posix_process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "pc/dos/descriptor.h"
+#include "pc/dos/ready_wait.h"
 
 extern char** environ;
 
@@ -35,7 +40,8 @@ int StartProcess(const std::string& file, const std::vector<std::string>& argv,
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD}) {
+  for (int s :
+       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGXFSZ}) {
     sigaddset(&defaults, s);
   }
   if (err == 0) err = posix_spawnattr_setsigmask(&attributes, &none);
@@ -50,7 +56,14 @@ int StartProcess(const std::string& file, const std::vector<std::string>& argv,
   return err;
 }
 
-int WaitForProcess(pid_t pid, int& exit_status) {
+int WaitForProcess(pid_t pid, int& exit_status, StopRequests* stops) {
+  if (stops != nullptr) {
+    // Where the kernel cannot name the child by a descriptor, the wait below is plain.
+    const Descriptor child(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (child.IsOpen()) {
+      if (const int err = WaitUntilReady(child.Get(), POLLIN, stops); err != 0) return err;
+    }
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return errno;

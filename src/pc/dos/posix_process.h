@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/machine/stop_requests.h"
+
 namespace jb::pc {
 
 // The standard streams a child gets: a descriptor, or -1 for the program's own.
@@ -18,7 +20,8 @@ struct ChildStreams {
 int StartProcess(const std::string& file, const std::vector<std::string>& argv,
                  const ChildStreams& streams, pid_t& pid);
 
-// Waits for a child started so; exit_status is its exit code or 128 + its signal.
-int WaitForProcess(pid_t pid, int& exit_status);
+// Waits for a child started so; exit_status is its exit code or 128 + its signal. With
+// stops, a request to stop ends the program meanwhile (the child is left to end alone).
+int WaitForProcess(pid_t pid, int& exit_status, StopRequests* stops = nullptr);
 
 }  // namespace jb::pc
