@@ -72,6 +72,17 @@ void RefuseNamesInTheWay(MergeContext& m, const NameScan& scan) {
       }
     }
   }
+  // The user's names are among those above. A pipe, a device or a socket would be read
+  // as the supplied table or index, and might never answer.
+  for (const char* supplied : {kSuppliedTable, kSuppliedIndex}) {
+    for (const pc::DirectoryEntry& entry : scan.Entries(supplied)) {
+      if (entry.kind != pc::EntryKind::Other) continue;
+      const std::string problem = NotAFile(entry);
+      Refuse(m, problem,
+             problem + ". joinbase reads the supplied pair from " + supplied +
+                 ": put the file supplied with the release there, then run joinbase again.");
+    }
+  }
 }
 
 void RefuseStaleNewFiles(MergeContext& m, int16_t table_error, int16_t index_error) {

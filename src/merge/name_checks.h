@@ -27,6 +27,7 @@ class NameScan {
 
 // The names the exchange renames to (the .OLD and the .DAT names) must hold a file or
 // nothing: a directory, a link that leads nowhere or a device there makes the run refuse.
+// So does a pipe, a device or a socket at the supplied pair's names.
 void RefuseNamesInTheWay(MergeContext& m, const NameScan& scan);
 
 // After the stale .NEW pair was deleted: refuses, naming it, when something still has

@@ -1,9 +1,14 @@
 #include "support/joinbase_process.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -39,18 +44,35 @@ bool ProcessResult::Said(const std::string& text) const {
 
 namespace {
 
-// Reads both streams to their ends at once, so that neither fills while the other waits.
-void ReadBoth(int output, int errors, ProcessResult& result) {
-  pollfd streams[2] = {{output, POLLIN, 0}, {errors, POLLIN, 0}};
+constexpr std::chrono::seconds kBound(30);
+
+// Reads both streams to their ends at once, so that neither fills while the other waits;
+// then waits for the child. Past the deadline the child is killed.
+int ReadBothAndWait(pid_t child, int output, int errors, ProcessResult& result) {
+  const auto deadline = std::chrono::steady_clock::now() + kBound;
+  auto left = [&] {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(ms.count(), 0));
+  };
+  const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+  pollfd streams[3] = {{output, POLLIN, 0}, {errors, POLLIN, 0}, {-1, POLLIN, 0}};
   std::string* texts[2] = {&result.output, &result.errors};
-  for (int open = 2; open > 0;) {
-    if (poll(streams, 2, -1) < 0) break;
+  bool killed = false;
+  for (int open = (output >= 0) + (errors >= 0); open > 0;) {
+    const int n = poll(streams, 2, killed ? -1 : left());
+    if (n < 0) break;
+    if (n == 0) {
+      kill(child, SIGKILL);
+      killed = true;
+      continue;
+    }
     for (int i = 0; i < 2; ++i) {
       if (streams[i].fd < 0 || streams[i].revents == 0) continue;
       char buffer[65536];
-      const ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        texts[i]->append(buffer, static_cast<size_t>(n));
+      const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        texts[i]->append(buffer, static_cast<size_t>(got));
       } else {
         close(streams[i].fd);
         streams[i].fd = -1;
@@ -58,13 +80,19 @@ void ReadBoth(int output, int errors, ProcessResult& result) {
       }
     }
   }
+  streams[2].fd = ended;
+  if (!killed && ended >= 0 && poll(&streams[2], 1, left()) == 0) kill(child, SIGKILL);
+  if (ended >= 0) close(ended);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace
 
 ProcessResult RunProgram(const std::string& name, const std::string& directory,
                          const std::vector<std::string>& arguments, const std::string& keys,
-                         const std::vector<std::string>& environment) {
+                         const std::vector<std::string>& environment, const StartedWith& start) {
   int input[2], output[2], errors[2];
   ProcessResult result;
   if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) return result;
@@ -75,6 +103,14 @@ ProcessResult RunProgram(const std::string& name, const std::string& directory,
     dup2(output[1], STDOUT_FILENO);
     dup2(errors[1], STDERR_FILENO);
     for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(fd);
+    if (start.input_closed) close(STDIN_FILENO);
+    if (start.output_closed) close(STDOUT_FILENO);
+    if (start.errors_closed) close(STDERR_FILENO);
+    if (start.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(start.file_size_limit),
+                         static_cast<rlim_t>(start.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (chdir(directory.c_str()) != 0) _exit(126);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     const std::string program = std::string(JB_BINARY_DIR) + "/" + name;
@@ -88,12 +124,11 @@ ProcessResult RunProgram(const std::string& name, const std::string& directory,
   close(output[1]);
   close(errors[1]);
   // Keys are few; the pipe takes them all before the program reads any.
-  if (!keys.empty() && write(input[1], keys.data(), keys.size()) < 0) result.status = -2;
+  if (!keys.empty() && !start.input_closed && write(input[1], keys.data(), keys.size()) < 0) {
+    result.status = -2;
+  }
   close(input[1]);
-  ReadBoth(output[0], errors[0], result);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = ReadBothAndWait(child, output[0], errors[0], result);
   return result;
 }
 
