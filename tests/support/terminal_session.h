@@ -30,6 +30,7 @@ class TerminalSession {
   void Signal(int signal);
   // Waits for the end: the exit status, 128 + the signal for a killed program.
   int Finish();
+  pid_t Pid() const { return pid_; }
   // After Finish: the signal that ended the program, 0 when it exited.
   int EndSignal() const { return end_signal_; }
 
