@@ -39,8 +39,9 @@ const char kHelp[] =
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
-    "A terminal gets the full screen; otherwise the screen is printed as text and each\n"
-    "byte of standard input answers one key wait. NO_COLOR set: no colours.\n"
+    "A terminal on standard input gets the full screen, drawn there wherever standard\n"
+    "output goes; otherwise the screen is printed as text and each byte of standard\n"
+    "input answers one key wait. NO_COLOR set: no colours.\n"
     "Environment: DBFILES, DBPOOL (KiB), DBHEAP (KiB) size the database services.\n"
     "\n"
     "When the screen is given back, a few lines on standard error say what was done.\n"
@@ -49,8 +50,9 @@ const char kHelp[] =
     "or another joinbase works in this directory), or an exchange left part-way offered\n"
     "to be finished; 3 a database error was reported; 4 the names could not be exchanged\n"
     "and were put back; 6 the names could not be exchanged nor all put back (run joinbase\n"
-    "again to finish); 5 input ended while a question awaited its answer; 130\n"
-    "interrupted; 64 an unknown option; 70 internal error.\n";
+    "again to finish); 5 input ended while a question awaited its answer; 64 an\n"
+    "unknown option; 70 internal error. A signal ends it by itself once the terminal\n"
+    "is given back: 128 + its number (130 Ctrl-C, 143 kill, 129 a closed terminal).\n";
 
 std::string CurrentDirectory() {
   char path[4096];
