@@ -149,6 +149,19 @@ TEST(KvarscreenWaits, CtrlCWhileAnotherProgramRunsIsThatProgramsAlone) {
   }
 }
 
+// kill sent to kvarscreen alone: the program that has the terminal is asked to end too,
+// and kvarscreen ends by the signal once it has.
+TEST(KvarscreenWaits, ASignalWhileAnotherProgramRunsIsPassedOnToIt) {
+  for (const char* term : {"xterm", "dumb"}) {
+    TempDir dir;
+    const std::string shell = WaitingScript(dir, "shell-waits");
+    TerminalSession session(dir.Path(), Terminal(term, {"SHELL=" + shell}), 25, 80,
+                            {"kvarscreen", "shell"});
+    ASSERT_TRUE(session.WaitFor("shell-waits")) << term << ": " << session.Output();
+    ExpectEndedBy(session, SIGTERM);
+  }
+}
+
 TEST(KvarscreenWaits, WithOutputRedirectedTheScreenIsOnTheTerminalAndTheResultsInTheFile) {
   TempDir dir;
   TerminalSession session(dir.Path(), Terminal(), 25, 80,

@@ -40,14 +40,21 @@ TEST(StopSignals, SayWhichSignalAskedAndLeaveAloneOneIgnoredAtStart) {
   sigaction(SIGHUP, &saved, nullptr);
 }
 
-TEST(StopSignals, InterruptsWhileAnotherProgramRunsAreItsAloneOthersWait) {
+// Ctrl-C and Ctrl-\ typed while another program has the terminal are for it alone; a
+// signal meant for this program ends it once the other program is done.
+TEST(StopSignals, InterruptsWhileAnotherProgramRunsAreItsAlone) {
   StopSignals stops;
-  stops.LendInterrupts([] {
-    raise(SIGINT);
-    raise(SIGQUIT);
-    raise(SIGTERM);
-  });
-  EXPECT_EQ(Asked(stops), SIGTERM) << "meant for this program: kept";
+  std::optional<int> ended;
+  try {
+    stops.LendInterrupts([] {
+      raise(SIGINT);
+      raise(SIGQUIT);
+    });
+    stops.LendInterrupts([] { raise(SIGTERM); });
+  } catch (const ProgramEnd& end) {
+    ended = end.signal;
+  }
+  EXPECT_EQ(ended, SIGTERM) << "the first came through without ending it, the second did";
   EXPECT_EQ(Asked(stops), std::nullopt) << "Ctrl-C and Ctrl-\\ were dropped";
   struct sigaction now {};
   sigaction(SIGINT, nullptr, &now);

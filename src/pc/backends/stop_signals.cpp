@@ -49,13 +49,10 @@ void StopSignals::LendInterrupts(const std::function<void()>& outside) {
   for (int s : {SIGINT, SIGQUIT}) {
     if (sigismember(&taken_, s) == 1) sigaddset(&interrupts, s);
   }
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
   struct Lent {
     const sigset_t& interrupts;
-    struct sigaction saved_interrupt {
-    }, saved_quit{};
+    struct sigaction saved_interrupt = {};
+    struct sigaction saved_quit = {};
     ~Lent() {
       // Blocked again before their actions come back: one that comes now is this
       // program's, and waits to be read.
@@ -63,11 +60,18 @@ void StopSignals::LendInterrupts(const std::function<void()>& outside) {
       sigaction(SIGINT, &saved_interrupt, nullptr);
       sigaction(SIGQUIT, &saved_quit, nullptr);
     }
-  } lent{interrupts};
-  sigaction(SIGINT, &ignore, &lent.saved_interrupt);
-  sigaction(SIGQUIT, &ignore, &lent.saved_quit);
-  sigprocmask(SIG_UNBLOCK, &interrupts, nullptr);
-  outside();
+  };
+  {
+    Lent lent{interrupts};
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &lent.saved_interrupt);
+    sigaction(SIGQUIT, &ignore, &lent.saved_quit);
+    sigprocmask(SIG_UNBLOCK, &interrupts, nullptr);
+    outside();
+  }
+  Check();  // TERM or HUP, meant for this program, came meanwhile
 }
 
 }  // namespace jb::pc

@@ -29,7 +29,8 @@ class StopSignals : public StopRequests {
 
   // Another program shares the terminal while `outside` runs: Ctrl-C and Ctrl-\ are for
   // it alone. INT and QUIT are ignored and unblocked meanwhile, so that they are dropped;
-  // blocked, they would wait and end this program once it is back.
+  // blocked, they would wait and end this program once it is back. TERM and HUP are this
+  // program's: one that came meanwhile ends it (Check) once `outside` is done.
   void LendInterrupts(const std::function<void()>& outside);
 
  private:

@@ -20,8 +20,17 @@ struct ChildStreams {
 int StartProcess(const std::string& file, const std::vector<std::string>& argv,
                  const ChildStreams& streams, pid_t& pid);
 
-// Waits for a child started so; exit_status is its exit code or 128 + its signal. With
-// stops, a request to stop ends the program meanwhile (the child is left to end alone).
-int WaitForProcess(pid_t pid, int& exit_status, StopRequests* stops = nullptr);
+// What a wait for a child does when this program is asked to stop meanwhile.
+enum class OnStop {
+  EndNow,  // ends the program at once (StopRequests::Check); the child ends alone
+  // The child has the terminal and the request is passed on to it (TERM, HUP): the wait
+  // goes on, and the request stays to end this program once the child is done.
+  PassOn,
+};
+
+// Waits for a child started so; exit_status is its exit code or 128 + its signal. Null
+// stops: nothing asks to stop.
+int WaitForProcess(pid_t pid, int& exit_status, StopRequests* stops = nullptr,
+                   OnStop on_stop = OnStop::EndNow);
 
 }  // namespace jb::pc

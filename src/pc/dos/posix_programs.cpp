@@ -39,7 +39,7 @@ int PosixPrograms::Run(const std::string& name, const std::vector<std::string>& 
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     pid_t pid = 0;
     err = StartProcess(program, argv, {}, pid);
-    if (err == 0) return WaitForProcess(pid, exit_status);
+    if (err == 0) return WaitForProcess(pid, exit_status, stops_, OnStop::PassOn);
     if (err != ENOENT) break;
   }
   return err;

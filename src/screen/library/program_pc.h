@@ -18,13 +18,14 @@ namespace jb::library {
 // PC (a colour or a monochrome adapter, as the backend can show), its console and
 // display, DOS on the real files of the current directory (those that were there are
 // only read) with Linux's printer and programs, and the library itself. The waits of the
-// printer and of the files end when the backend hears a stop signal. One per program; it
-// is not copied or moved.
+// printer, the files and the programs answer the stop signals the backend hears. One per program;
+// it is not copied or moved.
 struct ProgramPc {
   explicit ProgramPc(pc::Backend& backend)
       : machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
                                               : pc::MonochromeTerminalAdapter()),
         printer(&backend.Stops()),
+        programs(&backend.Stops()),
         channels(files, printer, &backend.Stops()) {}
   ProgramPc(const ProgramPc&) = delete;
   ProgramPc& operator=(const ProgramPc&) = delete;
