@@ -118,47 +118,44 @@ std::string WaitingScript(const TempDir& dir, const std::string& says) {
   return path;
 }
 
-TEST(KvarscreenWaits, CtrlCWhileAnotherProgramRunsIsThatProgramsAlone) {
-  {
-    TempDir dir;
-    const std::string diskdup = WaitingScript(dir, "diskdup-waits");
-    TerminalSession session(dir.Path(), Terminal("xterm", {"KVARNIX_DISKDUP=" + diskdup}), 25, 80,
-                            {"kvarscreen", "backup"});
-    ASSERT_TRUE(session.WaitFor("Do you have a pre-formatted diskette ready?")) << session.Output();
-    session.Type("y");
-    ASSERT_TRUE(session.WaitFor("DUPLICATION MENU"));
-    session.Type("a");
-    ASSERT_TRUE(session.WaitFor("Please enter FROM and TO disk drive information"));
-    session.Type("\x1b");
-    ASSERT_TRUE(session.WaitFor("diskdup-waits")) << session.Output();
-    session.Type("\x03");
-    ASSERT_TRUE(session.WaitFor("DUPLICATION MENU")) << "the menu comes back";
-    session.Type("\x1b");
-    EXPECT_EQ(session.Finish(), 0);
-  }
-  // A shell without job control shares the process group, on either screen.
-  for (const char* term : {"xterm", "dumb"}) {
-    TempDir dir;
-    const std::string shell = WaitingScript(dir, "shell-waits");
-    TerminalSession session(dir.Path(), Terminal(term, {"SHELL=" + shell}), 25, 80,
-                            {"kvarscreen", "shell"});
-    ASSERT_TRUE(session.WaitFor("shell-waits")) << term << ": " << session.Output();
-    session.Type("\x03");
-    EXPECT_EQ(session.Finish(), 0) << term;
-    EXPECT_EQ(session.EndSignal(), 0) << term;
-  }
+// Ctrl-C while DISKDUP has the terminal ends DISKDUP, and the menu comes back.
+TEST(KvarscreenWaits, CtrlCWhileDiskdupRunsIsItsAlone) {
+  TempDir dir;
+  const std::string diskdup = WaitingScript(dir, "diskdup-waits");
+  TerminalSession session(dir.Path(), Terminal("xterm", {"KVARNIX_DISKDUP=" + diskdup}), 25, 80,
+                          {"kvarscreen", "backup"});
+  ASSERT_TRUE(session.WaitFor("Do you have a pre-formatted diskette ready?")) << session.Output();
+  session.Type("y");
+  ASSERT_TRUE(session.WaitFor("DUPLICATION MENU"));
+  session.Type("a");
+  ASSERT_TRUE(session.WaitFor("Please enter FROM and TO disk drive information"));
+  session.Type("\x1b");
+  ASSERT_TRUE(session.WaitFor("diskdup-waits")) << session.Output();
+  session.Type("\x03");
+  ASSERT_TRUE(session.WaitFor("DUPLICATION MENU")) << "the menu comes back";
+  session.Type("\x1b");
+  EXPECT_EQ(session.Finish(), 0);
 }
 
-// kill sent to kvarscreen alone: the program that has the terminal is asked to end too,
-// and kvarscreen ends by the signal once it has.
-TEST(KvarscreenWaits, ASignalWhileAnotherProgramRunsIsPassedOnToIt) {
+// A shell without job control shares the process group: Ctrl-C is for it, on either
+// screen. kill sent to kvarscreen alone asks the shell to end too, and ends kvarscreen
+// by the signal once it has.
+TEST(KvarscreenWaits, WhileTheShellRunsCtrlCIsItsAndAKillIsPassedOnToIt) {
   for (const char* term : {"xterm", "dumb"}) {
-    TempDir dir;
-    const std::string shell = WaitingScript(dir, "shell-waits");
-    TerminalSession session(dir.Path(), Terminal(term, {"SHELL=" + shell}), 25, 80,
-                            {"kvarscreen", "shell"});
-    ASSERT_TRUE(session.WaitFor("shell-waits")) << term << ": " << session.Output();
-    ExpectEndedBy(session, SIGTERM);
+    for (const bool typed : {true, false}) {
+      TempDir dir;
+      const std::string shell = WaitingScript(dir, "shell-waits");
+      TerminalSession session(dir.Path(), Terminal(term, {"SHELL=" + shell}), 25, 80,
+                              {"kvarscreen", "shell"});
+      ASSERT_TRUE(session.WaitFor("shell-waits")) << term << ": " << session.Output();
+      if (!typed) {
+        ExpectEndedBy(session, SIGTERM);
+        continue;
+      }
+      session.Type("\x03");
+      EXPECT_EQ(session.Finish(), 0) << term;
+      EXPECT_EQ(session.EndSignal(), 0) << term;
+    }
   }
 }
 
