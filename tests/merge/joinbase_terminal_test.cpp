@@ -108,6 +108,24 @@ TEST(JoinbaseTerminal, ASignalEndsEitherBackendByItselfAndGivesTheTerminalBack) 
   }
 }
 
+// Started with SIGHUP ignored (`nohup`, `trap '' HUP`), it outlives a closed window: the
+// terminal that has gone is input that has ended, not a wait for ever.
+TEST(JoinbaseTerminal, AClosedWindowWithSigHupIgnoredIsAnEndOfInput) {
+  for (const char* term : {"xterm", "h2-no-such-terminal"}) {
+    Directory d;
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, &saved);
+    TerminalSession session(d.dir.Path(), Terminal(term), 25, 80);
+    sigaction(SIGHUP, &saved, nullptr);
+    ASSERT_TRUE(session.WaitFor("continue?")) << term << ": " << session.Output();
+    session.HangUp();
+    EXPECT_EQ(session.Finish(), 5) << term;
+    EXPECT_TRUE(d.Untouched()) << term;
+  }
+}
+
 TEST(JoinbaseTerminal, WithoutAUtf8LocaleFramesAndTheBarUseTheTerminalsOwnCharacters) {
   Directory d;
   TerminalSession session(d.dir.Path(), Terminal("xterm", "C"), 25, 80);

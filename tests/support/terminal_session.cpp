@@ -106,6 +106,11 @@ void TerminalSession::Signal(int signal) {
   kill(pid_, signal);
 }
 
+void TerminalSession::HangUp() {
+  close(master_);
+  master_ = -1;
+}
+
 int TerminalSession::Finish() {
   if (status_ >= 0) return status_;
   while (ReadSome()) {

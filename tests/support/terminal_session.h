@@ -28,6 +28,8 @@ class TerminalSession {
   void Type(const std::string& keys);
   void Resize(int rows, int columns);
   void Signal(int signal);
+  // The window closes: the terminal hangs up (the program gets SIGHUP unless it ignores it).
+  void HangUp();
   // Waits for the end: the exit status, 128 + the signal for a killed program.
   int Finish();
   pid_t Pid() const { return pid_; }
