@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,10 @@ int EndProcess(int status) {
   if (signal != SIGINT && signal != SIGTERM && signal != SIGHUP && signal != SIGQUIT) {
     return status;
   }
+  // The program has ended in order: Ctrl-\ must not leave a core of it (with the
+  // companies in its memory) in the user's directory.
+  const rlimit no_core{0, 0};
+  if (signal == SIGQUIT) setrlimit(RLIMIT_CORE, &no_core);
   struct sigaction by_default {};
   by_default.sa_handler = SIG_DFL;
   sigemptyset(&by_default.sa_mask);

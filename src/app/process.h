@@ -14,7 +14,8 @@ bool PrepareProcess();
 // Last thing in main, after the terminal is given back and everything is written: a
 // status that tells of a stop signal (128 + INT, TERM, HUP or QUIT) ends the program by
 // that signal itself, its default action restored, so that a shell, `timeout` or a
-// parent's wait see which; any other status is returned for main to return.
+// parent's wait see which (QUIT without a core: the program ended in order); any other
+// status is returned for main to return.
 int EndProcess(int status);
 
 }  // namespace jb::app

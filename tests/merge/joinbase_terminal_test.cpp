@@ -5,6 +5,7 @@
 // nothing waits on a clock.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,8 +90,14 @@ TEST(JoinbaseTerminal, ATerminalCursesCannotDriveGetsThePlainScreenReadKeyByKey)
 // Once the terminal is given back and the summary written, by the signal itself: the
 // shell shows 128 + its number, and a parent's wait sees which it was.
 TEST(JoinbaseTerminal, ASignalEndsEitherBackendByItselfAndGivesTheTerminalBack) {
+  // Cores allowed, as far as this machine lets them be: none may come of Ctrl-\.
+  rlimit cores{};
+  getrlimit(RLIMIT_CORE, &cores);
+  const rlimit saved_cores = cores;
+  cores.rlim_cur = cores.rlim_max;
+  setrlimit(RLIMIT_CORE, &cores);
   for (const char* term : {"xterm", "h2-no-such-terminal"}) {
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
       Directory d;
       TerminalSession session(d.dir.Path(), Terminal(term), 25, 80);
       const termios before = session.Settings();
@@ -98,6 +105,7 @@ TEST(JoinbaseTerminal, ASignalEndsEitherBackendByItselfAndGivesTheTerminalBack) 
       session.Signal(signal);
       EXPECT_EQ(session.Finish(), 128 + signal) << term << " " << signal;
       EXPECT_EQ(session.EndSignal(), signal) << term << ": ended by the signal, not exit()";
+      EXPECT_FALSE(session.DumpedCore()) << term << ": it ended in order, Ctrl-\\ too";
       EXPECT_NE(session.OutputSinceLastWait().find("joinbase: interrupted."), std::string::npos)
           << term << " " << signal << ": the summary says so";
       EXPECT_NE(session.OutputSinceLastWait().find("nothing was renamed"), std::string::npos)
@@ -106,6 +114,7 @@ TEST(JoinbaseTerminal, ASignalEndsEitherBackendByItselfAndGivesTheTerminalBack) 
       EXPECT_TRUE(d.Untouched()) << term << " " << signal;
     }
   }
+  setrlimit(RLIMIT_CORE, &saved_cores);
 }
 
 // Started with SIGHUP ignored (`nohup`, `trap '' HUP`), it outlives a closed window: the
@@ -113,8 +122,8 @@ TEST(JoinbaseTerminal, ASignalEndsEitherBackendByItselfAndGivesTheTerminalBack) 
 TEST(JoinbaseTerminal, AClosedWindowWithSigHupIgnoredIsAnEndOfInput) {
   for (const char* term : {"xterm", "h2-no-such-terminal"}) {
     Directory d;
-    struct sigaction ignore {
-    }, saved{};
+    struct sigaction ignore = {};
+    struct sigaction saved = {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGHUP, &ignore, &saved);
     TerminalSession session(d.dir.Path(), Terminal(term), 25, 80);

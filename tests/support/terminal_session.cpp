@@ -120,6 +120,7 @@ int TerminalSession::Finish() {
   int status = 0;
   waitpid(pid_, &status, 0);
   end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  dumped_core_ = WIFSIGNALED(status) && WCOREDUMP(status);
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return status_;
 }

@@ -35,6 +35,7 @@ class TerminalSession {
   pid_t Pid() const { return pid_; }
   // After Finish: the signal that ended the program, 0 when it exited.
   int EndSignal() const { return end_signal_; }
+  bool DumpedCore() const { return dumped_core_; }
 
   const std::string& Output() const { return output_; }
   // The output from the last text waited for on.
@@ -52,6 +53,7 @@ class TerminalSession {
   pid_t pid_ = -1;
   int status_ = -1;
   int end_signal_ = 0;
+  bool dumped_core_ = false;
   std::string output_;
   size_t seen_ = 0;
 };
