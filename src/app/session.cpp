@@ -1,6 +1,7 @@
 #include "app/session.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +27,14 @@ struct FileCloser {
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// Whether standard output is the terminal that standard input reads.
+bool OutputIsInputsTerminal() {
+  struct stat in = {};
+  struct stat out = {};
+  return isatty(STDOUT_FILENO) && fstat(STDIN_FILENO, &in) == 0 &&
+         fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
 // The terminal that `fd` reads, opened for drawing on: by its name, else the
 // controlling terminal. Empty when neither can be opened.
 OwnedFile OpenTerminalOf(int fd) {
@@ -48,7 +57,7 @@ int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run
     const bool keys_typed = isatty(STDIN_FILENO);
     OwnedFile own_terminal;
     std::FILE* screen = stdout;
-    if (keys_typed && !isatty(STDOUT_FILENO)) {
+    if (keys_typed && !OutputIsInputsTerminal()) {
       own_terminal = OpenTerminalOf(STDIN_FILENO);
       if (own_terminal) screen = own_terminal.get();
     }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,14 +160,27 @@ TEST(KvarscreenWaits, WhileTheShellRunsCtrlCIsItsAndAKillIsPassedOnToIt) {
   }
 }
 
-TEST(KvarscreenWaits, WithOutputRedirectedTheScreenIsOnTheTerminalAndTheResultsInTheFile) {
+// The menu is drawn where the keys are typed; standard output gets the results alone,
+// be it a file or another terminal.
+TEST(KvarscreenWaits, WithOutputElsewhereTheScreenIsOnTheTerminalTypedOn) {
   TempDir dir;
-  TerminalSession session(dir.Path(), Terminal(), 25, 80,
-                          {"kvarscreen", "menu", "PICK ONE", "first", "second"}, dir / "out");
-  ASSERT_TRUE(session.WaitFor("PICK ONE")) << session.Output();
-  session.Type("b");
-  EXPECT_EQ(session.Finish(), 0);
+  int other_master = -1, other_terminal = -1;
+  ASSERT_EQ(openpty(&other_master, &other_terminal, nullptr, nullptr, nullptr), 0);
+  for (const std::string& output : {dir / "out", std::string(ttyname(other_terminal))}) {
+    TerminalSession session(dir.Path(), Terminal(), 25, 80,
+                            {"kvarscreen", "menu", "PICK ONE", "first", "second"}, output);
+    ASSERT_TRUE(session.WaitFor("PICK ONE")) << output << ": " << session.Output();
+    session.Type("b");
+    EXPECT_EQ(session.Finish(), 0) << output;
+  }
   EXPECT_EQ(dir.Read("out"), "choice: 1\n");
+  char got[256] = {};
+  pollfd results = {other_master, POLLIN, 0};
+  ASSERT_EQ(poll(&results, 1, 30000), 1);
+  ASSERT_GT(read(other_master, got, sizeof got - 1), 0);
+  EXPECT_EQ(std::string(got), "choice: 1\r\n") << "the other terminal got the results alone";
+  close(other_master);
+  close(other_terminal);
 }
 
 }  // namespace
