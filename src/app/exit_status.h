@@ -8,12 +8,14 @@ namespace jb::app {
 inline constexpr int kExitUsage = 64;
 inline constexpr int kExitInternalError = 70;
 
-inline int ExitStatusFor(pc::EndReason reason) {
-  switch (reason) {
+// 5 for input that ended; for a stop signal 128 + its number, the status a shell shows
+// for it (EndProcess then ends the program by the signal itself).
+inline int ExitStatusFor(const pc::ProgramEnd& end) {
+  switch (end.reason) {
     case pc::EndReason::InputEnded:
       return 5;
     case pc::EndReason::Interrupted:
-      return 130;
+      return 128 + end.signal;
   }
   return kExitInternalError;
 }

@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,21 +22,56 @@ bool NoColour() {
   return value != nullptr && value[0] != '\0';
 }
 
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Whether standard output is the terminal that standard input reads.
+bool OutputIsInputsTerminal() {
+  struct stat in = {};
+  struct stat out = {};
+  return isatty(STDOUT_FILENO) && fstat(STDIN_FILENO, &in) == 0 &&
+         fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
+// The terminal that `fd` reads, opened for drawing on: by its name, else the
+// controlling terminal. Empty when neither can be opened.
+OwnedFile OpenTerminalOf(int fd) {
+  for (const char* path : {static_cast<const char*>(ttyname(fd)), "/dev/tty"}) {
+    if (path == nullptr) continue;
+    const int out = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (out < 0) continue;
+    if (std::FILE* file = isatty(out) ? fdopen(out, "w") : nullptr) return OwnedFile(file);
+    close(out);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run) {
   try {
-    if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) {
+    // Keys typed on a terminal answer questions: the person typing must see them, on that
+    // terminal, wherever standard output goes (`joinbase > log`).
+    const bool keys_typed = isatty(STDIN_FILENO);
+    OwnedFile own_terminal;
+    std::FILE* screen = stdout;
+    if (keys_typed && !OutputIsInputsTerminal()) {
+      own_terminal = OpenTerminalOf(STDIN_FILENO);
+      if (own_terminal) screen = own_terminal.get();
+    }
+    if (keys_typed && isatty(fileno(screen))) {
       std::unique_ptr<pc::TerminalBackend> terminal;
       try {
-        terminal = std::make_unique<pc::TerminalBackend>(!NoColour());
+        terminal = std::make_unique<pc::TerminalBackend>(!NoColour(), screen);
       } catch (const std::runtime_error& e) {
         // A terminal curses cannot drive (TERM unset or unknown): run plain instead.
         std::fprintf(stderr, "%s: %s; showing the screen as text\n", program, e.what());
       }
       if (terminal) return run(*terminal);
     }
-    pc::PlainBackend plain(STDIN_FILENO, stdout, !NoColour());
+    pc::PlainBackend plain(STDIN_FILENO, screen, !NoColour());
     return run(plain);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", program, e.what());

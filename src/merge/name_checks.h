@@ -41,7 +41,8 @@ inline bool SameFile(const pc::FileStatus& a, const pc::FileStatus& b) {
 // The names the exchange renames to (the .OLD and the .DAT names) must hold a file or
 // nothing: a directory, a link that leads nowhere or a device there makes the run refuse.
 // So must the supplied pair's names, where a directory or a link to a disk that is not
-// mounted would otherwise pass for a pair that is not there.
+// mounted would otherwise pass for a pair that is not there, and a pipe, a device or a
+// socket might never answer.
 void RefuseNamesInTheWay(MergeContext& m, const NameScan& scan);
 
 // Two of the program's names that lead to one file (a link, or two names of it) make the

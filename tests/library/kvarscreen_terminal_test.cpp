@@ -80,7 +80,8 @@ TEST(KvarscreenTerminal, InAWindowMadeNarrowTheLastScreenIsCutToItsWidth) {
   session.Resize(20, 60);
   ASSERT_TRUE(session.WaitFor("Please make the window")) << session.Output();
   session.Signal(SIGTERM);
-  EXPECT_EQ(session.Finish(), 130);
+  EXPECT_EQ(session.Finish(), 128 + SIGTERM);
+  EXPECT_EQ(session.EndSignal(), SIGTERM) << "by the signal itself, once the screen is back";
   // The menu's top row, printed again at the end: its first 60 columns and the line end.
   const std::string top = "╔" + Times(17, "═") + "╦" + Times(39, "═") + "╦═";
   EXPECT_NE(session.OutputSinceLastWait().find(top + "\r\n"), std::string::npos)

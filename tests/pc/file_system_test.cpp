@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -83,6 +85,21 @@ TEST(PosixFileSystem, AFileWithoutWritePermissionIsReadOnlyForEveryone) {
   EXPECT_EQ(file_system.Open(dir / "FRESH", OpenMode::CreateReplace, file), 0);
   EXPECT_EQ(file->WriteAt("new", 3, 0), 0);
   EXPECT_EQ(dir.Read("FRESH"), "new");
+}
+
+// What is opened as a file must be one; the open never waits for a pipe's writer.
+TEST(PosixFileSystem, APipeOrADeviceIsNoFileToOpen) {
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "PIPE").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir / "NULL").c_str()), 0);
+  PosixFileSystem file_system;
+  for (const char* name : {"PIPE", "NULL"}) {
+    for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
+      std::unique_ptr<File> file;
+      EXPECT_EQ(file_system.Open(dir / name, mode, file), EACCES) << name;
+      EXPECT_EQ(file, nullptr) << name;
+    }
+  }
 }
 
 TEST(FaultInjectingFileSystem, FailsTheChosenOperation) {

@@ -1,9 +1,14 @@
 #include "support/joinbase_process.h"
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -39,22 +44,33 @@ bool ProcessResult::Said(const std::string& text) const {
 
 namespace {
 
+constexpr std::chrono::seconds kBound(30);
+
 // The program's two output streams, read at once, so that neither fills while the other
-// waits.
+// waits. Past the deadline the child is killed: a hang fails its test.
 class Outputs {
  public:
-  Outputs(int output, int errors) : streams_{{output, POLLIN, 0}, {errors, POLLIN, 0}} {}
+  Outputs(pid_t child, int output, int errors)
+      : child_(child),
+        deadline_(std::chrono::steady_clock::now() + kBound),
+        streams_{{output, POLLIN, 0}, {errors, POLLIN, 0}} {}
+
   // Reads until both streams end or, when `shown` is not empty, standard output holds it.
   void ReadUntil(ProcessResult& result, const std::string& shown = "") {
     std::string* texts[2] = {&result.output, &result.errors};
     while (open_ > 0 && (shown.empty() || result.output.find(shown) == std::string::npos)) {
-      if (poll(streams_, 2, -1) < 0) break;
+      const int n = poll(streams_, 2, killed_ ? -1 : Left());
+      if (n < 0) break;
+      if (n == 0) {
+        Kill();
+        continue;
+      }
       for (int i = 0; i < 2; ++i) {
         if (streams_[i].fd < 0 || streams_[i].revents == 0) continue;
         char buffer[65536];
-        const ssize_t n = read(streams_[i].fd, buffer, sizeof buffer);
-        if (n > 0) {
-          texts[i]->append(buffer, static_cast<size_t>(n));
+        const ssize_t got = read(streams_[i].fd, buffer, sizeof buffer);
+        if (got > 0) {
+          texts[i]->append(buffer, static_cast<size_t>(got));
         } else {
           close(streams_[i].fd);
           streams_[i].fd = -1;
@@ -64,24 +80,49 @@ class Outputs {
     }
   }
 
+  // Waits for the child (killed at the deadline) and gives its status as a shell would.
+  int Wait() {
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
+    pollfd end{ended, POLLIN, 0};
+    if (!killed_ && ended >= 0 && poll(&end, 1, Left()) == 0) Kill();
+    if (ended >= 0) close(ended);
+    int status = 0;
+    waitpid(child_, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
  private:
+  int Left() const {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline_ - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(ms.count(), 0));
+  }
+  void Kill() {
+    kill(child_, SIGKILL);
+    killed_ = true;
+  }
+
+  pid_t child_;
+  std::chrono::steady_clock::time_point deadline_;
   pollfd streams_[2];
   int open_ = 2;
+  bool killed_ = false;
 };
 
 }  // namespace
 
 ProcessResult RunProgram(const std::string& name, const std::string& directory,
                          const std::vector<std::string>& arguments, const std::string& keys,
-                         const std::vector<std::string>& environment) {
-  return RunProgramWhenShown(name, directory, arguments, "", nullptr, keys, environment);
+                         const std::vector<std::string>& environment, const StartedWith& start) {
+  return RunProgramWhenShown(name, directory, arguments, "", nullptr, keys, environment, start);
 }
 
 ProcessResult RunProgramWhenShown(const std::string& name, const std::string& directory,
                                   const std::vector<std::string>& arguments,
                                   const std::string& shown, const std::function<void()>& meanwhile,
                                   const std::string& keys,
-                                  const std::vector<std::string>& environment) {
+                                  const std::vector<std::string>& environment,
+                                  const StartedWith& start) {
   int input[2], output[2], errors[2];
   ProcessResult result;
   if (pipe(input) != 0 || pipe(output) != 0 || pipe(errors) != 0) return result;
@@ -92,6 +133,14 @@ ProcessResult RunProgramWhenShown(const std::string& name, const std::string& di
     dup2(output[1], STDOUT_FILENO);
     dup2(errors[1], STDERR_FILENO);
     for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(fd);
+    if (start.input_closed) close(STDIN_FILENO);
+    if (start.output_closed) close(STDOUT_FILENO);
+    if (start.errors_closed) close(STDERR_FILENO);
+    if (start.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(start.file_size_limit),
+                         static_cast<rlim_t>(start.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (chdir(directory.c_str()) != 0) _exit(126);
     // The screen is printed in the locale's characters: UTF-8, unless the test says.
     setenv("LC_ALL", "C.UTF-8", 1);
@@ -106,19 +155,19 @@ ProcessResult RunProgramWhenShown(const std::string& name, const std::string& di
   close(input[0]);
   close(output[1]);
   close(errors[1]);
-  Outputs outputs(output[0], errors[0]);
+  Outputs outputs(child, output[0], errors[0]);
   if (!shown.empty()) {
     // The plain screen is printed before the program waits for its key.
     outputs.ReadUntil(result, shown);
     if (meanwhile) meanwhile();
   }
   // Keys are few; the pipe takes them all before the program reads any.
-  if (!keys.empty() && write(input[1], keys.data(), keys.size()) < 0) result.status = -2;
+  if (!keys.empty() && !start.input_closed && write(input[1], keys.data(), keys.size()) < 0) {
+    result.status = -2;
+  }
   close(input[1]);
   outputs.ReadUntil(result);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.status = outputs.Wait();
   return result;
 }
 

@@ -19,11 +19,20 @@ struct ProcessResult {
   bool Said(const std::string& text) const;
 };
 
+// How a program is started beyond its arguments, keys and environment.
+struct StartedWith {
+  // Standard streams closed, as `<&-`, `>&-` and `2>&-` leave them.
+  bool input_closed = false, output_closed = false, errors_closed = false;
+  long long file_size_limit = -1;  // bytes a file may grow to (ulimit -f); -1 none
+};
+
 // Runs build/PROGRAM in the directory, the keys on its standard input, in a UTF-8 locale
-// unless the environment given sets another.
+// unless the environment given sets another. A program that has not ended after half a
+// minute is killed (status 128 + 9): a hang fails its test.
 ProcessResult RunProgram(const std::string& program, const std::string& directory,
                          const std::vector<std::string>& arguments, const std::string& keys,
-                         const std::vector<std::string>& environment = {});
+                         const std::vector<std::string>& environment = {},
+                         const StartedWith& start = {});
 
 // The same, with nothing on its input until a screen it prints shows `shown`; then
 // `meanwhile` runs (while the program waits for a key) and the keys are typed.
@@ -31,7 +40,8 @@ ProcessResult RunProgramWhenShown(const std::string& program, const std::string&
                                   const std::vector<std::string>& arguments,
                                   const std::string& shown, const std::function<void()>& meanwhile,
                                   const std::string& keys,
-                                  const std::vector<std::string>& environment = {});
+                                  const std::vector<std::string>& environment = {},
+                                  const StartedWith& start = {});
 
 inline ProcessResult RunJoinbase(const std::string& directory,
                                  const std::vector<std::string>& arguments, const std::string& keys,

@@ -23,7 +23,8 @@ constexpr int kBoundMilliseconds = 30000;
 
 TerminalSession::TerminalSession(const std::string& directory,
                                  const std::vector<std::string>& environment, int rows, int columns,
-                                 const std::vector<std::string>& command) {
+                                 const std::vector<std::string>& command,
+                                 const std::string& output_file) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -39,6 +40,11 @@ TerminalSession::TerminalSession(const std::string& directory,
     close(ended[0]);
     // ended[1] stays open in the program until it exits.
     if (login_tty(slave_) != 0 || chdir(directory.c_str()) != 0) _exit(126);
+    if (!output_file.empty()) {
+      const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
+      close(out);
+    }
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
     execv(program.c_str(), argv.data());
     _exit(127);
@@ -100,6 +106,11 @@ void TerminalSession::Signal(int signal) {
   kill(pid_, signal);
 }
 
+void TerminalSession::HangUp() {
+  close(master_);
+  master_ = -1;
+}
+
 int TerminalSession::Finish() {
   if (status_ >= 0) return status_;
   while (ReadSome()) {
@@ -108,6 +119,8 @@ int TerminalSession::Finish() {
   if (poll(&ended, 1, kBoundMilliseconds) <= 0) kill(pid_, SIGKILL);
   int status = 0;
   waitpid(pid_, &status, 0);
+  end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  dumped_core_ = WIFSIGNALED(status) && WCOREDUMP(status);
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return status_;
 }

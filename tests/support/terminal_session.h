@@ -14,8 +14,10 @@ namespace jb::test {
 // output, never for time; a bound of half a minute only turns a hang into a failure.
 class TerminalSession {
  public:
+  // With an output file, the program's standard output goes there (`joinbase > log`).
   TerminalSession(const std::string& directory, const std::vector<std::string>& environment,
-                  int rows, int columns, const std::vector<std::string>& command = {"joinbase"});
+                  int rows, int columns, const std::vector<std::string>& command = {"joinbase"},
+                  const std::string& output_file = "");
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -26,8 +28,14 @@ class TerminalSession {
   void Type(const std::string& keys);
   void Resize(int rows, int columns);
   void Signal(int signal);
+  // The window closes: the terminal hangs up (the program gets SIGHUP unless it ignores it).
+  void HangUp();
   // Waits for the end: the exit status, 128 + the signal for a killed program.
   int Finish();
+  pid_t Pid() const { return pid_; }
+  // After Finish: the signal that ended the program, 0 when it exited.
+  int EndSignal() const { return end_signal_; }
+  bool DumpedCore() const { return dumped_core_; }
 
   const std::string& Output() const { return output_; }
   // The output from the last text waited for on.
@@ -44,6 +52,8 @@ class TerminalSession {
   int ended_ = -1;  // hangs up when the program ends
   pid_t pid_ = -1;
   int status_ = -1;
+  int end_signal_ = 0;
+  bool dumped_core_ = false;
   std::string output_;
   size_t seen_ = 0;
 };

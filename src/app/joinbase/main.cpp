@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/joinbase/merge_exit_status.h"
+#include "app/process.h"
 #include "app/session.h"
 #include "app/version_text.h"
 #include "dbase/engine.h"
@@ -39,8 +40,9 @@ const char kHelp[] =
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
-    "A terminal gets the full screen; otherwise the screen is printed as text and each\n"
-    "byte of standard input answers one key wait. NO_COLOR set: no colours.\n"
+    "A terminal on standard input gets the full screen, drawn there wherever standard\n"
+    "output goes; otherwise the screen is printed as text and each byte of standard\n"
+    "input answers one key wait. NO_COLOR set: no colours.\n"
     "Environment: DBFILES, DBPOOL (KiB), DBHEAP (KiB) size the database services.\n"
     "\n"
     "When the screen is given back, a few lines on standard error say what was done.\n"
@@ -50,8 +52,9 @@ const char kHelp[] =
     "part-way not finished; 3 a database error was reported; 4 nothing was renamed (a\n"
     "rename failed and was put back, or a source changed while the question waited); 6\n"
     "the names could not be exchanged nor all put back (run joinbase again to finish); 5\n"
-    "input ended while a question awaited its answer; 130 interrupted; 64 an unknown\n"
-    "option; 70 internal error.\n";
+    "input ended while a question awaited its answer; 64 an unknown option; 70 internal\n"
+    "error. A signal ends it by itself once the terminal is given back: 128 + its number\n"
+    "(130 Ctrl-C, 143 kill, 129 a closed terminal).\n";
 
 std::string CurrentDirectory() {
   char path[4096];
@@ -106,8 +109,7 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
     // Input that ends at the key leaving a report (`printf y | joinbase` when the
     // exchange fails) does not change how the run ended.
     const bool decided = end.reason == pc::EndReason::InputEnded && context.report.outcome;
-    result.status =
-        decided ? app::ExitStatusFor(*context.report.outcome) : app::ExitStatusFor(end.reason);
+    result.status = decided ? app::ExitStatusFor(*context.report.outcome) : app::ExitStatusFor(end);
   }
   machine.Finish();
   result.summary = SummaryOf(context.report, ended);
@@ -117,6 +119,7 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!jb::app::PrepareProcess()) return jb::app::kExitInternalError;
   std::string command_line;
   bool quiet = false;
   for (int i = 1; i < argc; ++i) {
@@ -150,5 +153,5 @@ int main(int argc, char** argv) {
   });
   std::fflush(stdout);
   if (!quiet) std::fputs(result.summary.c_str(), stderr);
-  return status;
+  return jb::app::EndProcess(status);
 }

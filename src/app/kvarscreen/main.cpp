@@ -11,6 +11,7 @@
 #include "app/exit_status.h"
 #include "app/kvarscreen/command.h"
 #include "app/kvarscreen/tour.h"
+#include "app/process.h"
 #include "app/session.h"
 #include "app/version_text.h"
 #include "pc/backends/plain_backend.h"
@@ -71,10 +72,10 @@ void PrintHelp() {
       "\n"
       "Numbers are 16-bit integers (ATTRIBUTE and STATUS 0 to 255, ROW 1 to 25, COL\n"
       "1 to 80, FIRST and LAST items of those given, from 0); texts are UTF-8 and shown\n"
-      "in code page 437 (a character it lacks becomes \"?\"). A terminal gets the full\n"
-      "screen; otherwise the screen is printed as text and each byte of standard input\n"
-      "answers one key wait (NUL and a scan code for an extended key).\n"
-      "NO_COLOR set: no colours.\n"
+      "in code page 437 (a character it lacks becomes \"?\"). A terminal on standard\n"
+      "input gets the full screen, drawn there wherever standard output goes; otherwise\n"
+      "the screen is printed as text and each byte of standard input answers one key\n"
+      "wait (NUL and a scan code for an extended key). NO_COLOR set: no colours.\n"
       "\n"
       "Environment: KVARNIX_DISKDUP, the disk-copy program of backup (else DISKDUP or\n"
       "diskdup on PATH), which gets the drives and the choice as three arguments;\n"
@@ -83,8 +84,9 @@ void PrintHelp() {
       "\n"
       "Exit status: 0 done; 3 a file, the printer or a program could not be reached\n"
       "(the error on standard error); 5 input ended while a key was awaited; 64 bad\n"
-      "arguments; 70 internal error; 74 the results could not be written; 130\n"
-      "interrupted.\n";
+      "arguments; 70 internal error; 74 the results could not be written. A signal\n"
+      "ends it by itself once the terminal is given back: 128 + its number (130\n"
+      "Ctrl-C, 143 kill).\n";
   std::fputs(help.c_str(), stdout);
 }
 
@@ -113,7 +115,7 @@ int RunCall(pc::Backend& backend, const kvarscreen::Call& call, bool takes_scree
   try {
     call(pc.lib, output);
   } catch (const pc::ProgramEnd& end) {
-    status = app::ExitStatusFor(end.reason);
+    status = app::ExitStatusFor(end);
   } catch (const library::RunTimeError& error) {
     failure = error.what();
     status = kExitRunTimeError;
@@ -134,6 +136,7 @@ int PrintResults(const kvarscreen::Output& output) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!app::PrepareProcess()) return app::kExitInternalError;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   kvarscreen::Call call = kvarscreen::Tour;
   bool takes_screen = true;
@@ -175,5 +178,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvarscreen: %s\n", failure.c_str());
     return status;
   }
-  return status != 0 ? status : PrintResults(output);
+  return app::EndProcess(status != 0 ? status : PrintResults(output));
 }

@@ -138,7 +138,7 @@ void PlainBackend::DecodeTyped(uint8_t byte, std::vector<Key>& keys) {
 
 void PlainBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
   PrintIfChanged(screen);
-  input_mode_.Lend(outside);
+  signals_.LendInterrupts([&] { input_mode_.Lend(outside); });
 }
 
 }  // namespace jb::pc

@@ -10,13 +10,16 @@
 namespace jb::pc {
 
 StopSignals::StopSignals() {
-  sigset_t stop;
-  sigemptyset(&stop);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stop, s);
-  if (sigprocmask(SIG_BLOCK, &stop, &saved_mask_) != 0) {
+  sigemptyset(&taken_);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction now {};
+    if (sigaction(s, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
+    sigaddset(&taken_, s);
+  }
+  if (sigprocmask(SIG_BLOCK, &taken_, &saved_mask_) != 0) {
     throw std::runtime_error("cannot block signals");
   }
-  fd_ = signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC);
+  fd_ = signalfd(-1, &taken_, SFD_NONBLOCK | SFD_CLOEXEC);
   if (fd_ < 0) {
     sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
     throw std::runtime_error("cannot read signals");
@@ -36,8 +39,39 @@ StopSignals::~StopSignals() {
 void StopSignals::Check() {
   signalfd_siginfo info{};
   if (read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    throw ProgramEnd{EndReason::Interrupted};
+    throw ProgramEnd{EndReason::Interrupted, static_cast<int>(info.ssi_signo)};
   }
+}
+
+void StopSignals::LendInterrupts(const std::function<void()>& outside) {
+  sigset_t interrupts;
+  sigemptyset(&interrupts);
+  for (int s : {SIGINT, SIGQUIT}) {
+    if (sigismember(&taken_, s) == 1) sigaddset(&interrupts, s);
+  }
+  struct Lent {
+    const sigset_t& interrupts;
+    struct sigaction saved_interrupt = {};
+    struct sigaction saved_quit = {};
+    ~Lent() {
+      // Blocked again before their actions come back: one that comes now is this
+      // program's, and waits to be read.
+      sigprocmask(SIG_BLOCK, &interrupts, nullptr);
+      sigaction(SIGINT, &saved_interrupt, nullptr);
+      sigaction(SIGQUIT, &saved_quit, nullptr);
+    }
+  };
+  {
+    Lent lent{interrupts};
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &lent.saved_interrupt);
+    sigaction(SIGQUIT, &ignore, &lent.saved_quit);
+    sigprocmask(SIG_UNBLOCK, &interrupts, nullptr);
+    outside();
+  }
+  Check();  // TERM or HUP, meant for this program, came meanwhile
 }
 
 }  // namespace jb::pc

@@ -121,9 +121,9 @@ bool Usable(const char* cap) {
 
 // Whether curses can place the cursor on the terminal TERM names: not on a dumb, generic
 // or hardcopy one, where the plain screen serves better than a blank one.
-void RequireAddressableTerminal() {
+void RequireAddressableTerminal(int screen_fd) {
   int error = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
+  if (setupterm(nullptr, screen_fd, &error) != OK) {
     throw std::runtime_error("the terminal is not known (TERM)");
   }
   const bool addressable = Usable(tigetstr(const_cast<char*>("cup"))) &&
@@ -135,13 +135,12 @@ void RequireAddressableTerminal() {
 
 }  // namespace
 
-TerminalBackend::TerminalBackend(bool allow_colours) {
+TerminalBackend::TerminalBackend(bool allow_colours, std::FILE* screen) : out_(screen) {
   std::setlocale(LC_ALL, "");
   glyphs_ = GlyphsForLocale();
-  RequireAddressableTerminal();
-  if (newterm(nullptr, stdout, stdin) == nullptr) {
-    throw std::runtime_error("cannot set up the terminal");
-  }
+  RequireAddressableTerminal(fileno(out_));
+  curses_ = newterm(nullptr, out_, stdin);
+  if (curses_ == nullptr) throw std::runtime_error("cannot set up the terminal");
   cbreak();
   noecho();
   nonl();
@@ -179,8 +178,8 @@ void TerminalBackend::Restore() {
 void TerminalBackend::ReprintLastScreen() {
   const char* enter_alternate = tigetstr(const_cast<char*>("smcup"));
   if (!Usable(enter_alternate) || drawn_version_ == UINT64_MAX) {
-    std::fputs("\n", stdout);
-    std::fflush(stdout);
+    std::fputs("\n", out_);
+    std::fflush(out_);
     return;
   }
   const auto cap = [](const char* name) {
@@ -242,8 +241,8 @@ void TerminalBackend::ReprintLastScreen() {
     if (shown_look != CellLook{}) out += reset;
     out += '\n';
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(out.data(), 1, out.size(), out_);
+  std::fflush(out_);
 }
 
 uint32_t TerminalBackend::TicksSinceMidnight() {
@@ -307,6 +306,10 @@ void TerminalBackend::Idle(WaitKind, const TextBuffer& screen, Keyboard& keyboar
   }
   signals_.Check();
   Pump(keyboard);
+  // A terminal that has gone (its window closed, with SIGHUP ignored) types no more keys.
+  if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && keyboard.Empty()) {
+    throw ProgramEnd{EndReason::InputEnded};
+  }
   if (screen.Version() != drawn_version_) Draw(screen);  // a resize asks for it
 }
 

@@ -3,12 +3,15 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 
 #include "pc/backends/pace.h"
 #include "pc/backends/stop_signals.h"
 #include "pc/backends/terminal_glyphs.h"
 #include "pc/backends/terminal_keys.h"
 #include "pc/machine/backend.h"
+
+struct screen;  // curses' SCREEN
 
 namespace jb::pc {
 
@@ -20,9 +23,11 @@ namespace jb::pc {
 // cursor below it.
 class TerminalBackend : public Backend {
  public:
-  // Takes over the terminal on standard input and output; throws std::runtime_error when
-  // it cannot, or when the terminal cannot place the cursor (TERM=dumb).
-  explicit TerminalBackend(bool allow_colours);
+  // Takes over the terminal that standard input reads, drawing on `screen` (standard
+  // output, or the terminal itself when standard output goes elsewhere); throws
+  // std::runtime_error when it cannot, or when the terminal cannot place the cursor
+  // (TERM=dumb).
+  TerminalBackend(bool allow_colours, std::FILE* screen);
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
@@ -38,6 +43,7 @@ class TerminalBackend : public Backend {
   // In terminal_outside.cpp: curses steps aside, the screen's rows above the cursor are
   // printed on the normal screen, and Ctrl-C and Ctrl-\ go to the other program only.
   void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
+  StopRequests& Stops() override { return signals_; }
 
  private:
   // How a cell shows here: its colour pair (8 * foreground + background, 0 without
@@ -59,6 +65,8 @@ class TerminalBackend : public Backend {
   void TakeBack();
 
   StopSignals signals_;
+  std::FILE* out_;
+  ::screen* curses_ = nullptr;
   std::array<Glyph, 256> glyphs_;
   KeySequences sequences_;
   bool colours_ = false;

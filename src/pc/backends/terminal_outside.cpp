@@ -19,10 +19,10 @@ namespace {
 // The screen as the other program starts on it: cleared, the rows above the cursor, and
 // the cursor's row up to the cursor, each cut to the window's width. Plain text, in the
 // terminal's own colours.
-void ShowUpToCursor(const TextBuffer& screen, int width) {
+void ShowUpToCursor(const TextBuffer& screen, int width, SCREEN* curses, std::FILE* terminal) {
   if (const char* clear = tigetstr(const_cast<char*>("clear"));
       clear != nullptr && clear != reinterpret_cast<char*>(-1)) {
-    putp(clear);
+    putp_sp(curses, clear);
   }
   const auto shown = static_cast<size_t>(std::clamp(width, 1, kColumns));
   const int cursor_row = std::clamp(screen.CursorRow(), 1, kRows);
@@ -37,8 +37,8 @@ void ShowUpToCursor(const TextBuffer& screen, int width) {
     }
     out += Cp437ToUtf8(text) + (row < cursor_row ? "\n" : "");
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(out.data(), 1, out.size(), terminal);
+  std::fflush(terminal);
 }
 
 }  // namespace
@@ -46,26 +46,14 @@ void ShowUpToCursor(const TextBuffer& screen, int width) {
 void TerminalBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
   Draw(screen);
   endwin();
-  ShowUpToCursor(screen, COLS);
-  // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it, and
-  // ignoring them here drops them instead of keeping them for afterwards.
-  struct sigaction ignore = {};
-  struct sigaction saved_interrupt = {};
-  struct sigaction saved_quit = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &saved_interrupt);
-  sigaction(SIGQUIT, &ignore, &saved_quit);
+  ShowUpToCursor(screen, COLS, curses_, out_);
+  // However `outside` ends, the terminal is this program's again.
   struct Return {
     TerminalBackend& backend;
-    const struct sigaction &interrupt, &quit;
-    ~Return() {
-      sigaction(SIGINT, &interrupt, nullptr);
-      sigaction(SIGQUIT, &quit, nullptr);
-      backend.TakeBack();
-    }
-  } take_back{*this, saved_interrupt, saved_quit};
-  outside();
+    ~Return() { backend.TakeBack(); }
+  } take_back{*this};
+  // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it.
+  signals_.LendInterrupts(outside);
 }
 
 void TerminalBackend::TakeBack() {

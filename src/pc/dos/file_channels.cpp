@@ -29,7 +29,11 @@ uint16_t DeviceOpenError(int error) {
 }  // namespace
 
 FileChannels::~FileChannels() {
-  for (int number = 1; number <= kHighestNumber; ++number) Close(number);
+  for (int number = 1; number <= kHighestNumber; ++number) {
+    // A device's Close may wait (for a spooler), and be asked to stop: not here.
+    if (IsOpen(number) && channels_[static_cast<size_t>(number)]->device) continue;
+    Close(number);
+  }
 }
 
 bool FileChannels::IsOpen(int number) const {
@@ -96,7 +100,9 @@ uint16_t FileChannels::ReadLine(int number, std::string& line) {
   line.clear();
   // One byte beyond the limit is kept, so that a CR before the line end can still go.
   bool cut = false, carriage_return_last = false;
-  for (;;) {
+  for (unsigned blocks = 1;; ++blocks) {
+    // Every 64 KiB of one line, as a huge file may hold no line end at all.
+    if (blocks % 16 == 0 && stops_ != nullptr) stops_->Check();
     if (const uint16_t code = FillAhead(channel); code != 0) return code;
     if (channel.next >= channel.ahead.size()) break;  // a last line without a line end
     const size_t line_feed = channel.ahead.find('\n', channel.next);

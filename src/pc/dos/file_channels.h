@@ -8,6 +8,7 @@
 
 #include "pc/dos/file_system.h"
 #include "pc/dos/printer.h"
+#include "pc/machine/stop_requests.h"
 
 namespace jb::pc {
 
@@ -24,8 +25,12 @@ class FileChannels {
   // The longest text a read gives: the console's string limit.
   static constexpr size_t kStringLimit = 32767;
 
-  FileChannels(FileSystem& files, Printer& printer) : files_(files), printer_(printer) {}
-  ~FileChannels();  // closes what is still open
+  // A line that goes on for long (a huge file without a line end) is read beside the
+  // stop requests (null: none come).
+  FileChannels(FileSystem& files, Printer& printer, StopRequests* stops = nullptr)
+      : files_(files), printer_(printer), stops_(stops) {}
+  // Closes the files still open; the printer's output is ended without waiting for it.
+  ~FileChannels();
   FileChannels(const FileChannels&) = delete;
   FileChannels& operator=(const FileChannels&) = delete;
 
@@ -63,6 +68,7 @@ class FileChannels {
 
   FileSystem& files_;
   Printer& printer_;
+  StopRequests* stops_;
   std::array<std::unique_ptr<Channel>, kHighestNumber + 1> channels_;
 };
 

@@ -132,7 +132,9 @@ EntryKind KindOf(const std::string& path) {
 }
 
 // A file this call creates may be written whatever its mode; one that was there is
-// opened for writing only when it has write permission.
+// opened for writing only when it has write permission. One that was there must be a
+// file: a pipe, a device or a socket is refused as DOS refuses a directory (access
+// denied).
 int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
@@ -140,8 +142,14 @@ int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
   int err = 0;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     err = EISDIR;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EACCES;
   } else if ((flags & O_ACCMODE) != O_RDONLY && (flags & O_CREAT) == 0 && !HasWritePermission(st)) {
     err = EACCES;
+  }
+  if (err == 0 && (flags & O_NONBLOCK) != 0 &&
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    err = errno;  // reads of a file wait for the disk, as they should
   }
   if (err != 0) {
     ::close(fd);
@@ -170,6 +178,10 @@ int RemoveForReplacing(const std::string& path) {
   if (S_ISREG(st.st_mode) && !HasWritePermission(st)) return EACCES;
   return unlink(path.c_str()) == 0 ? 0 : errno;
 }
+
+// A name that is there is opened without waiting for a pipe's other end or a device (it is
+// refused once open), and a terminal never becomes the controlling one.
+constexpr int kExisting = O_NONBLOCK | O_NOCTTY;
 
 }  // namespace
 
@@ -216,9 +228,9 @@ int PosixFileSystem::Open(const std::string& name, OpenMode mode, std::unique_pt
   }
   switch (mode) {
     case OpenMode::ReadOnly:
-      return OpenFile(path, O_RDONLY, file);
+      return OpenFile(path, O_RDONLY | kExisting, file);
     case OpenMode::ReadWrite:
-      return OpenFile(path, O_RDWR, file);
+      return OpenFile(path, O_RDWR | kExisting, file);
     case OpenMode::CreateReplace:
       if (const int err = RemoveForReplacing(path); err != 0) return err;
       [[fallthrough]];

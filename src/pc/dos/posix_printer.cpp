@@ -1,6 +1,7 @@
 #include "pc/dos/posix_printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,55 +10,63 @@
 
 #include "pc/dos/descriptor.h"
 #include "pc/dos/posix_process.h"
+#include "pc/dos/ready_wait.h"
 
 namespace jb::pc {
 namespace {
 
-// Writes all of bytes through `send`, which returns what write returns.
+// Writes all of bytes to fd through `send`, which returns what write returns and does
+// not wait: a device or a pipe that takes no more is waited for beside the stop requests.
 template <typename Send>
-int SendAll(std::string_view bytes, Send send) {
+int SendAll(int fd, std::string_view bytes, StopRequests* stops, Send send) {
   while (!bytes.empty()) {
     const ssize_t n = send(bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+      if (const int err = WaitUntilReady(fd, POLLOUT, stops); err != 0) return err;
+      continue;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return 0;
 }
 
-// The file or device KVARNIX_LPT1 names.
+// The file or device KVARNIX_LPT1 names, opened without waiting.
 class PrinterFile : public DeviceStream {
  public:
-  explicit PrinterFile(int fd) : fd_(fd) {}
+  PrinterFile(int fd, StopRequests* stops) : fd_(fd), stops_(stops) {}
   int Write(std::string_view bytes) override {
-    return SendAll(
-        bytes, [this](const char* data, size_t size) { return ::write(fd_.Get(), data, size); });
+    return SendAll(fd_.Get(), bytes, stops_, [this](const char* data, size_t size) {
+      return ::write(fd_.Get(), data, size);
+    });
   }
   int Close() override { return fd_.Close(); }
 
  private:
   Descriptor fd_;
+  StopRequests* stops_;
 };
 
 // lp reading the job from its standard input. The pipe is a socket pair, so that a
 // spooler that has gone away makes a write fail instead of raising SIGPIPE.
 class Spooler : public DeviceStream {
  public:
-  Spooler(int fd, pid_t pid) : fd_(fd), pid_(pid) {}
-  ~Spooler() override { Close(); }
+  Spooler(int fd, pid_t pid, StopRequests* stops) : fd_(fd), pid_(pid), stops_(stops) {}
+  // Left without Close (the program ends): the job goes to lp whole, and lp is left to
+  // take it alone.
+  ~Spooler() override = default;
   int Write(std::string_view bytes) override {
     written_ = written_ || !bytes.empty();
-    return SendAll(bytes, [this](const char* data, size_t size) {
-      return ::send(fd_.Get(), data, size, MSG_NOSIGNAL);
+    return SendAll(fd_.Get(), bytes, stops_, [this](const char* data, size_t size) {
+      return ::send(fd_.Get(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     });
   }
   int Close() override {
     if (!fd_.IsOpen()) return 0;
     fd_.Close();
     int status = 0;
-    if (const int err = WaitForProcess(pid_, status); err != 0) return err;
+    if (const int err = WaitForProcess(pid_, status, stops_); err != 0) return err;
     // An empty job is no job: lp refuses it, and nothing was lost.
     return status == 0 || !written_ ? 0 : EIO;
   }
@@ -65,10 +74,11 @@ class Spooler : public DeviceStream {
  private:
   Descriptor fd_;
   pid_t pid_;
+  StopRequests* stops_;
   bool written_ = false;
 };
 
-int OpenSpooler(std::unique_ptr<DeviceStream>& stream) {
+int OpenSpooler(std::unique_ptr<DeviceStream>& stream, StopRequests* stops) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return errno;
   shutdown(pair[0], SHUT_RD);
@@ -83,7 +93,7 @@ int OpenSpooler(std::unique_ptr<DeviceStream>& stream) {
     ::close(pair[0]);
     return err;
   }
-  stream = std::make_unique<Spooler>(pair[0], pid);
+  stream = std::make_unique<Spooler>(pair[0], pid, stops);
   return 0;
 }
 
@@ -91,10 +101,11 @@ int OpenSpooler(std::unique_ptr<DeviceStream>& stream) {
 
 int PosixPrinter::Open(std::unique_ptr<DeviceStream>& stream) {
   const char* named = std::getenv("KVARNIX_LPT1");
-  if (named == nullptr || named[0] == '\0') return OpenSpooler(stream);
-  const int fd = ::open(named, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (named == nullptr || named[0] == '\0') return OpenSpooler(stream, stops_);
+  const int fd =
+      ::open(named, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  stream = std::make_unique<PrinterFile>(fd);
+  stream = std::make_unique<PrinterFile>(fd, stops_);
   return 0;
 }
 

@@ -1,12 +1,17 @@
 #include "pc/dos/posix_process.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
+
+#include "pc/dos/descriptor.h"
+#include "pc/dos/ready_wait.h"
 
 extern char** environ;
 
@@ -57,7 +62,8 @@ int StartProcess(const std::string& file, const std::vector<std::string>& argv,
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
-  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD}) {
+  for (int s :
+       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGXFSZ}) {
     sigaddset(&defaults, s);
   }
   if (err == 0) err = posix_spawnattr_setsigmask(&attributes, &none);
@@ -72,7 +78,43 @@ int StartProcess(const std::string& file, const std::vector<std::string>& argv,
   return err;
 }
 
-int WaitForProcess(pid_t pid, int& exit_status) {
+namespace {
+
+// Until the child behind `child` ends; the first stop request seen meanwhile is passed on
+// to it, and left unread.
+int PassStopsOn(pid_t pid, int child, int stop_fd) {
+  pollfd fds[2] = {{child, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+  int watched = stop_fd >= 0 ? 2 : 1;
+  for (;;) {
+    if (poll(fds, static_cast<nfds_t>(watched), -1) < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (fds[0].revents != 0) return 0;
+    if (watched == 2 && fds[1].revents != 0) {
+      sigset_t pending;
+      sigpending(&pending);
+      for (int s : {SIGTERM, SIGHUP}) {
+        if (sigismember(&pending, s) == 1) kill(pid, s);
+      }
+      watched = 1;  // it stays readable until this program reads it
+    }
+  }
+}
+
+}  // namespace
+
+int WaitForProcess(pid_t pid, int& exit_status, StopRequests* stops, OnStop on_stop) {
+  if (stops != nullptr) {
+    // Where the kernel cannot name the child by a descriptor, the wait below is plain.
+    const Descriptor child(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
+    if (child.IsOpen()) {
+      const int err = on_stop == OnStop::EndNow
+                          ? WaitUntilReady(child.Get(), POLLIN, stops)
+                          : PassStopsOn(pid, child.Get(), stops->Descriptor());
+      if (err != 0) return err;
+    }
+  }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return errno;

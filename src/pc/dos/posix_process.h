@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/machine/stop_requests.h"
+
 namespace jb::pc {
 
 // The standard streams a child gets: a descriptor, or -1 for the program's own.
@@ -21,7 +23,17 @@ int StartProcess(const std::string& file, const std::vector<std::string>& argv,
                  const ChildStreams& streams, pid_t& pid,
                  const std::vector<std::string>& environment = {});
 
-// Waits for a child started so; exit_status is its exit code or 128 + its signal.
-int WaitForProcess(pid_t pid, int& exit_status);
+// What a wait for a child does when this program is asked to stop meanwhile.
+enum class OnStop {
+  EndNow,  // ends the program at once (StopRequests::Check); the child ends alone
+  // The child has the terminal and the request is passed on to it (TERM, HUP): the wait
+  // goes on, and the request stays to end this program once the child is done.
+  PassOn,
+};
+
+// Waits for a child started so; exit_status is its exit code or 128 + its signal. Null
+// stops: nothing asks to stop.
+int WaitForProcess(pid_t pid, int& exit_status, StopRequests* stops = nullptr,
+                   OnStop on_stop = OnStop::EndNow);
 
 }  // namespace jb::pc

@@ -52,7 +52,7 @@ int PosixPrograms::Run(const std::string& name, const std::vector<std::string>& 
       err = StartProcess(program, argv, {}, pid,
                          exit_command ? exit_command->Environment() : std::vector<std::string>{});
     }
-    if (err == 0) return WaitForProcess(pid, exit_status);
+    if (err == 0) return WaitForProcess(pid, exit_status, stops_, OnStop::PassOn);
     if (err != ENOENT) break;
   }
   return err;

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "pc/machine/keyboard.h"
+#include "pc/machine/stop_requests.h"
 #include "pc/machine/text_buffer.h"
 #include "pc/time/clock.h"
 
@@ -50,6 +51,13 @@ class Backend : public ScreenWatcher {
   virtual void RunOutside(const TextBuffer& /*screen*/, const std::function<void()>& outside) {
     outside();
   }
+
+  // What the calls that may wait for long wait beside (StopRequests): the stop signals
+  // of a real backend; a test backend is never asked to stop.
+  virtual StopRequests& Stops() { return never_; }
+
+ private:
+  StopRequests never_;
 };
 
 }  // namespace jb::pc

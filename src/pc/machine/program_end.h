@@ -12,6 +12,7 @@ enum class EndReason {
 // closes files and restores the terminal.
 struct ProgramEnd {
   EndReason reason;
+  int signal = 0;  // the stop signal that asked, for Interrupted
 };
 
 }  // namespace jb::pc

@@ -17,12 +17,16 @@ namespace jb::library {
 // Everything a program of the product needs to call the library, made on a backend: the
 // PC (a colour or a monochrome adapter, as the backend can show), its console and
 // display, DOS on the real files of the current directory (those that were there are
-// only read) with Linux's printer and programs, and the library itself. One per
-// program; it is not copied or moved.
+// only read) with Linux's printer and programs, and the library itself. The waits of the
+// printer, the files and the programs answer the stop signals the backend hears. One per program;
+// it is not copied or moved.
 struct ProgramPc {
   explicit ProgramPc(pc::Backend& backend)
       : machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
-                                              : pc::MonochromeTerminalAdapter()) {}
+                                              : pc::MonochromeTerminalAdapter()),
+        printer(&backend.Stops()),
+        programs(&backend.Stops()),
+        channels(files, printer, &backend.Stops()) {}
   ProgramPc(const ProgramPc&) = delete;
   ProgramPc& operator=(const ProgramPc&) = delete;
 
@@ -35,7 +39,7 @@ struct ProgramPc {
   dosfile::FileRoutines routines{dos};
   pc::PosixPrinter printer;
   pc::PosixPrograms programs;
-  pc::FileChannels channels{files, printer};
+  pc::FileChannels channels;
   DosServices services{routines, channels, programs};
   ScreenLibrary lib{con, display, services};
 };
