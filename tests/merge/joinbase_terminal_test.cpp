@@ -189,7 +189,9 @@ TEST(JoinbaseProcess, APipeOrADeviceAtASuppliedNameIsRefusedWithoutWaitingForIt)
       const std::string what = std::string(name) + (device ? " as /dev/zero" : " as a pipe");
       EXPECT_EQ(run.status, 2) << what << ": " << run.errors;
       EXPECT_TRUE(run.Showed(std::string(name) + " is not an ordinary file")) << what;
-      EXPECT_TRUE(run.Said(std::string("joinbase reads the supplied pair from ") + name)) << what;
+      EXPECT_TRUE(
+          run.Said(std::string("joinbase reads ") + name + " as a part of the supplied database"))
+          << what;
       EXPECT_TRUE(d.Untouched()) << what;
       EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << what << ": refused before anything was made";
     }
