@@ -26,6 +26,26 @@ struct Step {
   }
 };
 
+// Walks an index to its end and reads each entry's record; after each step, after may
+// read or write more.
+std::vector<Step> ReadInIndexOrder(
+    DbWorld& w, int16_t t, int16_t x,
+    const std::function<void(std::vector<Step>&, double entry)>& after = {}) {
+  std::vector<Step> steps;
+  std::string key, record;
+  double entry = 0;
+  int16_t status = 0;
+  for (w.engine.SeekNDX(x, status, key, entry, -2); status == 0;
+       w.engine.SeekNDX(x, status, key, entry, 1)) {
+    int16_t read = 0;
+    w.engine.GetREC(t, read, entry, record);
+    steps.push_back({read, read == 0 ? record : ""});
+    if (after) after(steps, entry);
+  }
+  EXPECT_EQ(status, st::kEndOfIndex);
+  return steps;
+}
+
 // A table of 3000 records in no order (with a field of filler bytes after COMPANY and
 // CITY), with an index over them that also holds a second entry for some records and one
 // entry past the table's end; both still open, their pages partly unwritten. Then a walk
@@ -54,15 +74,10 @@ std::vector<Step> WalkReading(const test::Env& env, bool follow, int16_t filler)
     w.engine.FollowNDX(t, status, x);
     EXPECT_EQ(status, 0);
   }
-  std::vector<Step> steps;
-  std::string key, record;
-  double entry = 0;
-  for (w.engine.SeekNDX(x, status, key, entry, -2); status == 0;
-       w.engine.SeekNDX(x, status, key, entry, 1)) {
-    int16_t read = 0;
-    w.engine.GetREC(t, read, entry, record);
-    steps.push_back({read, read == 0 ? record : ""});
+  return ReadInIndexOrder(w, t, x, [&w, t](std::vector<Step>& steps, double entry) {
     if (steps.size() == 10) {
+      int16_t read = 0;
+      std::string record;
       w.engine.GetREC(t, read, entry, record);
       steps.push_back({read, record});
     }
@@ -77,9 +92,7 @@ std::vector<Step> WalkReading(const test::Env& env, bool follow, int16_t filler)
         EXPECT_EQ(s, 0);
       }
     }
-  }
-  EXPECT_EQ(status, st::kEndOfIndex);
-  return steps;
+  });
 }
 
 TEST(ReadAhead, FollowingAnIndexReadsWhatGetRecAlwaysReads) {
@@ -136,16 +149,7 @@ std::vector<Step> WalkInKeyOrder(const std::function<void(pc::FaultInjectingFile
   EXPECT_EQ(status, 0);
   faults(w.file_system);
   const uint64_t before = w.file_system.Operations();
-  std::vector<Step> steps;
-  std::string key, record;
-  double entry = 0;
-  for (w.engine.SeekNDX(x, status, key, entry, -2); status == 0;
-       w.engine.SeekNDX(x, status, key, entry, 1)) {
-    int16_t read = 0;
-    w.engine.GetREC(t, read, entry, record);
-    steps.push_back({read, read == 0 ? record : ""});
-  }
-  EXPECT_EQ(status, st::kEndOfIndex);
+  const std::vector<Step> steps = ReadInIndexOrder(w, t, x);
   if (operations != nullptr) *operations = w.file_system.Operations() - before;
   w.file_system.Clear();
   return steps;
