@@ -26,8 +26,9 @@ class IndexCursor {
   IndexCursor(const IndexCursor&) = delete;
   IndexCursor& operator=(const IndexCursor&) = delete;
 
-  // -2 the first entry, 1 the next one (found again when the tree changed since), 0 the
-  // first key that starts with key. Moves the walk, and mode 0 the finger too.
+  // -2 the first entry, 1 the next one, 0 the first key that starts with key. Moves the
+  // walk; mode 0 descends into the finger, and so does mode 1 when the tree changed since
+  // the walk's entry was taken (it finds that entry again, or the one after it).
   int16_t Seek(std::string& key, double& record, int16_t mode);
 
   // The way down to key's place (after_equal: after the keys equal to it), taken in the

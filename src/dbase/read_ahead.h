@@ -77,13 +77,16 @@ class ReadAhead {
   // Reads ahead from the walk's entry, whose record is number: takes the stretch read
   // beside, or reads one, and sets the reader beside on the next.
   bool ReadFrom(uint32_t number);
+  // Reads the records of count entries from the walk's on, on this thread.
   int16_t Fill(size_t count);
+  // Starts the reader beside on the records of count entries after the stretch handed out.
   void FillBeside(size_t count);
   // Hands out the stretch the reader beside read, once it is done. False when there is
   // none, or when its read failed: then failed holds the status.
   bool TakeBeside(int16_t& failed);
   // Forgets what was read.
   void Clear();
+  // After a failed read: the loan goes back, and Serve serves nothing more.
   void End();
   void StartServing();
   void SkipUnread();
