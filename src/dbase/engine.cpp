@@ -15,10 +15,6 @@ constexpr size_t kFramesPerIndex = 4;
 // A table's record buffers, while DBHEAP lasts.
 constexpr size_t kTableBuffer = 64 * 1024;
 constexpr size_t kMaxNameLength = 64;
-// Reading ahead pays only for more records than this at a time.
-constexpr size_t kFewestAhead = 8;
-// Records of the first stretch when a reader beside reads the later ones.
-constexpr size_t kFirstStretch = 1024;
 
 bool UsableName(const std::string& name) {
   return !name.empty() && name.size() <= kMaxNameLength && name.find('\0') == std::string::npos;
@@ -170,82 +166,29 @@ void Engine::GetREC(int16_t handle, int16_t& status, double record, std::string&
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
-    if (handle == followed_table_ && ServeAhead(*t, record, buffer)) return status::kOk;
+    if (ahead_ != nullptr && ahead_->Serve(*t, record, buffer)) return status::kOk;
     return t->GetRecord(record, buffer);
   });
-}
-
-// A record asked for at the followed index's current entry that was not read ahead
-// starts the next stretch: the records of the entries from there on.
-bool Engine::ServeAhead(Table& table, double record, std::string& buffer) {
-  uint32_t n = 0;
-  if (!ahead_ || !RecordNumber(record, n) || n == 0) return false;
-  if (!ahead_->Holds(n)) {
-    Index* x = IndexAt(followed_index_);
-    if (x == nullptr || x->CurrentRecord() != n) return false;
-    int16_t failed = status::kOk;
-    if (!(ahead_->TakeBeside(failed) && ahead_->Holds(n))) {
-      if (failed == status::kOk) {
-        // With a reader beside, the walk waits only for a short first stretch; the
-        // stretches read beside then double until they fill their half.
-        const size_t count =
-            ahead_->Beside() ? std::min(ahead_->Capacity(), kFirstStretch) : ahead_->Capacity();
-        x->PeekRecords(0, count, ahead_numbers_);
-        failed = ahead_->Fill(table, ahead_numbers_);
-      }
-      if (failed != status::kOk) {
-        // A failed read is left for GetRecord to meet, and report, on its own.
-        StopFollowing();
-        return false;
-      }
-      if (!ahead_->Holds(n)) return false;
-    }
-    if (ahead_->Beside()) {
-      const size_t count = std::min(ahead_->Capacity(), 2 * ahead_->Entries());
-      x->PeekRecords(ahead_->Entries(), count, ahead_numbers_);
-      if (!ahead_numbers_.empty()) ahead_->FillBeside(table, ahead_numbers_);
-    }
-  }
-  ahead_->Serve(n, buffer);
-  return true;
 }
 
 void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(table);
-    if (t == nullptr || IndexAt(index) == nullptr) return status::kHandle;
-    StopFollowing();
+    Index* x = IndexAt(index);
+    if (t == nullptr || x == nullptr) return status::kHandle;
+    ahead_.reset();
     // The indexes keep half the pool, and never less than their share: the walk looks
     // a stretch or two ahead, and the pages it passed must still be here when it comes.
     const size_t keep = std::max(cache_->Frames() / 2, kFramesPerIndex * slots_.size());
-    const std::span<uint8_t> memory = cache_->Lend(t->BytesOnDisk(), keep);
-    if (memory.size() < kFewestAhead * t->RecordLength()) {
-      if (!memory.empty()) cache_->Repay();
-      return status::kOk;  // too little to gain from
-    }
-    // Set first: should the reader run out of memory, closing either file still repays.
-    followed_table_ = table;
-    followed_index_ = index;
-    const bool beside =
-        t->ReadsFromAnyThread() && memory.size() >= 2 * kFewestAhead * t->RecordLength();
-    ahead_ = std::make_unique<ReadAhead>(memory, t->RecordLength(), beside);
+    ahead_ = ReadAhead::Start(*t, x->Cursor(), *cache_, keep);
     return status::kOk;
   });
-}
-
-void Engine::StopFollowing() {
-  if (followed_table_ == 0) return;
-  ahead_.reset();
-  cache_->Repay();
-  followed_table_ = followed_index_ = 0;
 }
 
 void Engine::AddREC(int16_t handle, int16_t& status, double& record, const std::string& buffer) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
-    // A record written over may be one read ahead.
-    if (handle == followed_table_ && record != 0 && ahead_) ahead_->Clear();
     return t->AddRecord(record, buffer);
   });
 }
@@ -254,7 +197,7 @@ void Engine::CloseDBF(int16_t& handle, int16_t& status, int16_t option) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
-    if (handle == followed_table_) StopFollowing();
+    if (ahead_ != nullptr && ahead_->Reads(*t)) ahead_.reset();
     const int16_t s = t->Close(option == 1);
     if (t->IsOpen()) return s;  // option 0 after a failed write: the caller may try again
     heap_left_ += t->BufferBytes();
@@ -318,7 +261,7 @@ void Engine::CloseNDX(int16_t& handle, int16_t& status) {
   Guard(status, [&]() -> int16_t {
     Index* x = IndexAt(handle);
     if (x == nullptr) return status::kHandle;
-    if (handle == followed_index_) StopFollowing();
+    if (ahead_ != nullptr && ahead_->Walks(x->Cursor())) ahead_.reset();
     const int16_t s = x->Close();
     slots_[static_cast<size_t>(handle - 1)] = std::monostate{};
     --open_indexes_;

@@ -10,7 +10,6 @@
 
 #include "dbase/index.h"
 #include "dbase/page_cache.h"
-#include "dbase/read_ahead.h"
 #include "dbase/settings.h"
 #include "dbase/status.h"
 #include "dbase/table.h"
@@ -18,6 +17,8 @@
 #include "pc/time/clock.h"
 
 namespace jb::dbase {
+
+class ReadAhead;
 
 // The dBASE file services: tables and indexes under handles 1 to 15 (DBFILES - 5), each
 // operation reporting through its status word. DBFILES, DBPOOL and DBHEAP are read from
@@ -54,7 +55,10 @@ class Engine {
   void CloseNDX(int16_t& handle, int16_t& status);
   // Not one of the dBASE operations but a hint: GetREC on the table will ask for the
   // records in the order of a walk of the index, so they may be read ahead, a stretch of
-  // entries at a time, in memory borrowed from DBPOOL. Lasts until either is closed.
+  // entries at a time, in memory borrowed from DBPOOL (a ReadAhead). One table follows
+  // one index at a time: it lasts until either is closed or FollowNDX is asked again,
+  // and ends early when a read ahead fails (GetREC then reads each record itself, and
+  // meets the failure as its own). GetREC serves the same records with it or without.
   void FollowNDX(int16_t table, int16_t& status, int16_t index);
 
  private:
@@ -78,8 +82,6 @@ class Engine {
   Index* IndexAt(int16_t handle);
   template <typename Operation>
   void Guard(int16_t& status, Operation operation);
-  bool ServeAhead(Table& table, double record, std::string& buffer);
-  void StopFollowing();
 
   pc::FileSystem& file_system_;
   pc::Clock& clock_;
@@ -91,9 +93,9 @@ class Engine {
   size_t heap_left_ = 0;
   size_t open_indexes_ = 0;
   uint32_t next_index_id_ = 1;
-  int16_t followed_table_ = 0, followed_index_ = 0;
-  std::unique_ptr<ReadAhead> ahead_;  // while a table follows an index
-  std::vector<uint32_t> ahead_numbers_;
+  // While a table follows an index. Last: it uses the files and the cache, so it goes
+  // before them.
+  std::unique_ptr<ReadAhead> ahead_;
 };
 
 // The process environment, for Engine.

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dbase/bytes.h"
+
 // Where things are in a dBASE III index (.NDX): 512-byte pages, page 0 the header, the
 // others the nodes of a B-tree. Numbers are little-endian.
 namespace jb::dbase::ndx {
@@ -30,6 +32,29 @@ inline constexpr size_t kEntries = 4;
 inline constexpr size_t kChild = 0;   // 32 bits: the page below, 0 in a leaf
 inline constexpr size_t kRecord = 4;  // 32 bits: the record, 0 in an interior node
 inline constexpr size_t kKey = 8;     // the key, then padding to the entry size
+
+inline uint32_t KeyCount(const uint8_t* node) {
+  return Get32(node + kKeyCount);
+}
+inline void SetKeyCount(uint8_t* node, uint32_t n) {
+  Put32(node + kKeyCount, n);
+}
+inline uint32_t ChildOf(const uint8_t* entry) {
+  return Get32(entry + kChild);
+}
+inline uint32_t RecordOf(const uint8_t* entry) {
+  return Get32(entry + kRecord);
+}
+inline const uint8_t* KeyOf(const uint8_t* entry) {
+  return entry + kKey;
+}
+inline uint8_t* KeyOf(uint8_t* entry) {
+  return entry + kKey;
+}
+// A leaf's entries point at no page.
+inline bool IsLeaf(const uint8_t* node) {
+  return ChildOf(node + kEntries) == 0;
+}
 
 // A new index, as dBASE III lays it out: the root an empty leaf on page 1; entries of
 // the key and 8 bytes, rounded up to 4; as many keys a node as 509 bytes hold.

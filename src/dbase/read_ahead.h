@@ -2,80 +2,109 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
+#include "dbase/index_cursor.h"
+#include "dbase/page_cache.h"
+#include "dbase/record_stretch.h"
 #include "dbase/table.h"
 
 namespace jb::dbase {
 
 // The records of one table read ahead for a reader that walks an index and reads each
-// entry's record (the merge): the records of a stretch of entries are read at once, in
-// file order, into memory lent by the page pool, and handed out as they are asked for in
-// the order of the walk. A table in no key order is thus read in a few sweeps rather
-// than in as many scattered reads as it has records.
+// entry's record (the merge): whenever the record of the walk's current entry is not
+// here yet, the records of the entries from there on are read at once, in file order,
+// into memory lent by the page pool, and handed out as the walk asks for them. A table
+// in no key order is thus read in a few sweeps rather than in as many scattered reads as
+// it has records.
 //
 // When the table's file may be read from another thread, the loan is split in two: while
 // one stretch is handed out, a reader beside reads the next one into the other half, so
-// the disk and the copies keep pace with the walk instead of holding it up. The walk
-// sees the same records either way: a record is handed out only under its own number,
-// as it was read, and what a read beside found wrong is left for the walk to meet.
+// the disk and the copies keep pace with the walk instead of holding it up; the walk
+// waits for it only when it gets there first. The walk sees the same records either way:
+// a record is handed out only under its own number, as it was read, and only while the
+// table has not been written over since (Table::Overwrites).
+//
+// A read that fails, here or beside, ends the read-ahead: the loan goes back to the pool
+// and the caller reads every record itself from then on, meeting the failure as a read
+// of its own. It keeps the loan, the two stretches, which of them is handed out and how
+// far, and the reader beside with its stretch's numbers and status.
 class ReadAhead {
  public:
-  // memory: the loan. beside: whether a reader beside may read the table.
-  ReadAhead(std::span<uint8_t> memory, uint16_t record_length, bool beside);
+  // Follows the walk of an index over table, in memory borrowed from the pool (as much
+  // as the table's records take, keeping keep frames for pages): nothing when the pool
+  // can spare too little to gain from.
+  static std::unique_ptr<ReadAhead> Start(Table& table, IndexCursor& walk, PageCache& pool,
+                                          size_t keep);
+  // Waits for the reader beside; the loan goes back.
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // Records a stretch holds.
-  size_t Capacity() const { return serving_->memory.size() / record_length_; }
-  // The entries of the stretch handed out, read or not: the next stretch begins after.
-  size_t Entries() const { return serving_->numbers.size(); }
-  bool Beside() const { return beside_; }
-  // Whether the record was read ahead: the next one of the stretch, or the last again.
-  bool Holds(uint32_t number) const { return Slot(number) >= 0; }
-  // Copies a record held into buffer.
-  void Serve(uint32_t number, std::string& buffer);
-  // Reads the records of the next stretch of the walk, numbers in walk order; numbers
-  // the table does not hold on disk are left out, for GetRecord to answer for.
-  int16_t Fill(Table& table, const std::vector<uint32_t>& numbers);
-  // Starts the reader beside on the stretch after the one handed out.
-  void FillBeside(Table& table, const std::vector<uint32_t>& numbers);
+  bool Reads(const Table& table) const { return &table == &table_; }
+  bool Walks(const IndexCursor& walk) const { return &walk == &walk_; }
+
+  // Copies record of table into buffer when it was read ahead, or is the walk's current
+  // entry's and can be read ahead now. False when not: the caller reads it.
+  bool Serve(const Table& table, double record, std::string& buffer);
+
+ private:
+  // Pool memory, given back when this goes.
+  class Loan {
+   public:
+    Loan(PageCache& pool, std::span<uint8_t> memory) : pool_(&pool), memory_(memory) {}
+    Loan(Loan&& other) noexcept : pool_(other.pool_), memory_(other.memory_) { other.memory_ = {}; }
+    Loan& operator=(Loan&&) = delete;
+    ~Loan() { Repay(); }
+    std::span<uint8_t> Memory() const { return memory_; }
+    void Repay() {
+      if (!memory_.empty()) pool_->Repay();
+      memory_ = {};
+    }
+
+   private:
+    PageCache* pool_;
+    std::span<uint8_t> memory_;
+  };
+
+  ReadAhead(Table& table, IndexCursor& walk, Loan loan, bool beside);
+  // The slot of a record in the stretch handed out, or -1.
+  ptrdiff_t Slot(uint32_t number) const;
+  // Reads ahead from the walk's entry, whose record is number: takes the stretch read
+  // beside, or reads one, and sets the reader beside on the next.
+  bool ReadFrom(uint32_t number);
+  // Reads the records of count entries from the walk's on, on this thread.
+  int16_t Fill(size_t count);
+  // Starts the reader beside on the records of count entries after the stretch handed out.
+  void FillBeside(size_t count);
   // Hands out the stretch the reader beside read, once it is done. False when there is
   // none, or when its read failed: then failed holds the status.
   bool TakeBeside(int16_t& failed);
-  // Forgets what was read: a record of the table was written over.
+  // Forgets what was read.
   void Clear();
-
- private:
-  struct Stretch {
-    std::span<uint8_t> memory;
-    std::vector<uint32_t> numbers;  // by slot, in walk order; 0 where none was read
-    std::vector<std::pair<uint32_t, uint32_t>> order, spare;  // number, slot
-    std::vector<uint32_t> counts;                             // for the sort
-    std::vector<uint8_t> scratch;  // a read of records near each other, with what lies between
-  };
-  // Reads the records of numbers into a stretch; touches nothing but the stretch and the
-  // table's file, so that the reader beside may run it.
-  static int16_t Read(Table& table, uint16_t record_length, uint32_t on_disk,
-                      const std::vector<uint32_t>& numbers, Stretch& stretch);
-  // The slot of a record, or -1.
-  ptrdiff_t Slot(uint32_t number) const;
-  void SkipUnread();
+  // After a failed read: the loan goes back, and Serve serves nothing more.
+  void End();
   void StartServing();
+  void SkipUnread();
   void WaitForBeside();
 
+  Table& table_;
+  IndexCursor& walk_;
+  Loan loan_;
   uint16_t record_length_;
   bool beside_;
-  Stretch halves_[2];
-  Stretch* serving_ = &halves_[0];
-  Stretch* beside_stretch_ = &halves_[1];
-  size_t next_ = 0;         // the slot asked for next
-  size_t last_ = SIZE_MAX;  // the slot handed out last
+  bool ended_ = false;
+  uint64_t overwrites_;  // the table's, when this was last read
+  RecordStretch halves_[2];
+  RecordStretch* serving_ = &halves_[0];
+  RecordStretch* beside_stretch_ = &halves_[1];
+  size_t next_ = 0;                // the slot asked for next
+  size_t last_ = SIZE_MAX;         // the slot handed out last
+  std::vector<uint32_t> numbers_;  // of the entries ahead, peeked at
   std::thread reader_;
   std::vector<uint32_t> beside_numbers_;
   int16_t beside_status_ = 0;

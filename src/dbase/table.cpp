@@ -281,6 +281,7 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
   if (!RecordNumber(number, n) || n > count_) return status::kRecordNumber;
   if (!writable_) return StatusForErrno(EACCES, true);
   changed_ = true;
+  if (n != 0) ++overwrites_;
   if (n == 0) {
     if (appends_.size() >= static_cast<size_t>(append_capacity_) * record_length_) {
       if (const int16_t s = FlushAppends(); s != status::kOk) return s;

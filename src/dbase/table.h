@@ -64,6 +64,9 @@ class Table {
   // reads from any thread, another thread may call it while this one uses the table.
   int16_t ReadRecords(uint32_t first, uint32_t count, uint8_t* data) const;
   bool ReadsFromAnyThread() const { return file_->ReadsFromAnyThread(); }
+  // Records written over (AddRecord of a number) since the table was opened: what was
+  // read of it before may be out of date when this changed.
+  uint64_t Overwrites() const { return overwrites_; }
   uint32_t RecordsOnDisk() const { return on_disk_; }
   uint64_t BytesOnDisk() const { return static_cast<uint64_t>(on_disk_) * record_length_; }
 
@@ -102,6 +105,7 @@ class Table {
   std::vector<char> appends_;  // records on_disk_ + 1 to count_
   uint32_t append_capacity_ = 1;
   uint64_t written_back_ = 0;  // appended bytes before this were sent to the disk
+  uint64_t overwrites_ = 0;
 };
 
 // The field operations are here, to be inlined: a merge makes about fifty of them a

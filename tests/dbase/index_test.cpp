@@ -194,6 +194,40 @@ TEST(Index, KeysSoughtAndAddedInOrder) {
   }
 }
 
+// Adds after seeks of the same key, of another key and of a prefix, in no order, with
+// splits between them: an Add takes the way down of the Seek before it only for the key
+// that Seek sought, in the tree as it was, and every key lands where a descent from the
+// root would put it.
+TEST(Index, AnAddTakesTheWayOfTheSeekBeforeItOnlyForItsKey) {
+  for (const bool unique : {true, false}) {
+    DbWorld w;
+    const int16_t x = w.CreateIndex("X.NDX", 8, unique);
+    std::multimap<std::string, uint32_t> expected;
+    std::mt19937 random(5);
+    auto any_key = [&random] { return Padded("K" + std::to_string(random() % 3000), 8); };
+    for (uint32_t record = 1; record <= 6000; ++record) {
+      const std::string a = any_key(), b = any_key();
+      std::string sought = random() % 4 == 0 ? a.substr(0, 3) : a;
+      double at = 0;
+      int16_t status = 0;
+      w.engine.SeekNDX(x, status, sought, at, 0);
+      const std::string& added = random() % 2 == 0 ? a : b;
+      w.engine.AddNDX(x, status, added, record);
+      if (unique && expected.count(added) != 0) {
+        EXPECT_EQ(status, st::kDuplicateKey) << added;
+        continue;
+      }
+      ASSERT_EQ(status, 0) << added;
+      expected.emplace(added, record);
+    }
+    int16_t end = 0;
+    const auto walked = w.Walk(x, end);
+    EXPECT_EQ(end, st::kEndOfIndex);
+    const std::vector<std::pair<std::string, uint32_t>> in_order(expected.begin(), expected.end());
+    EXPECT_EQ(walked, in_order) << (unique ? "unique" : "not unique");
+  }
+}
+
 TEST(Index, KeysInOrderFillPages) {
   DbWorld w;
   int16_t x = w.CreateIndex("X.NDX", 31, true);

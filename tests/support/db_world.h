@@ -14,17 +14,15 @@ namespace jb::test {
 
 using Env = std::map<std::string, std::string>;
 
-// A directory, real files (behind a layer that can make a chosen call fail, unless the
-// test wants the system's files as they are), a clock and an engine with an environment
-// of the test's choosing.
+// A directory, real files behind a layer that can make a chosen call fail, a clock and
+// an engine with an environment of the test's choosing.
 struct DbWorld {
-  explicit DbWorld(Env env = {}, bool faults = true)
+  explicit DbWorld(Env env = {})
       : environment(std::move(env)),
-        engine(faults ? static_cast<pc::FileSystem&>(file_system) : posix, clock,
-               [this](const char* name) -> const char* {
-                 auto it = environment.find(name);
-                 return it == environment.end() ? nullptr : it->second.c_str();
-               }) {}
+        engine(file_system, clock, [this](const char* name) -> const char* {
+          auto it = environment.find(name);
+          return it == environment.end() ? nullptr : it->second.c_str();
+        }) {}
 
   std::string operator/(const std::string& name) const { return dir / name; }
 

@@ -62,36 +62,44 @@ class FaultInjectingFileSystem::CountedFile : public File {
       : owner_(owner), inner_(std::move(inner)), watched_(std::move(watched)) {}
 
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
+    const std::lock_guard guard(owner_.mutex_);
     got = 0;
     if (const int err = owner_.Next(); err != 0) return err;
     return inner_->ReadAt(data, size, offset, got);
   }
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
+    const std::lock_guard guard(owner_.mutex_);
     if (const int err = owner_.Next(); err != 0) return err;
     if (owner_.WritesStopped()) return 0;
     if (watched_ != nullptr) owner_.BeforeChange(*watched_, *inner_);
     return inner_->WriteAt(data, size, offset);
   }
   int Sync() override {
+    const std::lock_guard guard(owner_.mutex_);
     if (const int err = owner_.Next(); err != 0) return err;
     const int err = owner_.skip_syncs ? 0 : inner_->Sync();
     if (err == 0 && watched_ != nullptr) watched_->synced.reset();
     return err;
   }
   void StartWriteback(uint64_t offset, uint64_t size) override {
+    const std::lock_guard guard(owner_.mutex_);
     if (!owner_.WritesStopped()) inner_->StartWriteback(offset, size);
   }
+  bool ReadsFromAnyThread() const override { return inner_->ReadsFromAnyThread(); }
   int Size(uint64_t& size) override {
+    const std::lock_guard guard(owner_.mutex_);
     if (const int err = owner_.Next(); err != 0) return err;
     return inner_->Size(size);
   }
   int Truncate(uint64_t size) override {
+    const std::lock_guard guard(owner_.mutex_);
     if (const int err = owner_.Next(); err != 0) return err;
     if (owner_.WritesStopped()) return 0;
     if (watched_ != nullptr) owner_.BeforeChange(*watched_, *inner_);
     return inner_->Truncate(size);
   }
   int Close() override {
+    const std::lock_guard guard(owner_.mutex_);
     // The descriptor is released even when the close is made to fail.
     const int err = owner_.Next();
     const int inner_err = inner_->Close();
@@ -108,7 +116,7 @@ int FaultInjectingFileSystem::Next() {
   ++count_;
   if (crashed_) return EIO;
   if (crash_at_ != 0 && count_ == crash_at_) {
-    Crash();
+    CrashNow();
     return EIO;
   }
   if (fail_at_ == 0) return 0;
@@ -117,6 +125,7 @@ int FaultInjectingFileSystem::Next() {
 }
 
 void FaultInjectingFileSystem::ModelCrashes(UnsyncedData data, UnsyncedNames names) {
+  const std::lock_guard guard(mutex_);
   modelling_ = true;
   data_ = data;
   names_ = names;
@@ -177,7 +186,7 @@ void FaultInjectingFileSystem::UndoNameChange(const NameChange& change) {
   }
 }
 
-void FaultInjectingFileSystem::Crash() {
+void FaultInjectingFileSystem::CrashNow() {
   if (crashed_) return;
   crashed_ = true;
   if (!modelling_) return;
@@ -202,6 +211,7 @@ void FaultInjectingFileSystem::Crash() {
 
 int FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode,
                                    std::unique_ptr<File>& file) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   const bool watch = modelling_ && mode != OpenMode::ReadOnly;
   bool creates = mode == OpenMode::CreateNew;
@@ -230,11 +240,13 @@ int FaultInjectingFileSystem::Open(const std::string& name, OpenMode mode,
 }
 
 int FaultInjectingFileSystem::Status(const std::string& name, FileStatus& status) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   return inner_.Status(name, status);
 }
 
 int FaultInjectingFileSystem::Remove(const std::string& name) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   std::string bytes;  // what the disk holds of it, should the removal be lost
   if (modelling_) {
@@ -254,6 +266,7 @@ int FaultInjectingFileSystem::Remove(const std::string& name) {
 }
 
 int FaultInjectingFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   if (const int err = inner_.RenameNoReplace(from, to); err != 0) return err;
   if (modelling_) {
@@ -267,6 +280,7 @@ int FaultInjectingFileSystem::RenameNoReplace(const std::string& from, const std
 }
 
 int FaultInjectingFileSystem::SyncDirectory(const std::string& directory) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   if (!skip_syncs) {
     if (const int err = inner_.SyncDirectory(directory); err != 0) return err;
@@ -282,23 +296,27 @@ int FaultInjectingFileSystem::SyncDirectory(const std::string& directory) {
 }
 
 int FaultInjectingFileSystem::List(const std::string& directory, std::vector<std::string>& names) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   return inner_.List(directory, names);
 }
 
 int FaultInjectingFileSystem::LockDirectory(const std::string& directory,
                                             std::unique_ptr<File>& lock) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   return inner_.LockDirectory(directory, lock);
 }
 
 int FaultInjectingFileSystem::EntriesNamed(const std::string& name,
                                            std::vector<DirectoryEntry>& entries) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   return inner_.EntriesNamed(name, entries);
 }
 
 int FaultInjectingFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
+  const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
   return inner_.CopyPermissions(from, to);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,10 @@ enum class UnsyncedNames {
 };
 
 // Stands in front of another file system and makes chosen calls fail, for tests. Every
-// call of the file system and of the files it opened counts as one operation.
+// call of the file system and of the files it opened counts as one operation. Its files
+// read from any thread when the files underneath do: each operation holds a lock for its
+// whole length, so operations from two threads are counted, failed and crashed one
+// after the other, in the order they come.
 //
 // It can also model a power failure, as SQLite's crash file system and LevelDB's
 // fault-injection environment do: it remembers each file's bytes as of its last sync
@@ -39,29 +43,39 @@ class FaultInjectingFileSystem : public FileSystem {
   void FailFrom(uint64_t n, int error) { Arm(n, error, true); }
   // Writes stop: from the n-th operation on, writes report success but change nothing,
   // as if the machine had stopped there.
-  void StopWritingFrom(uint64_t n) { stop_writes_at_ = count_ + n; }
+  void StopWritingFrom(uint64_t n) {
+    const std::lock_guard guard(mutex_);
+    stop_writes_at_ = count_ + n;
+  }
   void Clear() {
+    const std::lock_guard guard(mutex_);
     fail_at_ = 0;
     stop_writes_at_ = 0;
   }
   // Syncs succeed without reaching the disk: for tests that run many merges. The crash
-  // model still counts them as syncs.
+  // model still counts them as syncs. Set before the files are used.
   bool skip_syncs = false;
-  uint64_t Operations() const { return count_; }
+  uint64_t Operations() const {
+    const std::lock_guard guard(mutex_);
+    return count_;
+  }
 
   // From now on, remember what a crash would lose. Files opened before are not watched.
   void ModelCrashes(UnsyncedData data, UnsyncedNames names);
   // The n-th operation from now on does not happen: the power fails instead.
-  void CrashAt(uint64_t n) { crash_at_ = count_ + n; }
+  void CrashAt(uint64_t n) {
+    const std::lock_guard guard(mutex_);
+    crash_at_ = count_ + n;
+  }
   // The power fails now: the files are put back to what the disk holds, and every
   // operation after it fails with EIO and changes nothing.
-  void Crash();
-  bool Crashed() const { return crashed_; }
-
-  // Counts one operation; returns the error it is to fail with, or 0.
-  int Next();
-  bool WritesStopped() const {
-    return crashed_ || (stop_writes_at_ != 0 && count_ >= stop_writes_at_);
+  void Crash() {
+    const std::lock_guard guard(mutex_);
+    CrashNow();
+  }
+  bool Crashed() const {
+    const std::lock_guard guard(mutex_);
+    return crashed_;
   }
 
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
@@ -75,6 +89,7 @@ class FaultInjectingFileSystem : public FileSystem {
   int CopyPermissions(const std::string& from, const std::string& to) override;
   // Not an operation: it changes nothing on the disk.
   void SetCreatePermissions(uint32_t permissions) override {
+    const std::lock_guard guard(mutex_);
     inner_.SetCreatePermissions(permissions);
   }
 
@@ -93,10 +108,18 @@ class FaultInjectingFileSystem : public FileSystem {
     std::vector<std::string> directories;
   };
   void Arm(uint64_t n, int error, bool sticky) {
+    const std::lock_guard guard(mutex_);
     fail_at_ = count_ + n;
     error_ = error;
     sticky_ = sticky;
   }
+  // What follows runs with the lock held.
+  // Counts one operation; returns the error it is to fail with, or 0.
+  int Next();
+  bool WritesStopped() const {
+    return crashed_ || (stop_writes_at_ != 0 && count_ >= stop_writes_at_);
+  }
+  void CrashNow();
   std::shared_ptr<Watched> Watch(const std::string& name);
   // Keeps what the disk holds of a watched file before its first change since a sync.
   void BeforeChange(Watched& watched, File& file);
@@ -106,6 +129,7 @@ class FaultInjectingFileSystem : public FileSystem {
   void UndoNameChange(const NameChange& change);
 
   FileSystem& inner_;
+  mutable std::mutex mutex_;
   uint64_t count_ = 0;
   uint64_t fail_at_ = 0;
   uint64_t stop_writes_at_ = 0;

@@ -9,36 +9,51 @@ namespace {
 
 class MemoryFile : public File {
  public:
-  explicit MemoryFile(std::shared_ptr<std::string> bytes) : bytes_(std::move(bytes)) {}
+  explicit MemoryFile(std::shared_ptr<MemoryFileSystem::Contents> contents)
+      : contents_(std::move(contents)) {}
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
+    const std::lock_guard guard(contents_->mutex);
+    const std::string& bytes = contents_->bytes;
     got = 0;
-    if (offset < bytes_->size()) {
-      got = std::min<uint64_t>(size, bytes_->size() - offset);
-      std::memcpy(data, bytes_->data() + offset, got);
+    if (offset < bytes.size()) {
+      got = std::min<uint64_t>(size, bytes.size() - offset);
+      std::memcpy(data, bytes.data() + offset, got);
     }
     return 0;
   }
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
-    if (offset + size > bytes_->size()) bytes_->resize(offset + size, '\0');
-    std::memcpy(bytes_->data() + offset, data, size);
+    const std::lock_guard guard(contents_->mutex);
+    std::string& bytes = contents_->bytes;
+    if (offset + size > bytes.size()) bytes.resize(offset + size, '\0');
+    std::memcpy(bytes.data() + offset, data, size);
     return 0;
   }
   int Sync() override { return 0; }
+  bool ReadsFromAnyThread() const override { return true; }
   int Size(uint64_t& size) override {
-    size = bytes_->size();
+    const std::lock_guard guard(contents_->mutex);
+    size = contents_->bytes.size();
     return 0;
   }
   int Truncate(uint64_t size) override {
-    bytes_->resize(size, '\0');
+    const std::lock_guard guard(contents_->mutex);
+    contents_->bytes.resize(size, '\0');
     return 0;
   }
   int Close() override { return 0; }
 
  private:
-  std::shared_ptr<std::string> bytes_;
+  std::shared_ptr<MemoryFileSystem::Contents> contents_;
 };
 
 }  // namespace
+
+MemoryFileSystem::Bytes MemoryFileSystem::Get(const std::string& name) const {
+  const auto it = contents_.find(name);
+  if (it == contents_.end()) return Bytes();
+  const std::lock_guard guard(it->second->mutex);
+  return it->second->bytes;
+}
 
 int MemoryFileSystem::Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) {
   auto it = contents_.find(name);
@@ -49,11 +64,14 @@ int MemoryFileSystem::Open(const std::string& name, OpenMode mode, std::unique_p
       break;
     case OpenMode::CreateNew:
       if (it != contents_.end()) return EEXIST;
-      it = contents_.emplace(name, std::make_shared<Bytes>()).first;
+      it = contents_.emplace(name, std::make_shared<Contents>()).first;
       break;
     case OpenMode::CreateReplace:
-      if (it == contents_.end()) it = contents_.emplace(name, std::make_shared<Bytes>()).first;
-      it->second->clear();
+      if (it == contents_.end()) it = contents_.emplace(name, std::make_shared<Contents>()).first;
+      {
+        const std::lock_guard guard(it->second->mutex);
+        it->second->bytes.clear();
+      }
       break;
   }
   file = std::make_unique<MemoryFile>(it->second);
@@ -66,7 +84,10 @@ int MemoryFileSystem::Status(const std::string& name, FileStatus& status) {
   if (it == contents_.end()) return ENOENT;
   status.exists = true;
   status.writable = true;
-  status.size = it->second->size();
+  {
+    const std::lock_guard guard(it->second->mutex);
+    status.size = it->second->bytes.size();
+  }
   status.inode = reinterpret_cast<uintptr_t>(it->second.get());  // a name's own bytes
   status.permissions = 0666;
   return 0;
@@ -92,7 +113,7 @@ int MemoryFileSystem::List(const std::string&, std::vector<std::string>& names) 
 }
 
 int MemoryFileSystem::LockDirectory(const std::string&, std::unique_ptr<File>& lock) {
-  lock = std::make_unique<MemoryFile>(std::make_shared<Bytes>());
+  lock = std::make_unique<MemoryFile>(std::make_shared<Contents>());
   return 0;
 }
 

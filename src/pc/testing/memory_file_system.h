@@ -2,21 +2,24 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "pc/dos/file_system.h"
 
 namespace jb::pc {
 
-// Files held in memory under their exact names, for tests and the fuzzers.
+// Files held in memory under their exact names, for tests and the fuzzers. Its files read
+// from any thread: each file's bytes have a lock of their own. The names are the
+// thread's that uses the file system.
 class MemoryFileSystem : public FileSystem {
  public:
   using Bytes = std::string;
   void Put(const std::string& name, Bytes bytes) {
-    contents_[name] = std::make_shared<Bytes>(std::move(bytes));
+    contents_[name] = std::make_shared<Contents>(std::move(bytes));
   }
   bool Has(const std::string& name) const { return contents_.count(name) != 0; }
-  Bytes Get(const std::string& name) const { return Has(name) ? *contents_.at(name) : Bytes(); }
+  Bytes Get(const std::string& name) const;
 
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
   int Status(const std::string& name, FileStatus& status) override;
@@ -29,8 +32,15 @@ class MemoryFileSystem : public FileSystem {
   int CopyPermissions(const std::string& from, const std::string& to) override;
   void SetCreatePermissions(uint32_t) override {}  // the files have no permissions
 
+  // A file's bytes, and the lock that every read and change of them holds.
+  struct Contents {
+    explicit Contents(Bytes b = {}) : bytes(std::move(b)) {}
+    std::mutex mutex;
+    Bytes bytes;
+  };
+
  private:
-  std::map<std::string, std::shared_ptr<Bytes>> contents_;  // by exact name
+  std::map<std::string, std::shared_ptr<Contents>> contents_;  // by exact name
 };
 
 }  // namespace jb::pc

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "dbase/table.h"
+
+namespace jb::dbase {
+
+// The records of a stretch of a walk's entries, one slot each in walk order, read in file
+// order: records near each other in one call with what lies between (through a scratch
+// buffer), records one after another that go to slots one after another straight into
+// their slots. It keeps the record numbers by slot and what it needs to sort them.
+class RecordStretch {
+ public:
+  RecordStretch() = default;
+  RecordStretch(std::span<uint8_t> memory, uint16_t record_length);
+
+  size_t Capacity() const { return memory_.size() / record_length_; }
+  // The entries of the stretch, read or not.
+  size_t Entries() const { return numbers_.size(); }
+  // The record in a slot, 0 where none was read.
+  uint32_t NumberAt(size_t slot) const { return numbers_[slot]; }
+  const uint8_t* RecordAt(size_t slot) const {
+    return memory_.data() + slot * size_t{record_length_};
+  }
+  void Forget() { numbers_.clear(); }
+
+  // Reads the records of as many of numbers (in walk order) as it holds; numbers past
+  // on_disk, the records the table's file holds, are left unread for GetRecord to answer
+  // for. Touches nothing but the stretch and the table's file, so that another thread
+  // may run it while this one uses the table (where its file reads from any thread).
+  int16_t Read(const Table& table, uint32_t on_disk, const std::vector<uint32_t>& numbers);
+
+ private:
+  std::span<uint8_t> memory_;
+  uint16_t record_length_ = 1;
+  std::vector<uint32_t> numbers_;                             // by slot
+  std::vector<std::pair<uint32_t, uint32_t>> order_, spare_;  // number, slot
+  std::vector<uint32_t> counts_;                              // for the sort
+  std::vector<uint8_t> scratch_;
+};
+
+}  // namespace jb::dbase
