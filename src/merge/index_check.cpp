@@ -142,11 +142,12 @@ void IndexCheck::NamedByNone(uint32_t record, const std::string& company) {
 void IndexCheck::Mismatch(const std::string& finding, const std::string& consequence) {
   if (on_disagreement_ == OnDisagreement::Throw) throw Disagreement{finding};
   m_.report.summary =
-      Wrapped("joinbase: stopped: the index " + index_name_ + " does not match its table " +
-              table_name_ + ": " + SummaryText(finding) + ". " + consequence) +
-      Wrapped("Your database was not changed. Have " + index_name_ +
-              " rebuilt by the program that keeps the database, then run joinbase again. " +
-              kNewTable + " and " + kNewIndex + " may be incomplete; the next run removes them.");
+      SummaryLine("stopped: the index " + index_name_ + " does not match its table " + table_name_ +
+                  ": " + SummaryText(finding) + ". " + consequence) +
+      SummaryLine("your database was not changed. Have " + index_name_ +
+                  " rebuilt by the program that keeps the database, then run joinbase again. " +
+                  kNewTable + " and " + kNewIndex +
+                  " may be incomplete; the next run removes them.");
   EndRun(m_, Outcome::DatabaseError,
          "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
 }

@@ -28,7 +28,7 @@ void EndRun(MergeContext& m, Outcome outcome, const std::string& message) {
 }
 
 void Refuse(MergeContext& m, const std::string& text, const std::string& summary) {
-  m.report.summary = Wrapped("joinbase: refused: " + summary);
+  m.report.summary = SummaryLine("refused: " + summary);
   ShowRefusal(m, text);
 }
 
@@ -38,8 +38,8 @@ bool SyncNames(MergeContext& m, const std::string& summary) {
   // Renames reach the disk with their directory: until then a power failure may bring
   // the old names back after the run has said the database was replaced.
   if (m.file_system.SyncDirectory("") == 0) return true;
-  m.report.summary += Wrapped(
-      "joinbase: but the disk reported an error while saving the new names: check the disk"
+  m.report.summary += SummaryLine(
+      "but the disk reported an error while saving the new names: check the disk"
       " before you go on.");
   return false;
 }

@@ -22,16 +22,6 @@ bool OnScreen(const MergeWorld& w, const std::string& text) {
   return false;
 }
 
-// A summary with its lines joined by blanks.
-std::string Joined(std::string summary) {
-  for (size_t at; (at = summary.find("\n  ")) != std::string::npos;) summary.replace(at, 3, " ");
-  return summary;
-}
-
-bool Said(const MergeWorld& w, const std::string& text) {
-  return Joined(w.context.report.summary).find(text) != std::string::npos;
-}
-
 // Every file of the current directory with its bytes.
 std::map<std::string, std::string> DirectoryContents() {
   std::map<std::string, std::string> contents;
@@ -103,7 +93,7 @@ TEST(HalfDoneExchange, YesFinishesItAndTheRunEndsAsAMerge) {
     const size_t companies = state.first_installation ? 4 : 6;
     EXPECT_EQ(ReadTable("KVARDB.DAT").size(), companies) << state.what;
     EXPECT_EQ(WalkIndex("KVARNDX.DAT").size(), companies) << state.what;
-    EXPECT_TRUE(Said(w, "the exchange that stopped part-way is finished"))
+    EXPECT_TRUE(w.Said("the exchange that stopped part-way is finished"))
         << w.context.report.summary;
   }
 }
@@ -127,7 +117,7 @@ TEST(HalfDoneExchange, NoTouchesNothing) {
       EXPECT_EQ(outcome, merge::Outcome::Refused) << state.what;
       EXPECT_TRUE(OnScreen(w, "Backup file already exists (KVARDB.OLD)")) << state.what;
     }
-    EXPECT_TRUE(Said(w, "Run joinbase again to finish the exchange")) << w.context.report.summary;
+    EXPECT_TRUE(w.Said("Run joinbase again to finish the exchange")) << w.context.report.summary;
   }
 }
 
@@ -183,8 +173,8 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
       EXPECT_EQ(DirectoryContents(), before) << state.what << ", " << damage.what;
       EXPECT_TRUE(OnScreen(w, "The new database in them is damaged:")) << damage.what;
       EXPECT_TRUE(OnScreen(w, damage.found)) << state.what << ", " << damage.what;
-      EXPECT_TRUE(Said(w, "the new database it left is damaged (")) << w.context.report.summary;
-      EXPECT_TRUE(Said(w, damage.found)) << w.context.report.summary;
+      EXPECT_TRUE(w.Said("the new database it left is damaged (")) << w.context.report.summary;
+      EXPECT_TRUE(w.Said(damage.found)) << w.context.report.summary;
       EXPECT_FALSE(OnScreen(w, "Finish replacing")) << damage.what;
     }
   }
@@ -264,7 +254,7 @@ TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
   EXPECT_TRUE(OnScreen(w, "Nothing is lost: start JOINBASE again to finish the exchange"));
   EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
   EXPECT_EQ(w.dir.Read("KVARNDX.OLD"), index);
-  const std::string summary = Joined(context.report.summary);
+  const std::string& summary = context.report.summary;
   EXPECT_NE(summary.find("Renaming KVARDB.NEW to KVARDB.DAT failed (error 75: access denied), and"
                          " putting KVARNDX.DAT back failed (error 75: access denied)."),
             std::string::npos)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "support/company_pairs.h"
 #include "support/joinbase_process.h"
@@ -724,7 +725,7 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        {"joinbase: merged. KVARDB.DAT and KVARNDX.DAT in ",
         " now hold 5 companies: 3 from your database and 2 added from the supplied KVARDB.DEF; 2"
         " of its 4 were in yours already (your records of them were kept).",
-        "Your previous database is now KVARDB.OLD and KVARNDX.OLD in ",
+        "joinbase: your previous database is now KVARDB.OLD and KVARNDX.OLD in ",
         "Keep them somewhere safe: they are your previous database, so never delete them."}},
       {"n",
        nullptr,
@@ -755,7 +756,7 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        {"joinbase: stopped on a database error while copying the companies of KVARDB.DAT and"
         " KVARNDX.DAT into the new database: Opening index KVARNDX.DAT gave status 120 (the file"
         " is not a dBASE index, or is damaged; rebuild it with your dBASE program).",
-        "Your database was not changed."}},
+        "joinbase: your database was not changed."}},
       {" ",
        [](TempDir& dir) {
          std::string table = dir.Read("KVARDB.DAT");
@@ -804,6 +805,31 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
     const ProcessResult quiet = RunJoinbase(d.dir.Path(), {"--quiet"}, c.keys);
     EXPECT_EQ(quiet.errors, "") << c.keys;
   }
+}
+
+// Each diagnostic is one line of its own that says whose it is, so that a script can
+// search for it and a person copy a path in it whole, however long.
+TEST(Joinbase, OneDiagnosticALine) {
+  TempDir parent;
+  const std::string deep = parent / (std::string(90, 'd') + " with blanks");
+  ASSERT_TRUE(std::filesystem::create_directory(deep));
+  WritePair(parent / "KVARDB.DAT", parent / "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT"}) {
+    std::filesystem::rename(parent / name, deep + "/" + name);
+  }
+  const ProcessResult merged = RunJoinbase(deep, {}, "y");
+  std::filesystem::remove(deep + "/KVARNDX.DAT");
+  const ProcessResult refused = RunJoinbase(deep, {}, " ");
+  for (const ProcessResult* run : {&merged, &refused}) {
+    EXPECT_NE(run->errors, "");
+    std::istringstream lines(run->errors);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind("joinbase: ", 0), 0u) << line;
+    }
+  }
+  EXPECT_TRUE(merged.Said(" in " + deep + " now hold 3 companies")) << merged.errors;
+  EXPECT_TRUE(merged.Said(" and KVARNDX.OLD in " + deep + ". Keep them")) << merged.errors;
+  EXPECT_EQ(refused.status, 2);
 }
 
 TEST(Joinbase, PerlXBaseReadsTheMergedPairInKeyOrder) {

@@ -44,11 +44,9 @@ struct MergeWorld {
     }
   }
 
-  // Whether the summary says the text, its lines joined by blanks as they wrap.
+  // Whether the summary says the text.
   bool Said(const std::string& text) const {
-    std::string joined = context.report.summary;
-    for (size_t at; (at = joined.find("\n  ")) != std::string::npos;) joined.replace(at, 3, " ");
-    return joined.find(text) != std::string::npos;
+    return context.report.summary.find(text) != std::string::npos;
   }
 
   TempDir dir;

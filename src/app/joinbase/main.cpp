@@ -74,9 +74,9 @@ std::string SummaryOf(const jb::merge::RunReport& report,
   }
   return text + (!report.summary.empty()
                      ? report.summary
-                     : jb::merge::Wrapped("joinbase: your database was not changed. KVARDB.NEW and"
-                                          " KVARNDX.NEW may be incomplete; the next run builds "
-                                          "them afresh."));
+                     : jb::merge::SummaryLine("your database was not changed. KVARDB.NEW and"
+                                              " KVARNDX.NEW may be incomplete; the next run builds "
+                                              "them afresh."));
 }
 
 RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
