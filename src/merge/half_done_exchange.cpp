@@ -60,6 +60,16 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
                (state.first_installation ? "" : " (KVARDB.DAT and KVARNDX.DAT)") +
                " and move the new ones out of this directory.");
   }
+  if (m.answer != Answer::Asked) {
+    Refuse(m,
+           found +
+               "|The new database in them is whole.||--yes and --no do not answer whether to"
+               " finish:|start JOINBASE once without them, and answer its question",
+           "an earlier joinbase stopped part-way through replacing your database, and --yes"
+           " and --no do not answer whether to finish that: run joinbase once without them"
+           " and answer its question. Nothing was changed: " +
+               WhereThePairsAre(state) + ".");
+  }
   m.report.summary = HalfDoneSummary(
       "an earlier run stopped part-way through replacing your"
       " database; it was left as it was",

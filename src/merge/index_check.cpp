@@ -168,7 +168,8 @@ void ShowRecordsLeftOut(MergeContext& m) {
   if (text.empty()) return;
   int16_t reply = 0;
   const float done = m.progress.ProgressDone;
-  screen::ShowMessage(m.con, text, 1, reply);
+  // Answered on the command line, the question waits for no one: nor does this box.
+  screen::ShowMessage(m.con, text, m.answer == Answer::Asked ? 1 : -3, reply);
   // The question then stands over the bar as it would without this box.
   m.progress.ShowProgress(0.0f);
   if (done != 0.0f) m.progress.ShowProgress(done);

@@ -38,10 +38,20 @@ bool SyncNames(MergeContext& m, const std::string& summary) {
   // Renames reach the disk with their directory: until then a power failure may bring
   // the old names back after the run has said the database was replaced.
   if (m.file_system.SyncDirectory("") == 0) return true;
-  m.report.summary += SummaryLine(
-      "but the disk reported an error while saving the new names: check the disk"
-      " before you go on.");
+  m.report.warnings += SummaryLine(
+      "the disk reported an error while saving the new names: check the disk before you go"
+      " on.");
   return false;
+}
+
+bool AskToContinue(MergeContext& m, const std::string& text) {
+  if (m.answer != Answer::Asked) {
+    screen::ShowAnswered(m.con, text, m.answer == Answer::Yes);
+    return m.answer == Answer::Yes;
+  }
+  int16_t reply = 0;
+  screen::ShowMessage(m.con, text, 2, reply);
+  return reply == 1;
 }
 
 void ShowRefusal(MergeContext& m, const std::string& text) {

@@ -13,6 +13,9 @@
 
 namespace jb::merge {
 
+// Who answers the run's question: a person at the keyboard, or --yes or --no.
+enum class Answer { Asked, Yes, No };
+
 // What the merge works with, made once by main (or a test) and passed along.
 struct MergeContext {
   console::Console& con;
@@ -22,6 +25,7 @@ struct MergeContext {
   dbase::Engine& db;
   pc::FileSystem& file_system;
   std::string command_line;
+  Answer answer = Answer::Asked;
   RunReport report{};
 };
 
@@ -45,6 +49,10 @@ bool DiagnosticMode(const std::string& command_line);
 // an error, the summary says so too and the answer is false: the caller's last box must
 // say it.
 bool SyncNames(MergeContext& m, const std::string& summary);
+
+// The yes/no question in its box: asked, or, when the command line answered it, shown
+// with that answer as if it had been typed. True for yes.
+bool AskToContinue(MergeContext& m, const std::string& text);
 
 // The same with the summary the run already holds.
 [[noreturn]] void ShowRefusal(MergeContext& m, const std::string& text);

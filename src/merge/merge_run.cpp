@@ -87,10 +87,11 @@ Outcome MergeRun::Steps() {
   m_.db.CloseNDX(NewIndex, status);
   if (status != 0) EndOnDbError(m_, status, "Closing index KVARNDX.NEW");
   m_.report.summary = NotRenamedSummary(m_.report, false);
+  m_.report.warnings = FindingsSummary(m_.report);
   ShowRecordsLeftOut(m_);
-  screen::ShowMessage(
-      m_.con, "About to replace your old database with the new one.||OK to continue?", 2, Reply);
-  const bool confirmed = Reply == 1;
+  const bool confirmed =
+      AskToContinue(m_, "About to replace your old database with the new one.||OK to continue?");
+  Reply = confirmed ? 1 : 2;
   if (confirmed) {
     ExchangeNames(scan);
     if (!SyncNames(m_, MergedSummary(m_.report))) {

@@ -217,15 +217,14 @@ std::string MergedSummary(const RunReport& report) {
     out += SummaryLine("your previous database is now " + std::string(kOldTable) + " and " +
                        kOldIndex + In(report) + "." + kKeepOld);
   }
-  return out + FindingsSummary(report);
+  return out;
 }
 
 std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
   return SummaryLine(std::string(answered_no ? "you answered no, so nothing" : "nothing") +
                      " was renamed: your database is as it was. The merged database (" +
                      Companies(report.user.added + report.supplied.added) + ") is " + kNewTable +
-                     " and " + kNewIndex + In(report) + "; the next run builds it afresh.") +
-         FindingsSummary(report);
+                     " and " + kNewIndex + In(report) + "; the next run builds it afresh.");
 }
 
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state) {

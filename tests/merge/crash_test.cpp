@@ -174,10 +174,10 @@ TEST(MergeRun, ADirectorySyncThatFailsIsReported) {
           half_done ? "the exchange that stopped part-way is finished" : "joinbase: merged.";
       EXPECT_NE(context.report.summary.find(said), std::string::npos) << what << "\n"
                                                                       << context.report.summary;
-      EXPECT_NE(context.report.summary.find("the disk reported an error while saving the new"),
+      EXPECT_NE(context.report.warnings.find("the disk reported an error while saving the new"),
                 std::string::npos)
           << what << "\n"
-          << context.report.summary;
+          << context.report.warnings;
       EXPECT_EQ(context.report.summary.find("nothing was renamed"), std::string::npos) << what;
       bool shown = false;
       for (int row = 2; row <= 23; ++row) {

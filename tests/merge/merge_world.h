@@ -44,9 +44,10 @@ struct MergeWorld {
     }
   }
 
-  // Whether the summary says the text.
+  // Whether what joinbase would write to standard error, the summary and the warnings
+  // after it, says the text.
   bool Said(const std::string& text) const {
-    return context.report.summary.find(text) != std::string::npos;
+    return (context.report.summary + context.report.warnings).find(text) != std::string::npos;
   }
 
   TempDir dir;

@@ -1,11 +1,15 @@
 // joinbase: merges the user's company directory with the one supplied with a release.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "app/joinbase/merge_exit_status.h"
+#include "app/joinbase/options.h"
 #include "app/session.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
@@ -22,39 +26,67 @@
 
 namespace {
 
-const char kUsage[] = "Usage: joinbase [/DEBUG] [--quiet]   (joinbase --help tells more)\n";
-
 const char kHelp[] =
-    "Usage: joinbase [/DEBUG] [--quiet]\n"
+    "Usage: joinbase [OPTION]... [DIR]\n"
     "\n"
-    "Merges the company directory in the current directory: the user's KVARDB.DAT and\n"
-    "KVARNDX.DAT and the supplied KVARDB.DEF and KVARNDX.DEF become KVARDB.NEW and\n"
-    "KVARNDX.NEW, the user's companies first. On a yes, the new pair takes the .DAT\n"
-    "names and the user's pair is kept as KVARDB.OLD and KVARNDX.OLD. While a .OLD file\n"
-    "exists, joinbase refuses to run.\n"
+    "Merges the company directory in DIR, or in the current directory: the user's\n"
+    "KVARDB.DAT and KVARNDX.DAT and the supplied KVARDB.DEF and KVARNDX.DEF become\n"
+    "KVARDB.NEW and KVARNDX.NEW, the user's companies first. On a yes, the new pair takes\n"
+    "the .DAT names and the user's pair is kept as KVARDB.OLD and KVARNDX.OLD. While a\n"
+    ".OLD file exists, joinbase refuses to merge.\n"
     "\n"
-    "  /DEBUG      show diagnostic notes (anywhere on the line, in any case)\n"
-    "  --quiet     write no summary to standard error at the end\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
+    "  /DEBUG       show diagnostic notes (anywhere before --, in any case)\n"
+    "  -q, --quiet  after a merge, an undo or a no, say only what the checks found\n"
+    "  --yes, --no  answer \"OK to continue?\" (the merge's and the undo's) unasked\n"
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n"
+    "  --           end the options (for a DIR that begins with -)\n"
     "\n"
     "A terminal gets the full screen; otherwise the screen is printed as text and each\n"
     "byte of standard input answers one key wait. NO_COLOR set: no colours.\n"
     "Environment: DBFILES, DBPOOL (KiB), DBHEAP (KiB) size the database services.\n"
     "\n"
-    "When the screen is given back, a few lines on standard error say what was done.\n"
+    "When the screen is given back, lines on standard error, each beginning \"joinbase: \",\n"
+    "say what was done.\n"
     "\n"
     "Exit status: 0 merged or declined; 2 refused (a backup exists, a name is in the way,\n"
     "nothing to merge, or another joinbase works in this directory), or an exchange left\n"
     "part-way not finished; 3 a database error was reported; 4 nothing was renamed (a\n"
     "rename failed and was put back, or a source changed while the question waited); 6\n"
     "the names could not be exchanged nor all put back (run joinbase again to finish); 5\n"
-    "input ended while a question awaited its answer; 130 interrupted; 64 an unknown\n"
-    "option; 70 internal error.\n";
+    "input ended while a question awaited its answer; 130 interrupted; 64 a mistake on\n"
+    "the command line; 74 this text or the version could not be written; 70 internal\n"
+    "error.\n";
+
+// --help and --version write to standard output, and fail when it cannot take them.
+int Written(int printed) {
+  if (printed >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "joinbase: cannot write to standard output: %s\n", std::strerror(errno));
+  return 74;
+}
 
 std::string CurrentDirectory() {
   char path[4096];
   return getcwd(path, sizeof path) != nullptr ? path : "";
+}
+
+// Works in the directory as if started there; a status when it cannot.
+int EnterDirectory(const std::string& directory) {
+  const std::string shown = jb::merge::Escaped(directory);
+  struct stat st {};
+  const int err = stat(directory.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (err == ENOENT || err == ENOTDIR) {
+    std::fprintf(stderr, "joinbase: %s %s\n", shown.c_str(),
+                 err == ENOENT ? "is not there" : "is not a directory");
+    jb::app::SayUsage();
+    return jb::app::kExitUsage;
+  }
+  if (err != 0 || chdir(directory.c_str()) != 0) {
+    std::fprintf(stderr, "joinbase: refused: cannot work in %s (%s)\n", shown.c_str(),
+                 std::strerror(err != 0 ? err : errno));
+    return jb::app::ExitStatusFor(jb::merge::Outcome::Refused);
+  }
+  return 0;
 }
 
 // How the run ended: the exit status, and the lines for standard error once the screen
@@ -62,6 +94,9 @@ std::string CurrentDirectory() {
 struct RunResult {
   int status = 0;
   std::string summary;
+  std::string warnings;
+  // Only the account of a run that did what was asked, or was answered no.
+  bool only_an_account = false;
 };
 
 // How the PC ended the run, if it did, then what the run did up to there.
@@ -75,11 +110,11 @@ std::string SummaryOf(const jb::merge::RunReport& report,
   return text + (!report.summary.empty()
                      ? report.summary
                      : jb::merge::SummaryLine("your database was not changed. KVARDB.NEW and"
-                                              " KVARNDX.NEW may be incomplete; the next run builds "
-                                              "them afresh."));
+                                              " KVARNDX.NEW may be incomplete; the next run "
+                                              "builds them afresh."));
 }
 
-RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
+RunResult RunOnMachine(jb::pc::Backend& backend, const jb::app::Options& options) {
   using namespace jb;
   pc::Machine machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
                                                     : pc::MonochromeTerminalAdapter());
@@ -93,61 +128,48 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   dosfile::FileRoutines file_routines(dos);
   pc::SystemClock clock;
   dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
-  merge::MergeContext context{con, display, progress, file_routines, db, file_system, command_line};
+  merge::MergeContext context{
+      con, display, progress, file_routines, db, file_system, options.command_line, options.answer};
   // Its name may hold anything, a terminal's controls too.
   context.report.directory = merge::Escaped(CurrentDirectory());
   RunResult result;
+  std::optional<merge::Outcome> outcome;
   std::optional<pc::EndReason> ended;
   try {
-    result.status = app::ExitStatusFor(merge::MergeRun(context).Run());
+    outcome = merge::MergeRun(context).Run();
+    result.status = app::ExitStatusFor(*outcome);
   } catch (const pc::ProgramEnd& end) {
     ended = end.reason;
     // Input that ends at the key leaving a report (`printf y | joinbase` when the
     // exchange fails) does not change how the run ended.
-    const bool decided = end.reason == pc::EndReason::InputEnded && context.report.outcome;
-    result.status =
-        decided ? app::ExitStatusFor(*context.report.outcome) : app::ExitStatusFor(end.reason);
+    if (end.reason == pc::EndReason::InputEnded) outcome = context.report.outcome;
+    result.status = outcome ? app::ExitStatusFor(*outcome) : app::ExitStatusFor(end.reason);
   }
   machine.Finish();
   result.summary = SummaryOf(context.report, ended);
+  result.warnings = context.report.warnings;
+  result.only_an_account = outcome == merge::Outcome::Merged || outcome == merge::Outcome::Declined;
   return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string command_line;
-  bool quiet = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argument == "--version") {
-      std::printf("joinbase %s\n", JOINBASE_VERSION);
-      return 0;
-    }
-    if (argument == "--quiet") {
-      quiet = true;
-      continue;
-    }
-    // A mistyped option must not start a merge.
-    if (argument[0] == '-') {
-      std::fprintf(stderr, "joinbase: unknown option %s\n%s", jb::merge::Escaped(argument).c_str(),
-                   kUsage);
-      return jb::app::kExitUsage;
-    }
-    if (!command_line.empty()) command_line += ' ';
-    command_line += argument;
+  const std::optional<jb::app::Options> options = jb::app::ReadOptions(argc, argv);
+  if (!options) return jb::app::kExitUsage;
+  if (options->help) return Written(std::fputs(kHelp, stdout));
+  if (options->version) return Written(std::printf("joinbase %s\n", JOINBASE_VERSION));
+  if (!options->directory.empty()) {
+    if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }
   // The summary waits until the screen is given back, so that it stays in view.
   RunResult result;
   const int status = jb::app::RunOnScreen("joinbase", [&](jb::pc::Backend& backend) {
-    result = RunMerge(backend, command_line);
+    result = RunOnMachine(backend, *options);
     return result.status;
   });
   std::fflush(stdout);
-  if (!quiet) std::fputs(result.summary.c_str(), stderr);
+  if (!options->quiet || !result.only_an_account) std::fputs(result.summary.c_str(), stderr);
+  std::fputs(result.warnings.c_str(), stderr);
   return status;
 }
