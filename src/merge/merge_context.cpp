@@ -32,6 +32,10 @@ void Refuse(MergeContext& m, const std::string& text, const std::string& summary
   ShowRefusal(m, text);
 }
 
+void Refuse(MergeContext& m, const Refusal& refusal) {
+  Refuse(m, refusal.shown, refusal.said);
+}
+
 bool SyncNames(MergeContext& m, const std::string& summary) {
   m.report.outcome = Outcome::Merged;  // the names are exchanged, whatever the key
   m.report.summary = summary;

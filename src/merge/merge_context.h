@@ -40,10 +40,18 @@ bool DiagnosticMode(const std::string& command_line);
 // before the wait.
 [[noreturn]] void EndRun(MergeContext& m, Outcome outcome, const std::string& message);
 
+// Why a run will not go on: the lines of its box, and the words for standard error
+// after "joinbase: refused: ", why and what to do.
+struct Refusal {
+  std::string shown;
+  std::string said;
+};
+
 // Shows why the run will not go on, with the warning of the danger of loss of data, waits
 // for a key and ends the program; summary says why and what to do on standard error
 // afterwards.
 [[noreturn]] void Refuse(MergeContext& m, const std::string& text, const std::string& summary);
+[[noreturn]] void Refuse(MergeContext& m, const Refusal& refusal);
 // Makes the exchanged names durable, with the run's end decided and its summary set first,
 // so that however the program ends from here the summary is true. When the disk reports
 // an error, the summary says so too and the answer is false: the caller's last box must

@@ -50,9 +50,12 @@ Outcome MergeRun::Steps() {
     Refuse(m_, "Another JOINBASE is already working in this directory",
            "another joinbase is working in this directory. Let it end, then run joinbase again.");
   }
-  const NameScan scan = NameScan::Take(m_);
-  RefuseNamesInTheWay(m_, scan);
-  RefuseSharedFiles(m_, scan);
+  const NameScan scan = NameScan::Take(m_.file_system);
+  if (scan.Refused()) Refuse(m_, *scan.Refused());
+  if (const std::optional<Refusal> refusal = NamesInTheWay(scan, kMergeNames)) {
+    Refuse(m_, *refusal);
+  }
+  if (const std::optional<Refusal> refusal = SharedFiles(scan)) Refuse(m_, *refusal);
   if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan)) {
     const Outcome outcome = OfferToFinish(m_, *state, Reply);
     EndScreen();
