@@ -27,6 +27,22 @@ std::string Count(double n) {
   return std::to_string(static_cast<long long>(n));
 }
 
+// A new pair is held to more than a source: a key out of date is a disagreement too.
+// The first one found ends the walk.
+struct Disagreed {
+  std::string finding;
+};
+struct FirstDisagreement : IndexCheck::Findings {
+  void Disagreement(const std::string& finding, const std::string&) override {
+    throw Disagreed{finding};
+  }
+  void KeyOutOfDate(const std::string& finding) override { throw Disagreed{finding}; }
+  // Only the records no entry names could give these, and they are counted instead.
+  void LeftOut(const std::string&) override {}
+  void Repeated() override {}
+  void Unreadable(int16_t, const std::string&) override {}
+};
+
 }  // namespace
 
 bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::string& index_name,
@@ -68,8 +84,8 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
   }
   // The agreement a source of the merge is held to, and more: the merge leaves no later
   // duplicate out, so every record must be named (none twice, and as many as there are).
-  IndexCheck check(m, table_name, index_name, count, expression, key_length, unique, numeric,
-                   IndexCheck::OnDisagreement::Throw);
+  FirstDisagreement findings;
+  IndexCheck check(m.db, findings, count, expression, key_length, unique, numeric);
   m.db.FollowNDX(pair.table, status, pair.index);
   std::string key, record, company;
   double entry_record = 0;
@@ -93,7 +109,7 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
       }
       check.Entry(entry_record, key, company);
     }
-  } catch (const IndexCheck::Disagreement& disagreement) {
+  } catch (const Disagreed& disagreement) {
     problem = index_name + " does not match " + table_name + ":|" + disagreement.finding;
     return false;
   }
