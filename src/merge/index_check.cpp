@@ -106,7 +106,7 @@ void IndexCheck::Finish(int16_t table, int16_t index, std::string& buffer, std::
       findings_.LeftOut(Record(n, company));
       continue;
     }
-    NamedByNone(n, company);
+    findings_.NamedByNone(Record(n, company), records_ - entries_, records_);
   }
 }
 
@@ -140,13 +140,6 @@ void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
                          " companies out.");
 }
 
-void IndexCheck::NamedByNone(uint32_t record, const std::string& company) {
-  findings_.Disagreement("No entry names " + Record(record, company) + ";|" +
-                             Number(records_ - entries_).substr(1) + " of the" + Number(records_) +
-                             " records have no entry",
-                         "Merging it would have left companies out.");
-}
-
 void SourceFindings::Disagreement(const std::string& finding, const std::string& consequence) {
   m_.report.summary =
       SummaryLine("stopped: the index " + index_name_ + " does not match its table " + table_name_ +
@@ -157,6 +150,13 @@ void SourceFindings::Disagreement(const std::string& finding, const std::string&
                   " may be incomplete; the next run removes them.");
   EndRun(m_, Outcome::DatabaseError,
          "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
+}
+
+void SourceFindings::NamedByNone(const std::string& record, uint32_t without_entry,
+                                 uint32_t records) {
+  Disagreement("No entry names " + record + ";|" + Number(without_entry).substr(1) + " of the" +
+                   Number(records) + " records have no entry",
+               "Merging it would have left companies out.");
 }
 
 void SourceFindings::KeyOutOfDate(const std::string& finding) {

@@ -26,6 +26,10 @@ class IndexCheck {
     virtual ~Findings() = default;
     // What was found ("|" between its lines), and in a sentence what it would mean.
     virtual void Disagreement(const std::string& finding, const std::string& consequence) = 0;
+    // A record no entry names whose company would be lost ("record 7 (ACME)"), and how many
+    // of the table's records no entry names.
+    virtual void NamedByNone(const std::string& record, uint32_t without_entry,
+                             uint32_t records) = 0;
     virtual void KeyOutOfDate(const std::string& finding) = 0;
     // A record a unique index on another expression leaves out: "record 7 (ACME)".
     virtual void LeftOut(const std::string& record) = 0;
@@ -74,7 +78,6 @@ class IndexCheck {
                                      std::string& buffer, int16_t& company_field);
   void KeyOutOfDate(uint32_t record, const std::string& key, const std::string& company);
   void TwoEntries(uint32_t record, const std::string& company);
-  void NamedByNone(uint32_t record, const std::string& company);
   bool ReadCompany(int16_t table, double record, std::string& buffer, std::string& company,
                    int16_t& company_field);
   uint32_t Unnamed(uint32_t after) const;
@@ -93,12 +96,14 @@ class IndexCheck {
 // What a source of the merge is held to: a disagreement ends the run as a database error
 // does, naming the pair; a key out of date, a record left out and a repeat are counted in
 // the pass's report, for the summary and the box before the question.
-class SourceFindings : public IndexCheck::Findings {
+class SourceFindings final : public IndexCheck::Findings {
  public:
   SourceFindings(MergeContext& m, const std::string& table_name, const std::string& index_name)
       : m_(m), table_name_(table_name), index_name_(index_name) {}
   [[noreturn]] void Disagreement(const std::string& finding,
                                  const std::string& consequence) override;
+  [[noreturn]] void NamedByNone(const std::string& record, uint32_t without_entry,
+                                uint32_t records) override;
   void KeyOutOfDate(const std::string& finding) override;
   void LeftOut(const std::string& record) override;
   void Repeated() override { ++m_.report.pass.repeated; }

@@ -3,21 +3,10 @@
 #include "dbase/status.h"
 #include "merge/index_check.h"
 #include "merge/layout.h"
+#include "merge/open_pair.h"
 
 namespace jb::merge {
 namespace {
-
-// The two handles of the pair, closed on every way out.
-struct OpenPair {
-  explicit OpenPair(dbase::Engine& engine) : db(engine) {}
-  ~OpenPair() {
-    int16_t status = 0;
-    if (table != 0) db.CloseDBF(table, status, 1);
-    if (index != 0) db.CloseNDX(index, status);
-  }
-  dbase::Engine& db;
-  int16_t table = 0, index = 0;
-};
 
 std::string Status(int16_t status) {
   return "status " + std::to_string(status);
@@ -38,6 +27,7 @@ struct FirstDisagreement : IndexCheck::Findings {
   }
   void KeyOutOfDate(const std::string& finding) override { throw Disagreed{finding}; }
   // Only the records no entry names could give these, and they are counted instead.
+  void NamedByNone(const std::string&, uint32_t, uint32_t) override {}
   void LeftOut(const std::string&) override {}
   void Repeated() override {}
   void Unreadable(int16_t, const std::string&) override {}

@@ -43,8 +43,10 @@ TEST(CommandLine, HelpAndVersionLeaveTheScreenAlone) {
     EXPECT_EQ(version.output.rfind("joinbase ", 0), 0u);
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
-  // Help that cannot be written is no success.
-  for (const char* option : {"--help", "--version"}) {
+  // Help that cannot be written is no success; nor is a check's report.
+  Directory d;
+  for (const std::string& option :
+       {std::string("--help"), std::string("--version"), "--check " + d.dir.Path()}) {
     const auto [status, said] = RunWithFullOutput(option);
     EXPECT_EQ(status, 74) << option;
     EXPECT_EQ(said, "joinbase: cannot write to standard output: No space left on device\n");

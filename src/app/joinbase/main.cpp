@@ -13,6 +13,7 @@
 #include "app/session.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
+#include "merge/check_run.h"
 #include "merge/merge_run.h"
 #include "merge/run_summary.h"
 #include "pc/dos/dos.h"
@@ -89,6 +90,26 @@ int EnterDirectory(const std::string& directory) {
   return 0;
 }
 
+// joinbase --check: what it found on standard output, no screen.
+int RunCheck(const jb::app::Options& options) {
+  using namespace jb;
+  pc::PosixFileSystem posix;
+  pc::ExistingFilesReadOnly file_system(posix);
+  pc::SystemClock clock;
+  dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
+  const merge::CheckReport report =
+      merge::CheckPairs(file_system, db, merge::Escaped(CurrentDirectory()));
+  if (report.refusal) {
+    std::fputs(merge::SummaryLine("refused: " + report.refusal->said).c_str(), stderr);
+    return app::ExitStatusFor(merge::Outcome::Refused);
+  }
+  if (const int status = Written(std::fputs(CheckWords(report, options.quiet).c_str(), stdout));
+      status != 0) {
+    return status;
+  }
+  return report.Sound() ? 0 : app::kExitNotSound;
+}
+
 // How the run ended: the exit status, and the lines for standard error once the screen
 // is given back.
 struct RunResult {
@@ -162,6 +183,7 @@ int main(int argc, char** argv) {
   if (!options->directory.empty()) {
     if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }
+  if (options->command == jb::app::Command::Check) return RunCheck(*options);
   // The summary waits until the screen is given back, so that it stays in view.
   RunResult result;
   const int status = jb::app::RunOnScreen("joinbase", [&](jb::pc::Backend& backend) {

@@ -5,6 +5,9 @@
 
 namespace jb::app {
 
+// joinbase --check found a pair that is not sound.
+inline constexpr int kExitNotSound = 1;
+
 // How each end of a merge shows as joinbase's exit status, as the README and --help list
 // them.
 inline int ExitStatusFor(merge::Outcome outcome) {
