@@ -60,7 +60,7 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
                (check->found > check->findings.size()
                     ? ", the first " + Count(static_cast<double>(check->findings.size())) + " here"
                     : "") +
-               (check->whole ? "; a merge would still take the pair" : "") + ".\n";
+               (check->merge_takes ? "; a merge would still take the pair" : "") + ".\n";
       for (const std::string& finding : check->findings) words += pair + finding + ".\n";
     }
   }

@@ -56,11 +56,14 @@ struct Refusal {
 // so that however the program ends from here the summary is true. When the disk reports
 // an error, the summary says so too and the answer is false: the caller's last box must
 // say it.
-bool SyncNames(MergeContext& m, const std::string& summary);
+bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome);
 
 // The yes/no question in its box: asked, or, when the command line answered it, shown
 // with that answer as if it had been typed. True for yes.
 bool AskToContinue(MergeContext& m, const std::string& text);
+
+// Text broken at blanks into lines of a message box ("|" between them) that hold it whole.
+std::string BoxLines(const std::string& text);
 
 // The same with the summary the run already holds.
 [[noreturn]] void ShowRefusal(MergeContext& m, const std::string& text);

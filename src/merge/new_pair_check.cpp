@@ -4,6 +4,7 @@
 #include "merge/index_check.h"
 #include "merge/layout.h"
 #include "merge/open_pair.h"
+#include "merge/pair_check.h"
 
 namespace jb::merge {
 namespace {
@@ -113,6 +114,14 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
     return false;
   }
   return true;
+}
+
+bool PreviousPairIsWhole(MergeContext& m, const std::string& table_name,
+                         const std::string& index_name, std::string& problem) {
+  const PairCheck check = CheckPair(m.db, m.file_system, table_name, index_name);
+  if (check.merge_takes) return true;
+  problem = check.first_fault;
+  return false;
 }
 
 }  // namespace jb::merge

@@ -89,10 +89,12 @@ int Compare(const std::string& a, const std::string& b, bool numeric) {
 
 }  // namespace
 
-void PairCheck::Found(const std::string& finding, bool loses_nothing) {
+void PairCheck::Found(const std::string& finding, bool a_merge_goes_on) {
   if (findings.size() < kShown) findings.push_back(finding);
   ++found;
-  whole = whole && loses_nothing;
+  if (a_merge_goes_on || !merge_takes) return;
+  merge_takes = false;
+  first_fault = finding;
 }
 
 PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::string& table_name,
@@ -121,7 +123,7 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
           CountedBeyondTheFile(file_system, table_name, check.records)) {
     check.Found(table_name + " holds " + Count(check.records) +
                     " records where its header counts " + Count(*counted) + ": it was cut short",
-                false);
+                true);
   }
   const std::string blank(static_cast<size_t>(length > 0 ? length : 1), ' ');
   bool has_company = true;
@@ -171,7 +173,7 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
         check.Found("the keys of " + index_name + " are out of order: " + VisibleText(key) +
                         (order > 0 ? " comes after " : " comes twice, after ") +
                         VisibleText(previous),
-                    false);
+                    true);
       }
     }
     first = false;
@@ -182,7 +184,7 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
       if (status != 0 || sought != key) {
         check.Found(
             "a search of " + index_name + " for the key " + VisibleText(key) + " does not find it",
-            false);
+            true);
       }
     }
     if (entry_record < 1 || entry_record > check.records) {

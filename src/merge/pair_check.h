@@ -20,14 +20,16 @@ struct PairCheck {
   // first kShown of them; found counts them all.
   std::vector<std::string> findings;
   size_t found = 0;
-  // Whether what was found loses nothing a merge could tell: keys out of date, records
-  // a unique index on another expression leaves out. A pair that is not whole is damaged,
-  // cut short or in disagreement with itself.
-  bool whole = true;
+  // Whether a merge would take the pair as a source: it finds nothing of what was found,
+  // or nothing that stops it (keys out of date or out of order, records a unique index on
+  // another expression leaves out, a header that counts more records than the file holds
+  // while the index names none of them). Otherwise the first finding that stops it.
+  bool merge_takes = true;
+  std::string first_fault;
 
   bool There() const { return table_there || index_there; }
   bool Sound() const { return found == 0; }
-  void Found(const std::string& finding, bool loses_nothing);
+  void Found(const std::string& finding, bool a_merge_goes_on);
 };
 
 // Checks a table and its index as the merge checks its sources, and more: the header

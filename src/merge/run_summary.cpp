@@ -27,6 +27,10 @@ std::string In(const RunReport& report) {
   return report.directory.empty() ? " in this directory" : " in " + report.directory;
 }
 
+const char* const kAsideAsNew =
+    "The merged database is now KVARDB.NEW and KVARNDX.NEW: the next merge removes them and"
+    " builds it afresh.";
+
 const char* const kKeepOld =
     " Keep them somewhere safe: they are your previous database, so never delete them."
     " joinbase will not run in this directory while they are here.";
@@ -229,13 +233,20 @@ std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
 
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state) {
   return SummaryLine(what + ". Nothing is lost: " + WhereThePairsAre(state) +
-                     ". Run joinbase again to finish the exchange.");
+                     (state.direction == Direction::Merge
+                          ? ". Run joinbase again to finish the exchange."
+                          : ". Run joinbase --undo again to finish putting your previous"
+                            " database back."));
 }
 
-std::string FinishedSummary(bool first_installation) {
+std::string FinishedSummary(const ExchangeState& state) {
+  if (state.direction == Direction::Undo) {
+    return SummaryLine("the undo that stopped part-way is finished: " + std::string(kUserTable) +
+                       " and " + kUserIndex + " are your previous database again. " + kAsideAsNew);
+  }
   std::string text = "the exchange that stopped part-way is finished: " + std::string(kUserTable) +
                      " and " + kUserIndex + " are the new database.";
-  if (!first_installation) {
+  if (!state.first_installation) {
     text += " Your previous database is " + std::string(kOldTable) + " and " + kOldIndex + "." +
             kKeepOld;
   }
@@ -243,14 +254,33 @@ std::string FinishedSummary(bool first_installation) {
 }
 
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state) {
+  const bool merge = state.direction == Direction::Merge;
   if (state.done == 0) {
-    return SummaryLine("the names could not be exchanged: " + failure + ".") +
-           SummaryLine(
-               "what was renamed was put back: your database is as it was. The merged"
-               " database is " +
-               std::string(kNewTable) + " and " + kNewIndex + ".");
+    return SummaryLine(std::string(merge ? "the names could not be exchanged: "
+                                         : "your previous database could not be put back: ") +
+                       failure + ". What was renamed was put back: " +
+                       (merge ? "your database is as it was. The merged database is " +
+                                    std::string(kNewTable) + " and " + kNewIndex + "."
+                              : "the merged database is still " + std::string(kUserTable) +
+                                    " and " + kUserIndex + ", your previous one " + kOldTable +
+                                    " and " + kOldIndex + "."));
   }
-  return HalfDoneSummary("the names could not be exchanged: " + failure, state);
+  return HalfDoneSummary(std::string(merge ? "the names could not be exchanged: "
+                                           : "your previous database could not be put back: ") +
+                             failure,
+                         state);
+}
+
+std::string UndoneSummary(const RunReport& report) {
+  return SummaryLine("undone: " + std::string(kUserTable) + " and " + kUserIndex + In(report) +
+                     " are your previous database again. " + kAsideAsNew);
+}
+
+std::string UndoDeclinedSummary(const RunReport& report, bool answered_no) {
+  return SummaryLine(std::string(answered_no ? "you answered no, so nothing" : "nothing") +
+                     " was renamed: " + kUserTable + " and " + kUserIndex + In(report) +
+                     " are the merged database, and your previous one is still " + kOldTable +
+                     " and " + kOldIndex + ".");
 }
 
 std::string FindingsSummary(const RunReport& report) {

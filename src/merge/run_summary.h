@@ -28,7 +28,11 @@ std::string FindingsSummary(const RunReport& report);
 // The exchange stands part-way, in state, for the reason what.
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state);
 // A half-done exchange was finished.
-std::string FinishedSummary(bool first_installation);
+std::string FinishedSummary(const ExchangeState& state);
+// The previous database is back under the .DAT names, the merged one aside.
+std::string UndoneSummary(const RunReport& report);
+// The undo changed nothing.
+std::string UndoDeclinedSummary(const RunReport& report, bool answered_no);
 // The exchange failed at a rename; state is where the names were left.
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state);
 

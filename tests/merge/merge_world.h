@@ -9,6 +9,7 @@
 #include "dosfile/file_routines.h"
 #include "merge/merge_context.h"
 #include "merge/merge_run.h"
+#include "merge/undo_run.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/existing_files_read_only.h"
 #include "pc/dos/posix_file_system.h"
@@ -39,6 +40,15 @@ struct MergeWorld {
     context.command_line = command_line;
     try {
       return merge::MergeRun(context).Run();
+    } catch (const pc::ProgramEnd&) {
+      return std::nullopt;
+    }
+  }
+
+  // The same for joinbase --undo.
+  std::optional<merge::Outcome> RunUndo() {
+    try {
+      return merge::UndoRun(context).Run();
     } catch (const pc::ProgramEnd&) {
       return std::nullopt;
     }

@@ -16,6 +16,7 @@
 #include "merge/check_run.h"
 #include "merge/merge_run.h"
 #include "merge/run_summary.h"
+#include "merge/undo_run.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/existing_files_read_only.h"
 #include "pc/dos/posix_file_system.h"
@@ -122,17 +123,18 @@ struct RunResult {
 
 // How the PC ended the run, if it did, then what the run did up to there.
 std::string SummaryOf(const jb::merge::RunReport& report,
-                      const std::optional<jb::pc::EndReason>& ended) {
+                      const std::optional<jb::pc::EndReason>& ended, jb::app::Command command) {
   std::string text;
   if (ended == jb::pc::EndReason::Interrupted) text = "joinbase: interrupted.\n";
   if (ended == jb::pc::EndReason::InputEnded && !report.outcome) {
     text = "joinbase: standard input ended while a key was awaited.\n";
   }
-  return text + (!report.summary.empty()
-                     ? report.summary
-                     : jb::merge::SummaryLine("your database was not changed. KVARDB.NEW and"
-                                              " KVARNDX.NEW may be incomplete; the next run "
-                                              "builds them afresh."));
+  if (!report.summary.empty()) return text + report.summary;
+  return text + jb::merge::SummaryLine(command == jb::app::Command::Undo
+                                           ? "nothing was renamed: your files are as they were."
+                                           : "your database was not changed. KVARDB.NEW and"
+                                             " KVARNDX.NEW may be incomplete; the next run"
+                                             " builds them afresh.");
 }
 
 RunResult RunOnMachine(jb::pc::Backend& backend, const jb::app::Options& options) {
@@ -157,7 +159,8 @@ RunResult RunOnMachine(jb::pc::Backend& backend, const jb::app::Options& options
   std::optional<merge::Outcome> outcome;
   std::optional<pc::EndReason> ended;
   try {
-    outcome = merge::MergeRun(context).Run();
+    outcome = options.command == app::Command::Undo ? merge::UndoRun(context).Run()
+                                                    : merge::MergeRun(context).Run();
     result.status = app::ExitStatusFor(*outcome);
   } catch (const pc::ProgramEnd& end) {
     ended = end.reason;
@@ -167,9 +170,10 @@ RunResult RunOnMachine(jb::pc::Backend& backend, const jb::app::Options& options
     result.status = outcome ? app::ExitStatusFor(*outcome) : app::ExitStatusFor(end.reason);
   }
   machine.Finish();
-  result.summary = SummaryOf(context.report, ended);
+  result.summary = SummaryOf(context.report, ended, options.command);
   result.warnings = context.report.warnings;
-  result.only_an_account = outcome == merge::Outcome::Merged || outcome == merge::Outcome::Declined;
+  result.only_an_account = outcome == merge::Outcome::Merged ||
+                           outcome == merge::Outcome::Declined || outcome == merge::Outcome::Undone;
   return result;
 }
 

@@ -14,6 +14,7 @@ inline int ExitStatusFor(merge::Outcome outcome) {
   switch (outcome) {
     case merge::Outcome::Merged:
     case merge::Outcome::Declined:
+    case merge::Outcome::Undone:
       return 0;
     case merge::Outcome::Refused:
       return 2;
