@@ -31,7 +31,8 @@ inline std::map<std::string, std::string> Snapshot(const TempDir& dir) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
     const std::string name = entry.path().filename().string();
     names[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry.path()).string()
-                                     : dir.Read(name);
+                  : entry.is_directory() ? "a directory"
+                                         : dir.Read(name);
   }
   return names;
 }
