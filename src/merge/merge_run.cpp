@@ -2,8 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "merge/exchange.h"
 #include "merge/exchange_names.h"
@@ -15,7 +13,6 @@
 #include "merge/run_start.h"
 #include "merge/run_summary.h"
 #include "merge/sources_unchanged.h"
-#include "pc/dos/channel_errors.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {

@@ -169,19 +169,22 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
        db.SeekNDX(pair.index, status, key, entry_record, 1)) {
     if (!first) {
       const int order = Compare(previous, key, numeric != 0);
-      if (order > 0 || (order == 0 && unique != 0)) {
+      if (order > 0) {
         check.Found("the keys of " + index_name + " are out of order: " + VisibleText(key) +
-                        (order > 0 ? " comes after " : " comes twice, after ") +
-                        VisibleText(previous),
+                        " comes after " + VisibleText(previous),
                     true);
+      } else if (order == 0 && unique != 0) {
+        check.Found(
+            "the unique index " + index_name + " has the key " + VisibleText(key) + " twice", true);
       }
     }
     first = false;
     previous = key;
     if (pair.second_index != 0) {
       sought = key;
-      db.SeekNDX(pair.second_index, status, sought, found_record, 0);
-      if (status != 0 || sought != key) {
+      int16_t search = 0;
+      db.SeekNDX(pair.second_index, search, sought, found_record, 0);
+      if (search != 0 || sought != key) {
         check.Found(
             "a search of " + index_name + " for the key " + VisibleText(key) + " does not find it",
             true);
