@@ -61,8 +61,8 @@ Outcome UndoRun::Steps() {
     Refuse(m_, std::string(name) + " is in the way of the merged database",
            std::string(name) + " is in " + Where(m_.report) +
                ": the undo gives the merged database the names KVARDB.NEW and KVARNDX.NEW, and"
-               " never replaces a file. Move it out of this directory (it may be a merge that"
-               " was answered no), then run joinbase --undo again.");
+               " never replaces a file. Move it out of this directory, then run joinbase --undo"
+               " again.");
   }
   std::string problem;
   if (!PreviousPairIsWhole(m_, kOldTable, kOldIndex, problem)) {

@@ -68,11 +68,12 @@ const char kHelp[] =
     "130 interrupted; 64 a mistake on the command line; 74 this text, the version\n"
     "or the check's report could not be written; 70 internal error.\n";
 
-// --help and --version write to standard output, and fail when it cannot take them.
+// --help, --version and --check write to standard output, and fail when it cannot take
+// what they write.
 int Written(int printed) {
   if (printed >= 0 && std::fflush(stdout) == 0) return 0;
   std::fprintf(stderr, "joinbase: cannot write to standard output: %s\n", std::strerror(errno));
-  return 74;
+  return jb::app::kExitOutputLost;
 }
 
 std::string CurrentDirectory() {

@@ -7,6 +7,8 @@ namespace jb::app {
 
 // joinbase --check found a pair that is not sound.
 inline constexpr int kExitNotSound = 1;
+// What --help, --version or --check write could not be written.
+inline constexpr int kExitOutputLost = 74;
 
 // How each end of a merge shows as joinbase's exit status, as the README and --help list
 // them.
