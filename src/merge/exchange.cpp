@@ -22,6 +22,10 @@ std::string PutBackFailed(const Rename& rename, int16_t error, bool in_words) {
 }
 
 std::string WhereThePairsAre(const ExchangeState& state) {
+  if (state.direction == Direction::Undo) {
+    return "your previous database is " + state.UserTable() + " and " + state.UserIndex() +
+           "; the merged one is " + state.NewTable() + " and " + state.NewIndex();
+  }
   std::string text;
   if (!state.first_installation) {
     text = "your table is " + state.UserTable() + " and your index " + state.UserIndex() + "; ";

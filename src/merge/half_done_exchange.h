@@ -9,14 +9,18 @@
 
 namespace jb::merge {
 
-// The state an exchange stopped in part-way (a crash or a power loss between the renames,
-// or an undo that could not finish), when the directory holds exactly one such state.
-std::optional<ExchangeState> FindHalfDoneExchange(const NameScan& scan);
+// The state an exchange of either way stopped in part-way (a crash or a power loss between
+// the renames, or a putting back that failed), when the directory's names are exactly
+// those of one. Half-way, where both ways leave the same names, it is taken to go the
+// preferred way: the way of the run that finds it.
+std::optional<ExchangeState> FindHalfDoneExchange(const NameScan& scan, Direction preferred);
 
-// Says what was found and, when the new pair is whole, asks whether to finish: yes does
-// the renames that are left and syncs the directory, no touches nothing. A damaged new
-// pair is reported and refused. A finished exchange ends as a merge does, in a box saying
-// where the previous database is; on no the run ends as a refusal while backups exist.
+// Says what was found and, when the pair the exchange puts in place is whole, asks whether
+// to finish: yes does the renames that are left and syncs the directory, no touches
+// nothing. A damaged pair is reported and refused, and so is the question when the command
+// line answers it (--yes or --no): a person decides. A finished exchange ends as a merge
+// (or an undo) does, in a box saying where the pairs are; on no the run ends as a refusal
+// while a backup stands.
 Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& reply);
 
 }  // namespace jb::merge

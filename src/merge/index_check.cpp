@@ -5,7 +5,6 @@
 
 #include "merge/exchange.h"
 #include "merge/outcome.h"
-#include "merge/record_transfer.h"
 #include "merge/run_summary.h"
 #include "screen/console/number_text.h"
 #include "screen/message_box.h"
@@ -44,15 +43,12 @@ std::string VisibleText(const std::string& text) {
   return shown;
 }
 
-IndexCheck::IndexCheck(MergeContext& m, const std::string& table_name,
-                       const std::string& index_name, double records, const std::string& expression,
-                       int16_t key_length, int16_t unique, int16_t numeric,
-                       OnDisagreement on_disagreement)
-    : m_(m),
-      table_name_(table_name),
-      index_name_(index_name),
+IndexCheck::IndexCheck(dbase::Engine& db, Findings& findings, double records,
+                       const std::string& expression, int16_t key_length, int16_t unique,
+                       int16_t numeric)
+    : db_(db),
+      findings_(findings),
       records_(static_cast<uint32_t>(records)),
-      on_disagreement_(on_disagreement),
       unique_(unique != 0),
       key_length_(static_cast<size_t>(key_length > 0 ? key_length : 0)),
       key_(numeric == 0 ? CompanyKey::Of(expression) : std::nullopt),
@@ -70,85 +66,109 @@ uint32_t IndexCheck::Unnamed(uint32_t after) const {
   return 0;
 }
 
+// The record and its COMPANY; false, once the findings are told, when they cannot be read.
+bool IndexCheck::ReadCompany(int16_t table, double record, std::string& buffer,
+                             std::string& company, int16_t& company_field) {
+  int16_t status = 0;
+  db_.GetREC(table, status, record, buffer);
+  if (status != 0) {
+    findings_.Unreadable(status, "Reading record");
+    return false;
+  }
+  db_.GetFLD(table, status, company_field, "COMPANY", company, buffer);
+  if (status != 0) {
+    findings_.Unreadable(status, "GetFLD (COMPANY)");
+    return false;
+  }
+  return true;
+}
+
 void IndexCheck::Finish(int16_t table, int16_t index, std::string& buffer, std::string& company,
                         int16_t& company_field,
                         const std::function<bool(const std::string& company)>& in_new_pair) {
   if (entries_ == records_) return;
   for (uint32_t n = Unnamed(0); n != 0; n = Unnamed(n)) {
-    int16_t status = 0;
-    m_.db.GetREC(table, status, n, buffer);
-    if (status != 0) EndOnDbError(m_, status, "Reading record");
-    ReadField(m_, table, buffer, "COMPANY", company, company_field);
+    if (!ReadCompany(table, n, buffer, company, company_field)) return;
     // Its company comes from another record: nothing is lost.
     if (in_new_pair(company)) continue;
-    if (unique_ && key_ && !key_->IsCompany() &&
-        LaterDuplicate(table, index, company, buffer, company_field)) {
-      ++m_.report.pass.repeated;
-      continue;
+    if (unique_ && key_ && !key_->IsCompany()) {
+      const std::optional<bool> later =
+          LaterDuplicate(table, index, company, buffer, company_field);
+      if (!later) return;
+      if (*later) {
+        findings_.Repeated();
+        continue;
+      }
     }
     // The keys of a unique index on another expression are not known here: leaving
-    // records out may be what it does, and the user is told before the question.
+    // records out may be what it does.
     if (unique_ && !key_) {
-      LeftOut(n, company);
+      findings_.LeftOut(Record(n, company));
       continue;
     }
-    NamedByNone(n, company);
+    findings_.NamedByNone(Record(n, company), records_ - entries_, records_);
   }
 }
 
 // Whether an entry has the key this record would have, and still names a record that
-// gives it (a key out of date would stand for a company that went elsewhere).
-bool IndexCheck::LaterDuplicate(int16_t table, int16_t index, const std::string& company,
-                                std::string& buffer, int16_t& company_field) {
+// gives it (a key out of date would stand for a company that went elsewhere); nothing
+// when that record cannot be read.
+std::optional<bool> IndexCheck::LaterDuplicate(int16_t table, int16_t index,
+                                               const std::string& company, std::string& buffer,
+                                               int16_t& company_field) {
   if (key_length_ == 0) return false;
   std::string key;
   key_->Compute(company, key_length_, key);
   double found = 0;
   int16_t status = 0;
-  m_.db.SeekNDX(index, status, key, found, 0);
+  db_.SeekNDX(index, status, key, found, 0);
   if (status != 0) return false;
-  m_.db.GetREC(table, status, found, buffer);
-  if (status != 0) EndOnDbError(m_, status, "Reading record");
   std::string other;
-  ReadField(m_, table, buffer, "COMPANY", other, company_field);
+  if (!ReadCompany(table, found, buffer, other, company_field)) return std::nullopt;
   return IsKeyOf(key, other);
 }
 
 void IndexCheck::KeyOutOfDate(uint32_t record, const std::string& key, const std::string& company) {
-  const std::string finding = "The entry for record" + Number(record) + " has the key " +
-                              VisibleText(key) + "|while the record's COMPANY is " +
-                              VisibleText(company);
-  if (on_disagreement_ == OnDisagreement::Throw) throw Disagreement{finding};
-  if (m_.report.pass.stale++ == 0) m_.report.pass.first_stale = finding;
-}
-
-void IndexCheck::LeftOut(uint32_t record, const std::string& company) {
-  if (m_.report.pass.left_out++ == 0) m_.report.pass.first_left_out = Record(record, company);
+  findings_.KeyOutOfDate("The entry for record" + Number(record) + " has the key " +
+                         VisibleText(key) + "|while the record's COMPANY is " +
+                         VisibleText(company));
 }
 
 void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
-  Mismatch("Two entries name " + Record(record, company),
-           "An index that names a record twice is damaged: merging it could leave companies"
-           " out.");
+  findings_.Disagreement("Two entries name " + Record(record, company),
+                         "An index that names a record twice is damaged: merging it could leave"
+                         " companies out.");
 }
 
-void IndexCheck::NamedByNone(uint32_t record, const std::string& company) {
-  Mismatch("No entry names " + Record(record, company) + ";|" +
-               Number(records_ - entries_).substr(1) + " of the" + Number(records_) +
-               " records have no entry",
-           "Merging it would have left companies out.");
-}
-
-void IndexCheck::Mismatch(const std::string& finding, const std::string& consequence) {
-  if (on_disagreement_ == OnDisagreement::Throw) throw Disagreement{finding};
+void SourceFindings::Disagreement(const std::string& finding, const std::string& consequence) {
   m_.report.summary =
-      Wrapped("joinbase: stopped: the index " + index_name_ + " does not match its table " +
-              table_name_ + ": " + SummaryText(finding) + ". " + consequence) +
-      Wrapped("Your database was not changed. Have " + index_name_ +
-              " rebuilt by the program that keeps the database, then run joinbase again. " +
-              kNewTable + " and " + kNewIndex + " may be incomplete; the next run removes them.");
+      SummaryLine("stopped: the index " + index_name_ + " does not match its table " + table_name_ +
+                  ": " + SummaryText(finding) + ". " + consequence) +
+      SummaryLine("your database was not changed. Have " + index_name_ +
+                  " rebuilt by the program that keeps the database, then run joinbase again. " +
+                  kNewTable + " and " + kNewIndex +
+                  " may be incomplete; the next run removes them.");
   EndRun(m_, Outcome::DatabaseError,
          "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
+}
+
+void SourceFindings::NamedByNone(const std::string& record, uint32_t without_entry,
+                                 uint32_t records) {
+  Disagreement("No entry names " + record + ";|" + Number(without_entry).substr(1) + " of the" +
+                   Number(records) + " records have no entry",
+               "Merging it would have left companies out.");
+}
+
+void SourceFindings::KeyOutOfDate(const std::string& finding) {
+  if (m_.report.pass.stale++ == 0) m_.report.pass.first_stale = finding;
+}
+
+void SourceFindings::LeftOut(const std::string& record) {
+  if (m_.report.pass.left_out++ == 0) m_.report.pass.first_left_out = record;
+}
+
+void SourceFindings::Unreadable(int16_t status, const std::string& operation) {
+  EndOnDbError(m_, status, operation);
 }
 
 void ShowRecordsLeftOut(MergeContext& m) {
@@ -167,7 +187,8 @@ void ShowRecordsLeftOut(MergeContext& m) {
   if (text.empty()) return;
   int16_t reply = 0;
   const float done = m.progress.ProgressDone;
-  screen::ShowMessage(m.con, text, 1, reply);
+  // Answered on the command line, the question waits for no one: nor does this box.
+  screen::ShowMessage(m.con, text, m.answer == Answer::Asked ? 1 : -3, reply);
   // The question then stands over the bar as it would without this box.
   m.progress.ShowProgress(0.0f);
   if (done != 0.0f) m.progress.ShowProgress(done);

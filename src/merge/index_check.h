@@ -11,27 +11,36 @@
 
 namespace jb::merge {
 
-// Whether a source index and its table agree, checked while the merge walks the index.
-// The merge refuses an index that would lose or double a company: an entry that names a
-// record twice, or a record no entry names whose company will not be in the new pair
-// (unless a unique index on an expression of COMPANY has its key: dBASE leaves out later
-// duplicates). A key that is not what its record gives (an index out of date) loses
-// nothing, since the new index is built from the records: it is noted for the summary.
-// So is a record a unique index on another expression leaves out, which the run says
-// before its question (ShowRecordsLeftOut).
+// Whether an index and its table agree, checked while a reader walks the index: that
+// no company would be lost or doubled by a merge of them. A disagreement is an entry that
+// names a record twice, or a record no entry names whose company will not be in the new
+// pair (unless a unique index on an expression of COMPANY has its key: dBASE leaves out
+// later duplicates). A key that is not what its record gives (an index out of date)
+// loses nothing, since the new index is built from the records; nor, as far as can be
+// told, does a record a unique index on another expression leaves out. What is found
+// goes to the Findings the check is given, which decide what it means.
 class IndexCheck {
  public:
-  // What a disagreement does: end the run as a database error does (a source of the
-  // merge), or throw a Disagreement for a caller that reports it in words of its own;
-  // there a key out of date is a disagreement too.
-  enum class OnDisagreement { EndTheRun, Throw };
-  struct Disagreement {
-    std::string finding;  // what was found, "|" between its lines
+  class Findings {
+   public:
+    virtual ~Findings() = default;
+    // What was found ("|" between its lines), and in a sentence what it would mean.
+    virtual void Disagreement(const std::string& finding, const std::string& consequence) = 0;
+    // A record no entry names whose company would be lost ("record 7 (ACME)"), and how many
+    // of the table's records no entry names.
+    virtual void NamedByNone(const std::string& record, uint32_t without_entry,
+                             uint32_t records) = 0;
+    virtual void KeyOutOfDate(const std::string& finding) = 0;
+    // A record a unique index on another expression leaves out: "record 7 (ACME)".
+    virtual void LeftOut(const std::string& record) = 0;
+    // A later duplicate a unique index on an expression of COMPANY leaves out.
+    virtual void Repeated() = 0;
+    // A record that cannot be read once the walk is done; the check ends there.
+    virtual void Unreadable(int16_t status, const std::string& operation) = 0;
   };
 
-  IndexCheck(MergeContext& m, const std::string& table_name, const std::string& index_name,
-             double records, const std::string& expression, int16_t key_length, int16_t unique,
-             int16_t numeric, OnDisagreement on_disagreement = OnDisagreement::EndTheRun);
+  IndexCheck(dbase::Engine& db, Findings& findings, double records, const std::string& expression,
+             int16_t key_length, int16_t unique, int16_t numeric);
 
   // The next entry will name this record: its mark is fetched from memory meanwhile.
   void Expect(double record) const {
@@ -44,7 +53,10 @@ class IndexCheck {
     const auto n = static_cast<uint32_t>(record);
     uint64_t& word = named_[(n - 1) / 64];
     const uint64_t bit = uint64_t{1} << ((n - 1) % 64);
-    if ((word & bit) != 0) TwoEntries(n, company);
+    if ((word & bit) != 0) [[unlikely]] {
+      TwoEntries(n, company);
+      return;
+    }
     word |= bit;
     ++entries_;
     if (key_ && !IsKeyOf(key, company)) KeyOutOfDate(n, key, company);
@@ -62,26 +74,45 @@ class IndexCheck {
     key_->Compute(company, key.size(), computed_);
     return key == computed_;
   }
-  bool LaterDuplicate(int16_t table, int16_t index, const std::string& company, std::string& buffer,
-                      int16_t& company_field);
+  std::optional<bool> LaterDuplicate(int16_t table, int16_t index, const std::string& company,
+                                     std::string& buffer, int16_t& company_field);
   void KeyOutOfDate(uint32_t record, const std::string& key, const std::string& company);
-  void LeftOut(uint32_t record, const std::string& company);
-  [[noreturn]] void TwoEntries(uint32_t record, const std::string& company);
-  [[noreturn]] void NamedByNone(uint32_t record, const std::string& company);
-  [[noreturn]] void Mismatch(const std::string& finding, const std::string& consequence);
+  void TwoEntries(uint32_t record, const std::string& company);
+  bool ReadCompany(int16_t table, double record, std::string& buffer, std::string& company,
+                   int16_t& company_field);
   uint32_t Unnamed(uint32_t after) const;
 
-  MergeContext& m_;
-  const std::string& table_name_;
-  const std::string& index_name_;
+  dbase::Engine& db_;
+  Findings& findings_;
   uint32_t records_;
-  OnDisagreement on_disagreement_;
   bool unique_;
   size_t key_length_;
   std::optional<CompanyKey> key_;  // nothing when the keys are of anything else
   std::string computed_;           // the key an entry's record gives
   std::vector<uint64_t> named_;    // a bit a record
   uint32_t entries_ = 0;           // records named, each once
+};
+
+// What a source of the merge is held to: a disagreement ends the run as a database error
+// does, naming the pair; a key out of date, a record left out and a repeat are counted in
+// the pass's report, for the summary and the box before the question.
+class SourceFindings final : public IndexCheck::Findings {
+ public:
+  SourceFindings(MergeContext& m, const std::string& table_name, const std::string& index_name)
+      : m_(m), table_name_(table_name), index_name_(index_name) {}
+  [[noreturn]] void Disagreement(const std::string& finding,
+                                 const std::string& consequence) override;
+  [[noreturn]] void NamedByNone(const std::string& record, uint32_t without_entry,
+                                uint32_t records) override;
+  void KeyOutOfDate(const std::string& finding) override;
+  void LeftOut(const std::string& record) override;
+  void Repeated() override { ++m_.report.pass.repeated; }
+  [[noreturn]] void Unreadable(int16_t status, const std::string& operation) override;
+
+ private:
+  MergeContext& m_;
+  const std::string& table_name_;
+  const std::string& index_name_;
 };
 
 // A key or a company as the messages show it: without the blanks that fill it, and the

@@ -1,5 +1,7 @@
 #include "merge/merge_context.h"
 
+#include <algorithm>
+
 #include "merge/run_summary.h"
 #include "pc/dos/dos_name.h"
 #include "screen/db_error_report.h"
@@ -28,20 +30,57 @@ void EndRun(MergeContext& m, Outcome outcome, const std::string& message) {
 }
 
 void Refuse(MergeContext& m, const std::string& text, const std::string& summary) {
-  m.report.summary = Wrapped("joinbase: refused: " + summary);
+  m.report.summary = SummaryLine("refused: " + summary);
   ShowRefusal(m, text);
 }
 
-bool SyncNames(MergeContext& m, const std::string& summary) {
-  m.report.outcome = Outcome::Merged;  // the names are exchanged, whatever the key
+void Refuse(MergeContext& m, const Refusal& refusal) {
+  Refuse(m, refusal.shown, refusal.said);
+}
+
+bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome) {
+  m.report.outcome = outcome;  // the names are exchanged, whatever the key
   m.report.summary = summary;
   // Renames reach the disk with their directory: until then a power failure may bring
   // the old names back after the run has said the database was replaced.
   if (m.file_system.SyncDirectory("") == 0) return true;
-  m.report.summary += Wrapped(
-      "joinbase: but the disk reported an error while saving the new names: check the disk"
-      " before you go on.");
+  m.report.warnings += SummaryLine(
+      "the disk reported an error while saving the new names: check the disk before you go"
+      " on.");
   return false;
+}
+
+bool AskToContinue(MergeContext& m, const std::string& text) {
+  if (m.answer != Answer::Asked) {
+    screen::ShowAnswered(m.con, text, m.answer == Answer::Yes);
+    return m.answer == Answer::Yes;
+  }
+  int16_t reply = 0;
+  screen::ShowMessage(m.con, text, 2, reply);
+  return reply == 1;
+}
+
+std::string BoxLines(const std::string& text) {
+  constexpr size_t kWidth = 76;
+  std::string lines, line;
+  for (size_t at = 0; at <= text.size();) {
+    const size_t end = std::min(text.find_first_of(" |", at), text.size());
+    const std::string word = text.substr(at, end - at);
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      lines += line + "|";
+      line.clear();
+    } else if (!line.empty()) {
+      line += ' ';
+    }
+    line += word;
+    // A line the text ends itself.
+    if (end < text.size() && text[end] == '|') {
+      lines += line + "|";
+      line.clear();
+    }
+    at = end + 1;
+  }
+  return lines + line;
 }
 
 void ShowRefusal(MergeContext& m, const std::string& text) {

@@ -13,6 +13,9 @@
 
 namespace jb::merge {
 
+// Who answers the run's question: a person at the keyboard, or --yes or --no.
+enum class Answer { Asked, Yes, No };
+
 // What the merge works with, made once by main (or a test) and passed along.
 struct MergeContext {
   console::Console& con;
@@ -22,6 +25,7 @@ struct MergeContext {
   dbase::Engine& db;
   pc::FileSystem& file_system;
   std::string command_line;
+  Answer answer = Answer::Asked;
   RunReport report{};
 };
 
@@ -36,15 +40,30 @@ bool DiagnosticMode(const std::string& command_line);
 // before the wait.
 [[noreturn]] void EndRun(MergeContext& m, Outcome outcome, const std::string& message);
 
+// Why a run will not go on: the lines of its box, and the words for standard error
+// after "joinbase: refused: ", why and what to do.
+struct Refusal {
+  std::string shown;
+  std::string said;
+};
+
 // Shows why the run will not go on, with the warning of the danger of loss of data, waits
 // for a key and ends the program; summary says why and what to do on standard error
 // afterwards.
 [[noreturn]] void Refuse(MergeContext& m, const std::string& text, const std::string& summary);
+[[noreturn]] void Refuse(MergeContext& m, const Refusal& refusal);
 // Makes the exchanged names durable, with the run's end decided and its summary set first,
 // so that however the program ends from here the summary is true. When the disk reports
 // an error, the summary says so too and the answer is false: the caller's last box must
 // say it.
-bool SyncNames(MergeContext& m, const std::string& summary);
+bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome);
+
+// The yes/no question in its box: asked, or, when the command line answered it, shown
+// with that answer as if it had been typed. True for yes.
+bool AskToContinue(MergeContext& m, const std::string& text);
+
+// Text broken at blanks into lines of a message box ("|" between them) that hold it whole.
+std::string BoxLines(const std::string& text);
 
 // The same with the summary the run already holds.
 [[noreturn]] void ShowRefusal(MergeContext& m, const std::string& text);

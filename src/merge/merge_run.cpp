@@ -2,18 +2,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "merge/exchange.h"
+#include "merge/exchange_names.h"
 #include "merge/half_done_exchange.h"
 #include "merge/index_check.h"
 #include "merge/name_checks.h"
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
+#include "merge/run_start.h"
 #include "merge/run_summary.h"
 #include "merge/sources_unchanged.h"
-#include "pc/dos/channel_errors.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
@@ -42,20 +41,11 @@ Outcome MergeRun::Run() {
 }
 
 Outcome MergeRun::Steps() {
-  m_.display.InitDisplay();
-  if (m_.display.ColorOK != 0) m_.con.SetColors(7, 1);
-  // Two runs in one directory would build and rename the same files.
-  std::unique_ptr<pc::File> lock;
-  if (m_.file_system.LockDirectory("", lock) == EWOULDBLOCK) {
-    Refuse(m_, "Another JOINBASE is already working in this directory",
-           "another joinbase is working in this directory. Let it end, then run joinbase again.");
-  }
-  const NameScan scan = NameScan::Take(m_);
-  RefuseNamesInTheWay(m_, scan);
-  RefuseSharedFiles(m_, scan);
-  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan)) {
+  const RunStart start = StartRun(m_, kMergeNames);
+  const NameScan& scan = start.scan;
+  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Merge)) {
     const Outcome outcome = OfferToFinish(m_, *state, Reply);
-    EndScreen();
+    EndScreen(m_);
     return outcome;
   }
   if (m_.file_routines.FileExists(kOldTable) != 0) {
@@ -87,13 +77,14 @@ Outcome MergeRun::Steps() {
   m_.db.CloseNDX(NewIndex, status);
   if (status != 0) EndOnDbError(m_, status, "Closing index KVARNDX.NEW");
   m_.report.summary = NotRenamedSummary(m_.report, false);
+  m_.report.warnings = FindingsSummary(m_.report);
   ShowRecordsLeftOut(m_);
-  screen::ShowMessage(
-      m_.con, "About to replace your old database with the new one.||OK to continue?", 2, Reply);
-  const bool confirmed = Reply == 1;
+  const bool confirmed =
+      AskToContinue(m_, "About to replace your old database with the new one.||OK to continue?");
+  Reply = confirmed ? 1 : 2;
   if (confirmed) {
-    ExchangeNames(scan);
-    if (!SyncNames(m_, MergedSummary(m_.report))) {
+    PutNewPairInPlace(scan);
+    if (!SyncNames(m_, MergedSummary(m_.report), Outcome::Merged)) {
       int16_t reply = 0;
       screen::ShowMessage(m_.con,
                           "Your database was replaced, but the disk reported an error"
@@ -103,13 +94,8 @@ Outcome MergeRun::Steps() {
   } else {
     m_.report.summary = NotRenamedSummary(m_.report, true);
   }
-  EndScreen();
+  EndScreen(m_);
   return confirmed ? Outcome::Merged : Outcome::Declined;
-}
-
-void MergeRun::EndScreen() {
-  m_.con.MoveCursor(24, 1);
-  m_.con.WriteText("");
 }
 
 // The new pair takes the mode, owner and group of the user's pair, where there is one.
@@ -124,49 +110,10 @@ void MergeRun::GivePermissions() {
   }
 }
 
-// The four renames in their order. The first two may find nothing to rename (the first
-// installation); any other failure puts back what was renamed, so a table never stands
-// beside an index that is not its own. Putting back stops at the first rename that
-// fails too: the names then stand as the exchange left them on its way, which the next
-// run finds and offers to finish.
-void MergeRun::ExchangeNames(const NameScan& scan) {
+void MergeRun::PutNewPairInPlace(const NameScan& scan) {
   GivePermissions();
   EndIfSourcesChanged(m_, scan);
-  std::vector<size_t> done;
-  bool first_installation = false;
-  for (size_t i = 0; i < kRenames.size(); ++i) {
-    const Rename& r = kRenames[i];
-    m_.file_routines.RenameFile(r.from, r.to);
-    const int16_t error = m_.file_routines.FileError;
-    if (error == 0) {
-      done.push_back(i);
-      continue;
-    }
-    if (error == pc::kFileNotFound && i < 2) {
-      first_installation = true;
-      continue;
-    }
-    int16_t undo_error = 0;
-    while (!done.empty()) {
-      const Rename& back = kRenames[done.back()];
-      m_.file_routines.RenameFile(back.to, back.from);
-      undo_error = m_.file_routines.FileError;
-      if (undo_error != 0) break;
-      done.pop_back();
-    }
-    const ExchangeState left{done.empty() ? 0 : done.back() + 1, first_installation};
-    m_.report.summary = ExchangeFailedSummary(
-        RenameFailed(r, error, true) +
-            (done.empty() ? "" : ", and " + PutBackFailed(kRenames[done.back()], undo_error, true)),
-        left);
-    EndRun(m_, done.empty() ? Outcome::NotReplaced : Outcome::NotRestored,
-           RenameFailed(r, error) +
-               (done.empty() ? "||Your database was not replaced; it is as it was"
-                             : "|and " + PutBackFailed(kRenames[done.back()], undo_error) +
-                                   "||Your database could not be put back as "
-                                   "it was.|Nothing is lost: start JOINBASE "
-                                   "again to finish the exchange"));
-  }
+  ExchangeNames(m_, Direction::Merge);
 }
 
 }  // namespace jb::merge

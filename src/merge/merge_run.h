@@ -28,8 +28,7 @@ class MergeRun {
  private:
   Outcome Steps();
   void GivePermissions();
-  void ExchangeNames(const NameScan& scan);
-  void EndScreen();
+  void PutNewPairInPlace(const NameScan& scan);
   MergeContext& m_;
 };
 

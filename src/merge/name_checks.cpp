@@ -1,6 +1,7 @@
 #include "merge/name_checks.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "merge/exchange.h"
 #include "merge/run_summary.h"
@@ -35,34 +36,38 @@ std::string NameList(const std::vector<pc::DirectoryEntry>& entries) {
 
 }  // namespace
 
-NameScan NameScan::Take(MergeContext& m) {
+NameScan NameScan::Take(pc::FileSystem& file_system) {
   NameScan scan;
   for (const char* name : kProgramNames) {
     std::vector<pc::DirectoryEntry>& entries = scan.entries_[name];
-    if (const int err = m.file_system.EntriesNamed(name, entries); err != 0) {
-      Refuse(m, std::string("The directory cannot be read (") + std::strerror(err) + ")",
-             std::string("the current directory cannot be read (") + std::strerror(err) +
-                 "), and joinbase must see every file in it to work safely. Run it where you"
-                 " may list the files.");
+    if (const int err = file_system.EntriesNamed(name, entries); err != 0) {
+      scan.refusal_ = {
+          std::string("The directory cannot be read (") + std::strerror(err) + ")",
+          std::string("the current directory cannot be read (") + std::strerror(err) +
+              "), and joinbase must see every file in it to work safely. Run it where you"
+              " may list the files."};
+      return scan;
     }
     if (entries.size() > 1) {
       const std::string list = NameList(entries);
-      Refuse(m, std::string("Several files answer to the name ") + name + ":|" + list,
-             std::string("several files answer to the name ") + name +
-                 " in different letter case: " + list +
-                 ". joinbase does not guess which one is meant. Keep the right one under that"
-                 " name and move the others to another directory, then run joinbase again.");
+      scan.refusal_ = {
+          std::string("Several files answer to the name ") + name + ":|" + list,
+          std::string("several files answer to the name ") + name +
+              " in different letter case: " + list +
+              ". joinbase does not guess which one is meant. Keep the right one under that"
+              " name and move the others to another directory, then run joinbase again."};
+      return scan;
     }
     std::optional<pc::FileStatus>& file = scan.files_[name];
     if (entries.empty() || entries[0].kind != pc::EntryKind::File) continue;
     file.emplace();
-    if (const int err = m.file_system.Status(name, *file); err != 0) {
+    if (const int err = file_system.Status(name, *file); err != 0) {
       const std::string problem =
           entries[0].name + " cannot be looked at (" + std::strerror(err) + ")";
-      Refuse(m, problem,
-             problem +
-                 ", and joinbase must know which file each of its names leads to. Run it"
-                 " again once the file can be looked at.");
+      scan.refusal_ = {problem, problem +
+                                    ", and joinbase must know which file each of its names "
+                                    "leads to. Run it again once the file can be looked at."};
+      return scan;
     }
   }
   return scan;
@@ -73,47 +78,47 @@ bool NameScan::Present(const std::string& name) const {
   return !entries.empty() && entries[0].kind == pc::EntryKind::File;
 }
 
-void RefuseNamesInTheWay(MergeContext& m, const NameScan& scan) {
-  for (const Rename& rename : kRenames) {
-    for (const pc::DirectoryEntry& entry : scan.Entries(rename.to)) {
-      if (const std::string problem = NotAFile(entry); !problem.empty()) {
-        Refuse(m, problem,
-               problem + ". joinbase needs the name " + rename.to +
-                   " for a file: move it out of this directory, then run joinbase again.");
-      }
-    }
-  }
-  for (const char* name : {kSuppliedTable, kSuppliedIndex}) {
+std::optional<Refusal> NamesInTheWay(const NameScan& scan, std::span<const char* const> names) {
+  for (const char* name : names) {
+    const bool supplied =
+        std::string_view(name) == kSuppliedTable || std::string_view(name) == kSuppliedIndex;
     for (const pc::DirectoryEntry& entry : scan.Entries(name)) {
-      if (const std::string problem = NotAFile(entry); !problem.empty()) {
-        Refuse(m, problem,
-               problem + ". joinbase reads " + name +
-                   " as a part of the supplied database: put the file itself there (a link"
-                   " must lead to a file: is its disk mounted?), or move it out of this"
-                   " directory to merge without the supplied database, then run joinbase"
-                   " again.");
+      const std::string problem = NotAFile(entry);
+      if (problem.empty()) continue;
+      if (!supplied) {
+        return Refusal{problem, problem + ". joinbase needs the name " + name +
+                                    " for a file: move it out of this directory, then run "
+                                    "joinbase again."};
       }
+      return Refusal{problem, problem + ". joinbase reads " + name +
+                                  " as a part of the supplied database: put the file itself"
+                                  " there (a link must lead to a file: is its disk mounted?),"
+                                  " or move it out of this directory to merge without the"
+                                  " supplied database, then run joinbase again."};
     }
   }
+  return std::nullopt;
 }
 
-void RefuseSharedFiles(MergeContext& m, const NameScan& scan) {
+std::optional<Refusal> SharedFiles(const NameScan& scan) {
   for (size_t i = 0; i < kProgramNames.size(); ++i) {
     const std::optional<pc::FileStatus>& one = scan.FileOf(kProgramNames[i]);
     for (size_t j = i + 1; one && j < kProgramNames.size(); ++j) {
       const std::optional<pc::FileStatus>& other = scan.FileOf(kProgramNames[j]);
       if (!other || !SameFile(*one, *other)) continue;
       const std::string both = std::string(kProgramNames[i]) + " and " + kProgramNames[j];
-      Refuse(m, both + " are one and the same file",
-             both +
-                 " lead to one and the same file (one is a link to the other, or both are"
-                 " names of one file). joinbase would read it under the one name and remove or"
-                 " replace it under the other, and lose it. Find out which name it belongs to,"
-                 " put the file itself under that name and take the other name away (delete"
-                 " nothing before you know where the file is: it may be your only copy), then"
-                 " run joinbase again.");
+      return Refusal{
+          both + " are one and the same file",
+          both +
+              " lead to one and the same file (one is a link to the other, or both are"
+              " names of one file). joinbase would read it under the one name and remove or"
+              " replace it under the other, and lose it. Find out which name it belongs to,"
+              " put the file itself under that name and take the other name away (delete"
+              " nothing before you know where the file is: it may be your only copy), then"
+              " run joinbase again."};
     }
   }
+  return std::nullopt;
 }
 
 void RefuseNothingToMerge(MergeContext& m, const NameScan& scan) {

@@ -3,21 +3,25 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "merge/exchange.h"
 #include "merge/merge_context.h"
 #include "pc/dos/file_system.h"
 
 namespace jb::merge {
 
 // What the directory holds under each of the program's names, seen before anything is
-// touched, and which file each present name leads to. Taking it refuses when the
-// directory cannot be read, when several entries answer to one name in different letter
-// case (which of them is meant is not guessed), or when a file cannot be looked at.
+// touched, and which file each present name leads to. A scan taken when the directory
+// cannot be read, when several entries answer to one name in different letter case
+// (which of them is meant is not guessed), or when a file cannot be looked at holds the
+// refusal, and nothing after what it stopped at.
 class NameScan {
  public:
-  static NameScan Take(MergeContext& m);
+  static NameScan Take(pc::FileSystem& file_system);
+  const std::optional<Refusal>& Refused() const { return refusal_; }
   // A file (or a link to one) has the name, in some letter case.
   bool Present(const std::string& name) const;
   const std::vector<pc::DirectoryEntry>& Entries(const std::string& name) const {
@@ -31,6 +35,7 @@ class NameScan {
  private:
   std::map<std::string, std::vector<pc::DirectoryEntry>> entries_;
   std::map<std::string, std::optional<pc::FileStatus>> files_;
+  std::optional<Refusal> refusal_;
 };
 
 // Whether two statuses are of one file.
@@ -38,17 +43,18 @@ inline bool SameFile(const pc::FileStatus& a, const pc::FileStatus& b) {
   return a.device == b.device && a.inode == b.inode;
 }
 
-// The names the exchange renames to (the .OLD and the .DAT names) must hold a file or
-// nothing: a directory, a link that leads nowhere or a device there makes the run refuse.
-// So must the supplied pair's names, where a directory or a link to a disk that is not
-// mounted would otherwise pass for a pair that is not there, and a pipe, a device or a
-// socket might never answer.
-void RefuseNamesInTheWay(MergeContext& m, const NameScan& scan);
+// The names a run renames to or reads must hold a file or nothing: a directory, a link
+// that leads nowhere or a device there is refused. A supplied pair's name too, where a
+// directory or a link to a disk that is not mounted would pass for a pair that is not
+// there, and a pipe, a device or a socket that might never answer. The merge needs the .OLD and the .DAT names and the supplied pair's.
+inline constexpr std::array<const char*, 6> kMergeNames = {
+    kOldTable, kOldIndex, kUserTable, kUserIndex, kSuppliedTable, kSuppliedIndex};
+std::optional<Refusal> NamesInTheWay(const NameScan& scan, std::span<const char* const> names);
 
-// Two of the program's names that lead to one file (a link, or two names of it) make the
-// run refuse: it would read the file under one name and remove or replace it under the
+// Two of the program's names that lead to one file (a link, or two names of it) are
+// refused: a run would read the file under one name and remove or replace it under the
 // other.
-void RefuseSharedFiles(MergeContext& m, const NameScan& scan);
+std::optional<Refusal> SharedFiles(const NameScan& scan);
 
 // Neither table there: a merge would install an empty database.
 void RefuseNothingToMerge(MergeContext& m, const NameScan& scan);

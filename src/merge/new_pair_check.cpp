@@ -3,21 +3,11 @@
 #include "dbase/status.h"
 #include "merge/index_check.h"
 #include "merge/layout.h"
+#include "merge/open_pair.h"
+#include "merge/pair_check.h"
 
 namespace jb::merge {
 namespace {
-
-// The two handles of the pair, closed on every way out.
-struct OpenPair {
-  explicit OpenPair(dbase::Engine& engine) : db(engine) {}
-  ~OpenPair() {
-    int16_t status = 0;
-    if (table != 0) db.CloseDBF(table, status, 1);
-    if (index != 0) db.CloseNDX(index, status);
-  }
-  dbase::Engine& db;
-  int16_t table = 0, index = 0;
-};
 
 std::string Status(int16_t status) {
   return "status " + std::to_string(status);
@@ -26,6 +16,23 @@ std::string Status(int16_t status) {
 std::string Count(double n) {
   return std::to_string(static_cast<long long>(n));
 }
+
+// A new pair is held to more than a source: a key out of date is a disagreement too.
+// The first one found ends the walk.
+struct Disagreed {
+  std::string finding;
+};
+struct FirstDisagreement : IndexCheck::Findings {
+  void Disagreement(const std::string& finding, const std::string&) override {
+    throw Disagreed{finding};
+  }
+  void KeyOutOfDate(const std::string& finding) override { throw Disagreed{finding}; }
+  // Only the records no entry names could give these, and they are counted instead.
+  void NamedByNone(const std::string&, uint32_t, uint32_t) override {}
+  void LeftOut(const std::string&) override {}
+  void Repeated() override {}
+  void Unreadable(int16_t, const std::string&) override {}
+};
 
 }  // namespace
 
@@ -68,8 +75,8 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
   }
   // The agreement a source of the merge is held to, and more: the merge leaves no later
   // duplicate out, so every record must be named (none twice, and as many as there are).
-  IndexCheck check(m, table_name, index_name, count, expression, key_length, unique, numeric,
-                   IndexCheck::OnDisagreement::Throw);
+  FirstDisagreement findings;
+  IndexCheck check(m.db, findings, count, expression, key_length, unique, numeric);
   m.db.FollowNDX(pair.table, status, pair.index);
   std::string key, record, company;
   double entry_record = 0;
@@ -93,7 +100,7 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
       }
       check.Entry(entry_record, key, company);
     }
-  } catch (const IndexCheck::Disagreement& disagreement) {
+  } catch (const Disagreed& disagreement) {
     problem = index_name + " does not match " + table_name + ":|" + disagreement.finding;
     return false;
   }
@@ -107,6 +114,14 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
     return false;
   }
   return true;
+}
+
+bool PreviousPairIsWhole(MergeContext& m, const std::string& table_name,
+                         const std::string& index_name, std::string& problem) {
+  const PairCheck check = CheckPair(m.db, m.file_system, table_name, index_name);
+  if (check.merge_takes) return true;
+  problem = check.first_fault;
+  return false;
 }
 
 }  // namespace jb::merge

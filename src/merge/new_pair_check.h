@@ -13,4 +13,10 @@ namespace jb::merge {
 bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::string& index_name,
                     std::string& problem);
 
+// Whether the previous database a merge kept is whole: one the merge would take as a
+// source again (as CheckPair finds it), since it took it once. When not, problem says
+// the first thing found.
+bool PreviousPairIsWhole(MergeContext& m, const std::string& table_name,
+                         const std::string& index_name, std::string& problem);
+
 }  // namespace jb::merge

@@ -98,8 +98,8 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   for (size_t f = 0; f < kLayout.size(); ++f) names[f] = kLayout[f].name;
   std::array<std::string, kLayout.size()> work;  // one per field: its width stays put
   std::array<int16_t, kLayout.size()> source_fields{}, new_fields{};  // numbers, 0 until found
-  IndexCheck check(m, source_table, source_index, record_count, expression, key_length, unique,
-                   numeric);
+  SourceFindings findings(m, source_table, source_index);
+  IndexCheck check(m.db, findings, record_count, expression, key_length, unique, numeric);
   CompaniesPresent present(earlier);
   // The records are read in index order: the engine may fetch them ahead, in file order.
   m.db.FollowNDX(table, status, index);

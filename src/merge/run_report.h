@@ -39,6 +39,9 @@ struct RunReport {
   // The summary of how the run ended, set before each last screen; empty while the
   // run is still on its way (an end then changed nothing).
   std::string summary;
+  // What is said even after --quiet, after the summary: what the checks of the indexes
+  // found, a disk that reported an error once the names were exchanged.
+  std::string warnings;
   // How the run ends, once that is decided and only the key that leaves its last screen
   // is awaited: input that ends there changes nothing of it.
   std::optional<Outcome> outcome;

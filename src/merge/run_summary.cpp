@@ -27,6 +27,10 @@ std::string In(const RunReport& report) {
   return report.directory.empty() ? " in this directory" : " in " + report.directory;
 }
 
+const char* const kAsideAsNew =
+    "The merged database is now KVARDB.NEW and KVARNDX.NEW: the next merge removes them and"
+    " builds it afresh.";
+
 const char* const kKeepOld =
     " Keep them somewhere safe: they are your previous database, so never delete them."
     " joinbase will not run in this directory while they are here.";
@@ -82,23 +86,8 @@ std::string Escaped(const std::string& bytes) {
   return out;
 }
 
-std::string Wrapped(const std::string& text) {
-  constexpr size_t kWidth = 78;
-  std::string out, line;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(at, end - at);
-    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
-      out += line + "\n";
-      line = " ";
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-    at = end + 1;
-  }
-  return out + line + "\n";
+std::string SummaryLine(const std::string& text) {
+  return "joinbase: " + text + "\n";
 }
 
 std::string SummaryText(const std::string& message) {
@@ -194,18 +183,18 @@ std::string FileErrorInWords(int16_t code) {
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation) {
   // The operation may carry a field's value.
-  return Wrapped("joinbase: stopped on a database error while " + step + ": " +
-                 SummaryText(operation) + " gave status " + std::to_string(status) + " (" +
-                 StatusInWords(status) + ").") +
-         Wrapped("Your database was not changed. " + std::string(kNewTable) + " and " + kNewIndex +
-                 " may be incomplete; the next run removes them and starts again.");
+  return SummaryLine("stopped on a database error while " + step + ": " + SummaryText(operation) +
+                     " gave status " + std::to_string(status) + " (" + StatusInWords(status) +
+                     ").") +
+         SummaryLine("your database was not changed. " + std::string(kNewTable) + " and " +
+                     kNewIndex + " may be incomplete; the next run removes them and starts again.");
 }
 
 std::string MergedSummary(const RunReport& report) {
   const double total = report.user.added + report.supplied.added;
-  std::string text = "joinbase: merged. " + std::string(kUserTable) + " and " + kUserIndex +
-                     In(report) + " now hold " + Companies(total) + ": " +
-                     Count(report.user.added) + " from your database";
+  std::string text = "merged. " + std::string(kUserTable) + " and " + kUserIndex + In(report) +
+                     " now hold " + Companies(total) + ": " + Count(report.user.added) +
+                     " from your database";
   if (!report.user.found)
     text += " (there was none: " + std::string(kUserTable) + " was not found)";
   text += " and " + Count(report.supplied.added) + " added from the supplied " + kSuppliedTable;
@@ -227,48 +216,71 @@ std::string MergedSummary(const RunReport& report) {
     text += " In your " + std::string(kUserTable) + ", " + Records(report.user.repeated) +
             " repeated a company listed earlier in it; each company was kept once.";
   }
-  std::string out = Wrapped(text);
+  std::string out = SummaryLine(text);
   if (report.user.found) {
-    out += Wrapped("Your previous database is now " + std::string(kOldTable) + " and " + kOldIndex +
-                   In(report) + "." + kKeepOld);
+    out += SummaryLine("your previous database is now " + std::string(kOldTable) + " and " +
+                       kOldIndex + In(report) + "." + kKeepOld);
   }
-  return out + FindingsSummary(report);
+  return out;
 }
 
 std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
-  return Wrapped(std::string("joinbase: ") +
-                 (answered_no ? "you answered no, so nothing" : "nothing") +
-                 " was renamed: your database is as it was. The merged database (" +
-                 Companies(report.user.added + report.supplied.added) + ") is " + kNewTable +
-                 " and " + kNewIndex + In(report) + "; the next run builds it afresh.") +
-         FindingsSummary(report);
+  return SummaryLine(std::string(answered_no ? "you answered no, so nothing" : "nothing") +
+                     " was renamed: your database is as it was. The merged database (" +
+                     Companies(report.user.added + report.supplied.added) + ") is " + kNewTable +
+                     " and " + kNewIndex + In(report) + "; the next run builds it afresh.");
 }
 
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state) {
-  return Wrapped("joinbase: " + what + ". Nothing is lost: " + WhereThePairsAre(state) +
-                 ". Run joinbase again to finish the exchange.");
+  return SummaryLine(what + ". Nothing is lost: " + WhereThePairsAre(state) +
+                     (state.direction == Direction::Merge
+                          ? ". Run joinbase again to finish the exchange."
+                          : ". Run joinbase --undo again to finish putting your previous"
+                            " database back."));
 }
 
-std::string FinishedSummary(bool first_installation) {
-  std::string text =
-      "joinbase: the exchange that stopped part-way is finished: " + std::string(kUserTable) +
-      " and " + kUserIndex + " are the new database.";
-  if (!first_installation) {
+std::string FinishedSummary(const ExchangeState& state) {
+  if (state.direction == Direction::Undo) {
+    return SummaryLine("the undo that stopped part-way is finished: " + std::string(kUserTable) +
+                       " and " + kUserIndex + " are your previous database again. " + kAsideAsNew);
+  }
+  std::string text = "the exchange that stopped part-way is finished: " + std::string(kUserTable) +
+                     " and " + kUserIndex + " are the new database.";
+  if (!state.first_installation) {
     text += " Your previous database is " + std::string(kOldTable) + " and " + kOldIndex + "." +
             kKeepOld;
   }
-  return Wrapped(text);
+  return SummaryLine(text);
 }
 
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state) {
+  const bool merge = state.direction == Direction::Merge;
   if (state.done == 0) {
-    return Wrapped("joinbase: the names could not be exchanged: " + failure + ".") +
-           Wrapped(
-               "What was renamed was put back: your database is as it was. The merged"
-               " database is " +
-               std::string(kNewTable) + " and " + kNewIndex + ".");
+    return SummaryLine(std::string(merge ? "the names could not be exchanged: "
+                                         : "your previous database could not be put back: ") +
+                       failure + ". What was renamed was put back: " +
+                       (merge ? "your database is as it was. The merged database is " +
+                                    std::string(kNewTable) + " and " + kNewIndex + "."
+                              : "the merged database is still " + std::string(kUserTable) +
+                                    " and " + kUserIndex + ", your previous one " + kOldTable +
+                                    " and " + kOldIndex + "."));
   }
-  return HalfDoneSummary("the names could not be exchanged: " + failure, state);
+  return HalfDoneSummary(std::string(merge ? "the names could not be exchanged: "
+                                           : "your previous database could not be put back: ") +
+                             failure,
+                         state);
+}
+
+std::string UndoneSummary(const RunReport& report) {
+  return SummaryLine("undone: " + std::string(kUserTable) + " and " + kUserIndex + In(report) +
+                     " are your previous database again. " + kAsideAsNew);
+}
+
+std::string UndoDeclinedSummary(const RunReport& report, bool answered_no) {
+  return SummaryLine(std::string(answered_no ? "you answered no, so nothing" : "nothing") +
+                     " was renamed: " + kUserTable + " and " + kUserIndex + In(report) +
+                     " are the merged database, and your previous one is still " + kOldTable +
+                     " and " + kOldIndex + ".");
 }
 
 std::string FindingsSummary(const RunReport& report) {
@@ -277,20 +289,19 @@ std::string FindingsSummary(const RunReport& report) {
        {std::tuple{&report.user, kUserTable, kUserIndex},
         std::tuple{&report.supplied, kSuppliedTable, kSuppliedIndex}}) {
     if (pass->left_out > 0) {
-      out +=
-          Wrapped("joinbase: " + Records(pass->left_out) + " of " + table +
-                  (pass->left_out == 1 ? " was" : " were") + " not in its index " + index +
-                  " and " + (pass->left_out == 1 ? "is" : "are") + " not in the merged database; " +
-                  (pass->left_out == 1 ? "it is " : "the first is ") +
-                  SummaryText(pass->first_left_out) + ".");
+      out += SummaryLine(
+          Records(pass->left_out) + " of " + table + (pass->left_out == 1 ? " was" : " were") +
+          " not in its index " + index + " and " + (pass->left_out == 1 ? "is" : "are") +
+          " not in the merged database; " + (pass->left_out == 1 ? "it is " : "the first is ") +
+          SummaryText(pass->first_left_out) + ".");
     }
     if (pass->stale > 0) {
-      out +=
-          Wrapped("joinbase: " + std::string(index) + " was out of date: " + Count(pass->stale) +
-                  (pass->stale == 1 ? " of its entries has a key that does not match its record"
-                                    : " of its entries have keys that do not match their records") +
-                  ". " + SummaryText(pass->first_stale) +
-                  ". No company was lost: the new index is built from the records.");
+      out += SummaryLine(std::string(index) + " was out of date: " + Count(pass->stale) +
+                         (pass->stale == 1
+                              ? " of its entries has a key that does not match its record"
+                              : " of its entries have keys that do not match their records") +
+                         ". " + SummaryText(pass->first_stale) +
+                         ". No company was lost: the new index is built from the records.");
     }
   }
   return out;

@@ -28,7 +28,11 @@ std::string FindingsSummary(const RunReport& report);
 // The exchange stands part-way, in state, for the reason what.
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state);
 // A half-done exchange was finished.
-std::string FinishedSummary(bool first_installation);
+std::string FinishedSummary(const ExchangeState& state);
+// The previous database is back under the .DAT names, the merged one aside.
+std::string UndoneSummary(const RunReport& report);
+// The undo changed nothing.
+std::string UndoDeclinedSummary(const RunReport& report, bool answered_no);
 // The exchange failed at a rename; state is where the names were left.
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state);
 
@@ -37,8 +41,9 @@ std::string ExchangeFailedSummary(const std::string& failure, const ExchangeStat
 // and a backslash doubled, so that nothing in them can drive the terminal.
 std::string Escaped(const std::string& bytes);
 
-// Text wrapped at 78 columns, the lines after the first indented by two blanks.
-std::string Wrapped(const std::string& text);
+// One line of the summary: "joinbase: ", the text and a line end. A line is never broken,
+// so that it can be searched for and a path in it copied whole.
+std::string SummaryLine(const std::string& text);
 // Lines of a message box as a stretch of the summary: joined by blanks, and the bytes
 // the files gave (keys, companies) shown as glyphs, never as the terminal's controls.
 std::string SummaryText(const std::string& message);

@@ -46,8 +46,9 @@ void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
     list += (list.empty() ? "" : ", ") + change;
   }
   const std::string fate = removed ? "was removed" : "could not all be removed";
-  m.report.summary = Wrapped(
-      "joinbase: a file changed while joinbase merged and waited for your answer: " + list +
+  m.report.warnings.clear();  // they were of the new pair
+  m.report.summary = SummaryLine(
+      "a file changed while joinbase merged and waited for your answer: " + list +
       ". So nothing was renamed: your files are as they are now, and the new database, built"
       " from what they held before, " +
       fate + ". Run joinbase again to merge what is there now.");

@@ -34,7 +34,7 @@ void GetKey(Console& con, std::string& key) {
 }
 
 void AskYesNo(Console& con, int16_t& reply) {
-  con.WriteText(" (Y=Yes or N=No)? ");
+  con.WriteText(kYesNoPrompt);
   ReadYesNo(con, reply);
 }
 

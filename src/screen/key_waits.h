@@ -15,7 +15,9 @@ void WaitSeconds(Console& con, float seconds);
 void PressAnyKey(Console& con);
 // Waits for a key; letters a to z come back in upper case.
 void GetKey(Console& con, std::string& key);
-// Writes " (Y=Yes or N=No)? " and reads the answer.
+inline constexpr const char* kYesNoPrompt = " (Y=Yes or N=No)? ";
+
+// Writes the prompt and reads the answer.
 void AskYesNo(Console& con, int16_t& reply);
 // Y gives 1, N gives 2, any other key sounds a tone and is asked again; echoes the letter.
 void ReadYesNo(Console& con, int16_t& reply);

@@ -4,8 +4,10 @@
 #include "screen/key_waits.h"
 
 namespace jb::screen {
+namespace {
 
-void ShowMessage(Console& con, const std::string& text, int16_t mode, int16_t& reply) {
+// Clears the screen, frames it and lays out the lines; the row of the last line.
+int16_t DrawMessage(Console& con, const std::string& text) {
   con.ClearScreen();
   DrawFrame(con, 1, 1, 24, 80, 2);
   int16_t count = 0, longest = 0;
@@ -23,10 +25,16 @@ void ShowMessage(Console& con, const std::string& text, int16_t mode, int16_t& r
       con.MoveCursor(row, column);
       con.WriteText(line);
     }
-    if (bar == std::string::npos) break;
+    if (bar == std::string::npos) return row;
     start = bar + 1;
     ++row;
   }
+}
+
+}  // namespace
+
+void ShowMessage(Console& con, const std::string& text, int16_t mode, int16_t& reply) {
+  const int16_t row = DrawMessage(con, text);
   if (mode < 0) {
     WaitSeconds(con, static_cast<float>(mode));
   } else if (mode == 1) {
@@ -36,6 +44,13 @@ void ShowMessage(Console& con, const std::string& text, int16_t mode, int16_t& r
     con.MoveCursor(static_cast<int16_t>(row + 2), 28);
     AskYesNo(con, reply);
   }
+}
+
+void ShowAnswered(Console& con, const std::string& text, bool yes) {
+  const int16_t row = DrawMessage(con, text);
+  con.MoveCursor(static_cast<int16_t>(row + 2), 28);
+  con.WriteText(kYesNoPrompt);
+  con.WriteText(yes ? "Y" : "N");
 }
 
 }  // namespace jb::screen

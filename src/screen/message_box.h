@@ -14,4 +14,8 @@ using console::Console;
 // key (reply 1), 2 asks yes or no (reply 1 or 2); 3 and above are as 0.
 void ShowMessage(Console& con, const std::string& text, int16_t mode, int16_t& reply);
 
+// The box of a yes/no question (mode 2) whose answer was given beforehand: drawn as
+// ShowMessage draws it, the prompt and the answer's letter after it, and no key read.
+void ShowAnswered(Console& con, const std::string& text, bool yes);
+
 }  // namespace jb::screen

@@ -139,6 +139,95 @@ TEST(MergeRun, APowerFailureAtEveryFileOperation) {
   }
 }
 
+// The undo under the same power failures: whatever the disk kept, the previous pair and
+// the merged one each survive whole under their names before or after, no table stands
+// beside an index of the other pair, an undo that said it was done stays done, and the
+// next undo finds what was left and finishes it.
+TEST(UndoRun, APowerFailureAtEveryFileOperation) {
+  TempDir originals;
+  WritePair(originals / "KVARDB.OLD", originals / "KVARNDX.OLD", CurrentLayout(), Firms(0, 30));
+  WritePair(originals / "KVARDB.DAT", originals / "KVARNDX.DAT", CurrentLayout(), Firms(0, 60));
+  const char* const kNames[] = {"KVARDB.DAT",  "KVARNDX.DAT", "KVARDB.OLD",
+                                "KVARNDX.OLD", "KVARDB.NEW",  "KVARNDX.NEW"};
+  const auto copy_from = [&](const std::string& directory) {
+    for (const char* name : kNames) {
+      if (std::filesystem::exists(directory + "/" + name)) {
+        std::filesystem::copy_file(directory + "/" + name, name);
+      }
+    }
+  };
+  const std::string previous_table = originals.Read("KVARDB.OLD");
+  const std::string previous_index = originals.Read("KVARNDX.OLD");
+  const std::string merged_table = originals.Read("KVARDB.DAT");
+  const std::string merged_index = originals.Read("KVARNDX.DAT");
+  uint64_t operations = 0;
+  {
+    MergeWorld w;
+    copy_from(originals.Path());
+    w.pc.backend.TypeAfter(1000, "y");
+    ASSERT_EQ(w.RunUndo(), merge::Outcome::Undone);
+    operations = w.file_system.Operations();
+  }
+  const Loss losses[] = {
+      {pc::UnsyncedData::Lost, pc::UnsyncedNames::Lost, "names lost"},
+      {pc::UnsyncedData::Lost, pc::UnsyncedNames::Kept, "names kept"},
+  };
+  for (const Loss& loss : losses) {
+    int left_part_way = 0;
+    for (uint64_t n = 1; n <= operations + 1; ++n) {
+      const std::string at = std::string(loss.what) + ", crash at operation " + std::to_string(n) +
+                             " of " + std::to_string(operations);
+      MergeWorld w;
+      copy_from(originals.Path());
+      w.file_system.skip_syncs = true;
+      w.file_system.ModelCrashes(loss.data, loss.names);
+      w.file_system.CrashAt(n);
+      w.pc.backend.TypeAfter(1000, "y ");
+      const std::optional<merge::Outcome> outcome = w.RunUndo();
+      const bool crashed_in_run = w.file_system.Crashed();
+      w.file_system.Crash();
+
+      const auto at_one_of = [&](const std::string& bytes, const char* before, const char* after) {
+        return (w.dir.Read(before) == bytes) != (w.dir.Read(after) == bytes);
+      };
+      EXPECT_TRUE(at_one_of(previous_table, "KVARDB.OLD", "KVARDB.DAT")) << at;
+      EXPECT_TRUE(at_one_of(previous_index, "KVARNDX.OLD", "KVARNDX.DAT")) << at;
+      EXPECT_TRUE(at_one_of(merged_table, "KVARDB.DAT", "KVARDB.NEW")) << at;
+      EXPECT_TRUE(at_one_of(merged_index, "KVARNDX.DAT", "KVARNDX.NEW")) << at;
+      if (w.dir.Exists("KVARDB.DAT") && w.dir.Exists("KVARNDX.DAT")) {
+        EXPECT_EQ(w.dir.Read("KVARDB.DAT") == previous_table,
+                  w.dir.Read("KVARNDX.DAT") == previous_index)
+            << at << ": a table beside an index of the other pair";
+      }
+      const bool undone =
+          w.dir.Read("KVARDB.DAT") == previous_table && w.dir.Read("KVARNDX.DAT") == previous_index;
+      if (outcome == merge::Outcome::Undone && !crashed_in_run) {
+        EXPECT_TRUE(undone) << at << ": an undone database stays undone";
+      }
+      left_part_way += !undone && !w.dir.Exists("KVARNDX.DAT") ? 1 : 0;
+
+      // The next undo, on what the disk kept.
+      MergeWorld next;
+      copy_from(w.dir.Path());
+      next.pc.backend.TypeAfter(1000, "y ");
+      const std::optional<merge::Outcome> again = next.RunUndo();
+      EXPECT_TRUE(again == merge::Outcome::Undone ||
+                  (undone && again == merge::Outcome::Refused && next.Said("nothing to undo")))
+          << at << "\n"
+          << next.context.report.summary;
+      EXPECT_EQ(next.dir.Read("KVARDB.DAT"), previous_table) << at;
+      EXPECT_EQ(next.dir.Read("KVARNDX.DAT"), previous_index) << at;
+      EXPECT_EQ(next.dir.Read("KVARDB.NEW"), merged_table) << at;
+      EXPECT_EQ(next.dir.Read("KVARNDX.NEW"), merged_index) << at;
+      EXPECT_FALSE(next.dir.Exists("KVARDB.OLD") || next.dir.Exists("KVARNDX.OLD")) << at;
+    }
+    // The crashes reached the renames, and some left the undo part-way.
+    if (loss.names == pc::UnsyncedNames::Kept) {
+      EXPECT_GT(left_part_way, 1) << loss.what;
+    }
+  }
+}
+
 // A directory sync that fails leaves the exchange done, and the run says so: on the
 // screen, and in the summary however the program ends at that box (its key, input that
 // ends, a signal). The same when a half-done exchange is finished.
@@ -174,10 +263,10 @@ TEST(MergeRun, ADirectorySyncThatFailsIsReported) {
           half_done ? "the exchange that stopped part-way is finished" : "joinbase: merged.";
       EXPECT_NE(context.report.summary.find(said), std::string::npos) << what << "\n"
                                                                       << context.report.summary;
-      EXPECT_NE(context.report.summary.find("the disk reported an error while saving the new"),
+      EXPECT_NE(context.report.warnings.find("the disk reported an error while saving the new"),
                 std::string::npos)
           << what << "\n"
-          << context.report.summary;
+          << context.report.warnings;
       EXPECT_EQ(context.report.summary.find("nothing was renamed"), std::string::npos) << what;
       bool shown = false;
       for (int row = 2; row <= 23; ++row) {

@@ -22,16 +22,6 @@ bool OnScreen(const MergeWorld& w, const std::string& text) {
   return false;
 }
 
-// A summary with its lines joined by blanks.
-std::string Joined(std::string summary) {
-  for (size_t at; (at = summary.find("\n  ")) != std::string::npos;) summary.replace(at, 3, " ");
-  return summary;
-}
-
-bool Said(const MergeWorld& w, const std::string& text) {
-  return Joined(w.context.report.summary).find(text) != std::string::npos;
-}
-
 // Every file of the current directory with its bytes.
 std::map<std::string, std::string> DirectoryContents() {
   std::map<std::string, std::string> contents;
@@ -103,7 +93,7 @@ TEST(HalfDoneExchange, YesFinishesItAndTheRunEndsAsAMerge) {
     const size_t companies = state.first_installation ? 4 : 6;
     EXPECT_EQ(ReadTable("KVARDB.DAT").size(), companies) << state.what;
     EXPECT_EQ(WalkIndex("KVARNDX.DAT").size(), companies) << state.what;
-    EXPECT_TRUE(Said(w, "the exchange that stopped part-way is finished"))
+    EXPECT_TRUE(w.Said("the exchange that stopped part-way is finished"))
         << w.context.report.summary;
   }
 }
@@ -127,7 +117,7 @@ TEST(HalfDoneExchange, NoTouchesNothing) {
       EXPECT_EQ(outcome, merge::Outcome::Refused) << state.what;
       EXPECT_TRUE(OnScreen(w, "Backup file already exists (KVARDB.OLD)")) << state.what;
     }
-    EXPECT_TRUE(Said(w, "Run joinbase again to finish the exchange")) << w.context.report.summary;
+    EXPECT_TRUE(w.Said("Run joinbase again to finish the exchange")) << w.context.report.summary;
   }
 }
 
@@ -183,8 +173,8 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
       EXPECT_EQ(DirectoryContents(), before) << state.what << ", " << damage.what;
       EXPECT_TRUE(OnScreen(w, "The new database in them is damaged:")) << damage.what;
       EXPECT_TRUE(OnScreen(w, damage.found)) << state.what << ", " << damage.what;
-      EXPECT_TRUE(Said(w, "the new database it left is damaged (")) << w.context.report.summary;
-      EXPECT_TRUE(Said(w, damage.found)) << w.context.report.summary;
+      EXPECT_TRUE(w.Said("the new database it left is damaged (")) << w.context.report.summary;
+      EXPECT_TRUE(w.Said(damage.found)) << w.context.report.summary;
       EXPECT_FALSE(OnScreen(w, "Finish replacing")) << damage.what;
     }
   }
@@ -264,7 +254,7 @@ TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
   EXPECT_TRUE(OnScreen(w, "Nothing is lost: start JOINBASE again to finish the exchange"));
   EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
   EXPECT_EQ(w.dir.Read("KVARNDX.OLD"), index);
-  const std::string summary = Joined(context.report.summary);
+  const std::string& summary = context.report.summary;
   EXPECT_NE(summary.find("Renaming KVARDB.NEW to KVARDB.DAT failed (error 75: access denied), and"
                          " putting KVARNDX.DAT back failed (error 75: access denied)."),
             std::string::npos)
@@ -316,6 +306,135 @@ TEST(ExchangeNames, PermissionsThatCannotBeGivenReplaceNothing) {
   EXPECT_TRUE(OnScreen(w, "Your database was not replaced; it is as it was"));
   EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table);
   EXPECT_FALSE(w.dir.Exists("KVARDB.OLD"));
+}
+
+// A merged directory: the merged pair under the .DAT names, the user's as .OLD.
+void MergePairs(MergeWorld& w) {
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+  w.pc.backend.TypeAfter(1000, "y");
+  ASSERT_EQ(w.Run(), merge::Outcome::Merged);
+}
+
+// The undo's renames up to a point, as a power loss may leave them.
+void LeaveUndoHalfDone(size_t renames) {
+  const std::pair<const char*, const char*> undo[] = {{"KVARDB.DAT", "KVARDB.NEW"},
+                                                      {"KVARNDX.DAT", "KVARNDX.NEW"},
+                                                      {"KVARDB.OLD", "KVARDB.DAT"},
+                                                      {"KVARNDX.OLD", "KVARNDX.DAT"}};
+  for (size_t i = 0; i < renames; ++i) std::filesystem::rename(undo[i].first, undo[i].second);
+}
+
+TEST(Undo, PutsThePreviousDatabaseBackAndTheMergedOneAside) {
+  for (const char* keys : {"y", "n"}) {
+    MergeWorld w;
+    MergePairs(w);
+    const std::map<std::string, std::string> merged = DirectoryContents();
+    w.pc.backend.TypeAfter(1000, keys);
+    const bool yes = keys[0] == 'y';
+    EXPECT_EQ(w.RunUndo(), yes ? merge::Outcome::Undone : merge::Outcome::Declined);
+    EXPECT_TRUE(OnScreen(w, "About to put your previous database back in place of the merged"));
+    const std::map<std::string, std::string> after = DirectoryContents();
+    if (!yes) {
+      EXPECT_EQ(after, merged);
+      EXPECT_TRUE(w.Said("you answered no, so nothing was renamed")) << w.context.report.summary;
+      continue;
+    }
+    EXPECT_EQ(after.at("KVARDB.DAT"), merged.at("KVARDB.OLD"));
+    EXPECT_EQ(after.at("KVARNDX.DAT"), merged.at("KVARNDX.OLD"));
+    EXPECT_EQ(after.at("KVARDB.NEW"), merged.at("KVARDB.DAT"));
+    EXPECT_EQ(after.at("KVARNDX.NEW"), merged.at("KVARNDX.DAT"));
+    EXPECT_EQ(after.count("KVARDB.OLD") + after.count("KVARNDX.OLD"), 0u);
+    EXPECT_TRUE(w.Said("joinbase: undone: KVARDB.DAT and KVARNDX.DAT")) << w.context.report.summary;
+    // Once undone, there is nothing more to undo, and a merge may run again.
+    w.pc.backend.TypeAfter(1000, " ");
+    EXPECT_EQ(w.RunUndo(), merge::Outcome::Refused);
+    EXPECT_TRUE(OnScreen(w, "There is nothing to undo:"));
+    w.pc.backend.TypeAfter(1000, "y");
+    EXPECT_EQ(w.Run(), merge::Outcome::Merged);
+  }
+}
+
+// Every state the undo's renames pass through is found by the next run and finished the
+// way it went. Half-way, where a merge's exchange passes too, the run decides: an undo
+// finishes the undo, a merge the merge.
+TEST(Undo, AnUndoLeftPartWayIsFinished) {
+  for (size_t renames = 1; renames <= 3; ++renames) {
+    for (const bool undo : {true, false}) {
+      const std::string what =
+          std::to_string(renames) + " renames done, then " + (undo ? "--undo" : "a merge");
+      MergeWorld w;
+      MergePairs(w);
+      const std::map<std::string, std::string> merged = DirectoryContents();
+      LeaveUndoHalfDone(renames);
+      w.pc.backend.TypeAfter(1000, "y ");
+      const bool back = undo || renames != 2;
+      const std::optional<merge::Outcome> outcome = undo ? w.RunUndo() : w.Run();
+      EXPECT_EQ(outcome, back ? merge::Outcome::Undone : merge::Outcome::Merged) << what;
+      EXPECT_TRUE(OnScreen(w, back ? "The undo is finished: KVARDB.DAT and KVARNDX.DAT"
+                                   : "The exchange is finished: KVARDB.DAT and KVARNDX.DAT"))
+          << what;
+      const std::map<std::string, std::string> after = DirectoryContents();
+      if (back) {
+        EXPECT_EQ(after.at("KVARDB.DAT"), merged.at("KVARDB.OLD")) << what;
+        EXPECT_EQ(after.at("KVARNDX.DAT"), merged.at("KVARNDX.OLD")) << what;
+        EXPECT_EQ(after.at("KVARDB.NEW"), merged.at("KVARDB.DAT")) << what;
+        EXPECT_EQ(after.at("KVARNDX.NEW"), merged.at("KVARNDX.DAT")) << what;
+        EXPECT_TRUE(w.Said("the undo that stopped part-way is finished")) << what;
+      } else {
+        EXPECT_EQ(after, merged) << what;
+      }
+    }
+  }
+}
+
+TEST(Undo, APreviousPairThatIsDamagedIsNotPutBack) {
+  for (const size_t renames : {0, 1}) {
+    MergeWorld w;
+    MergePairs(w);
+    std::filesystem::resize_file("KVARNDX.OLD", 512);  // the index without its pages
+    LeaveUndoHalfDone(renames);
+    const std::map<std::string, std::string> before = DirectoryContents();
+    w.pc.backend.TypeAfter(1000, "y ");
+    EXPECT_EQ(w.RunUndo(), merge::Outcome::Refused) << renames;
+    EXPECT_EQ(DirectoryContents(), before) << renames;
+    EXPECT_TRUE(OnScreen(w, "KVARNDX.OLD cannot be read as an index (status 120:")) << renames;
+    EXPECT_TRUE(w.Said("is damaged (KVARNDX.OLD cannot be read as an index"))
+        << w.context.report.summary;
+    EXPECT_FALSE(OnScreen(w, "OK to continue?") || OnScreen(w, "Finish putting")) << renames;
+  }
+}
+
+// A rename of the undo that fails is put back as the merge's are; when putting back fails
+// too, the next undo finishes it.
+TEST(Undo, AFailedRenameIsPutBack) {
+  for (const bool put_back_fails : {false, true}) {
+    MergeWorld w;
+    MergePairs(w);
+    const std::map<std::string, std::string> merged = DirectoryContents();
+    RenameRefusingFiles refusing;
+    refusing.refused = put_back_fails ? std::multiset<std::string>{"KVARDB.DAT", "KVARNDX.DAT"}
+                                      : std::multiset<std::string>{"KVARDB.DAT"};
+    pc::Dos dos{refusing};
+    dosfile::FileRoutines file_routines{dos};
+    merge::MergeContext context{w.pc.con, w.display,     w.progress, file_routines,
+                                w.db,     w.file_system, ""};
+    w.pc.backend.TypeAfter(1000, "y ");
+    EXPECT_EQ(merge::UndoRun(context).Run(),
+              put_back_fails ? merge::Outcome::NotRestored : merge::Outcome::NotReplaced);
+    EXPECT_TRUE(OnScreen(w, "Renaming KVARDB.OLD to KVARDB.DAT failed (error 75)"));
+    if (!put_back_fails) {
+      EXPECT_EQ(DirectoryContents(), merged);
+      EXPECT_TRUE(OnScreen(w, "Your previous database was not put back;"));
+      continue;
+    }
+    EXPECT_TRUE(OnScreen(w, "start JOINBASE --undo again to finish"));
+    EXPECT_NE(context.report.summary.find("Run joinbase --undo again to finish"), std::string::npos)
+        << context.report.summary;
+    w.pc.backend.TypeAfter(1000, "y ");
+    EXPECT_EQ(w.RunUndo(), merge::Outcome::Undone);
+    EXPECT_EQ(DirectoryContents().at("KVARDB.DAT"), merged.at("KVARDB.OLD"));
+  }
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(IndexCheck, ADamageThatLeavesCompaniesOutStopsTheMerge) {
         << c.what << "\n"
         << run.errors;
     EXPECT_TRUE(run.Said(c.finding)) << c.what << "\n" << run.errors;
-    EXPECT_TRUE(run.Said("Your database was not changed.")) << c.what;
+    EXPECT_TRUE(run.Said("joinbase: your database was not changed.")) << c.what;
     EXPECT_EQ(p.dir.Read("KVARDB.DAT"), table) << c.what;
     EXPECT_EQ(p.dir.Read("KVARNDX.DAT"), index) << c.what;
     EXPECT_FALSE(p.dir.Exists("KVARDB.OLD")) << c.what;

@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
+#include "joinbase_directory.h"
 #include "support/company_pairs.h"
 #include "support/joinbase_process.h"
 #include "support/temp_dir.h"
@@ -28,21 +30,6 @@ std::vector<std::string> Companies(const std::vector<Company>& rows) {
   for (const Company& row : rows) names.push_back(row.at("COMPANY"));
   return names;
 }
-
-// The user's pair: records out of key order; the supplied pair shares BETA and DELTA.
-struct Directory {
-  Directory() {
-    WritePair(dir / "KVARDB.DAT", dir / "KVARNDX.DAT", CurrentLayout(),
-              {MakeCompany("DELTA", "u"), MakeCompany("ALPHA", "u"), MakeCompany("BETA", "u")});
-    WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", CurrentLayout(),
-              {MakeCompany("GAMMA", "s"), MakeCompany("BETA", "s"), MakeCompany("EPSILON", "s"),
-               MakeCompany("DELTA", "s")});
-    user_table = dir.Read("KVARDB.DAT");
-    user_index = dir.Read("KVARNDX.DAT");
-  }
-  TempDir dir;
-  std::string user_table, user_index;
-};
 
 TEST(Joinbase, ConfirmedMergeKeepsTheUsersPairAsOldAndTheNextRunRefuses) {
   Directory d;
@@ -160,7 +147,7 @@ TEST(Joinbase, SourcesOfOtherShapes) {
 
 TEST(Joinbase, DiagnosticNotes) {
   Directory d;
-  const ProcessResult run = RunJoinbase(d.dir.Path(), {"x/debugy"}, "n");
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {"/deBug"}, "n");
   EXPECT_EQ(run.status, 0);
   for (const char* note :
        {"Created database KVARDB.NEW, reclen= 330", "Created new index KVARNDX.NEW",
@@ -278,17 +265,6 @@ TEST(Joinbase, StaleNewFilesAndLinks) {
       EXPECT_EQ(d.dir.Read("ELSEWHERE.DBF"), "kept") << c.what;
     }
   }
-}
-
-// What each name holds, links as where they lead: a refusal changes none of it.
-std::map<std::string, std::string> Snapshot(const TempDir& dir) {
-  std::map<std::string, std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    const std::string name = entry.path().filename().string();
-    names[name] = entry.is_symlink() ? "-> " + std::filesystem::read_symlink(entry.path()).string()
-                                     : dir.Read(name);
-  }
-  return names;
 }
 
 // Two of the names that lead to one file: reading it under the one and removing or
@@ -654,20 +630,6 @@ TEST(Joinbase, ASecondRunInTheSameDirectoryRefuses) {
   EXPECT_FALSE(d.dir.Exists("KVARDB.OLD"));
 }
 
-TEST(Joinbase, HelpAndVersionLeaveTheScreenAlone) {
-  TempDir dir;
-  const ProcessResult help = RunJoinbase(dir.Path(), {"--help"}, "");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.Showed("Usage: joinbase [/DEBUG]"));
-  EXPECT_TRUE(help.Showed("Exit status:"));
-  const ProcessResult version = RunJoinbase(dir.Path(), {"--version"}, "");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output.rfind("joinbase " JOINBASE_VERSION "\nCopyright (C) ", 0), 0u)
-      << version.output;
-  EXPECT_TRUE(version.Showed("MIT licence")) << version.output;
-  EXPECT_FALSE(dir.Exists("KVARDB.NEW"));
-}
-
 // A power loss after the third rename: the next run offers to finish, and does; it ends
 // as a merge, also when input ends at its last box.
 TEST(Joinbase, AHalfDoneExchangeIsFinished) {
@@ -697,28 +659,15 @@ TEST(Joinbase, AHalfDoneExchangeIsFinished) {
   }
 }
 
-TEST(Joinbase, UnknownOptionsTouchNothing) {
-  for (const char* option : {"-h", "--bogus", "-", "--QUIET"}) {
-    Directory d;
-    const ProcessResult run = RunJoinbase(d.dir.Path(), {"/DEBUG", option}, "y");
-    EXPECT_EQ(run.status, 64) << option;
-    EXPECT_EQ(run.output, "") << option;
-    EXPECT_TRUE(run.Said(std::string("joinbase: unknown option ") + option)) << run.errors;
-    EXPECT_TRUE(run.Said("Usage: joinbase [/DEBUG] [--quiet]")) << run.errors;
-    EXPECT_FALSE(d.dir.Exists("KVARDB.NEW")) << option;
-  }
-  Directory d;
-  EXPECT_EQ(RunJoinbase(d.dir.Path(), {"extra", "/Debug"}, "n").status, 0)
-      << "other words are passed over, as on DOS";
-}
-
-// What the run did, in words, on standard error after the last screen.
+// What the run did, in words, on standard error after the last screen. --quiet leaves
+// out the account of a merge or a no, never what went wrong or what the checks found.
 TEST(Joinbase, TheSummaryAfterTheScreen) {
   const struct {
     const char* keys;
     std::function<void(TempDir&)> prepare;
     int status;
     std::vector<const char*> said;
+    const char* quiet;  // what --quiet still says; nullptr: all of it
   } cases[] = {
       {"y",
        nullptr,
@@ -726,27 +675,32 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        {"joinbase: merged. KVARDB.DAT and KVARNDX.DAT in ",
         " now hold 5 companies: 3 from your database and 2 added from the supplied KVARDB.DEF; 2"
         " of its 4 were in yours already (your records of them were kept).",
-        "Your previous database is now KVARDB.OLD and KVARNDX.OLD in ",
-        "Keep them somewhere safe: they are your previous database, so never delete them."}},
+        "joinbase: your previous database is now KVARDB.OLD and KVARNDX.OLD in ",
+        "Keep them somewhere safe: they are your previous database, so never delete them."},
+       ""},
       {"n",
        nullptr,
        0,
        {"joinbase: you answered no, so nothing was renamed: your database is as it was.",
-        "The merged database (5 companies) is KVARDB.NEW and KVARNDX.NEW in "}},
+        "The merged database (5 companies) is KVARDB.NEW and KVARNDX.NEW in "},
+       ""},
       {"",
        nullptr,
        5,
-       {"joinbase: standard input ended while a key was awaited.", "nothing was renamed"}},
+       {"joinbase: standard input ended while a key was awaited.", "nothing was renamed"},
+       nullptr},
       {" ",
        [](TempDir& dir) { dir.Write("KVARNDX.OLD", "backup"); },
        2,
        {"joinbase: refused: KVARNDX.OLD exists: it is part of the previous database",
-        "never delete them"}},
+        "never delete them"},
+       nullptr},
       // Input that ends at the refusal's key leaves it a refusal.
       {"",
        [](TempDir& dir) { dir.Write("KVARDB.OLD", "backup"); },
        2,
-       {"joinbase: refused: KVARDB.OLD exists"}},
+       {"joinbase: refused: KVARDB.OLD exists"},
+       nullptr},
       {" ",
        [](TempDir& dir) {
          std::string index = dir.Read("KVARNDX.DAT");
@@ -757,7 +711,8 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        {"joinbase: stopped on a database error while copying the companies of KVARDB.DAT and"
         " KVARNDX.DAT into the new database: Opening index KVARNDX.DAT gave status 120 (the file"
         " is not a dBASE index, or is damaged; rebuild it with your dBASE program).",
-        "Your database was not changed."}},
+        "joinbase: your database was not changed."},
+       nullptr},
       {" ",
        [](TempDir& dir) {
          std::string table = dir.Read("KVARDB.DAT");
@@ -766,7 +721,8 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        },
        3,
        {"Reading record gave status 113 (the index names a record that the table does not"
-        " have: the table was cut short, or the index is damaged"}},
+        " have: the table was cut short, or the index is damaged"},
+       nullptr},
       {"y",
        [](TempDir& dir) {
          unlink((dir / "KVARDB.DEF").c_str());
@@ -776,7 +732,8 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        },
        0,
        {"3 from your database and 1 added from the supplied KVARDB.DEF; none of its 1 were in"
-        " yours already."}},
+        " yours already."},
+       ""},
       // A company listed twice in the supplied table is one company the user has; one the
       // user's unique index left out as a later duplicate was kept once.
       {"y",
@@ -795,17 +752,66 @@ TEST(Joinbase, TheSummaryAfterTheScreen) {
        {" now hold 4 companies: 2 from your database and 2 added from the supplied KVARDB.DEF;"
         " 1 of its 5 were in yours already (your records of them were kept), and 2 repeated a"
         " company listed earlier in it. In your KVARDB.DAT, 1 record repeated a company listed"
-        " earlier in it; each company was kept once."}},
+        " earlier in it; each company was kept once."},
+       ""},
+      // Keys out of date lose nothing; they are said even after --quiet.
+      {"y",
+       [](TempDir& dir) {
+         WriteIndex(dir / "KVARNDX.DAT", "COMPANY", 31, true,
+                    {{"ALPHA", 3}, {"BETA", 2}, {"DELTA", 1}});
+       },
+       0,
+       {"joinbase: merged."},
+       "joinbase: KVARNDX.DAT was out of date: 2 of its entries have keys that do not match"
+       " their records. The entry for record 3 has the key ALPHA while the record's COMPANY is"
+       " BETA. No company was lost: the new index is built from the records.\n"},
   };
   for (const auto& c : cases) {
-    Directory d;
-    if (c.prepare) c.prepare(d.dir);
-    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, c.keys);
-    EXPECT_EQ(run.status, c.status) << c.keys << "\n" << run.errors;
-    for (const char* text : c.said) EXPECT_TRUE(run.Said(text)) << text << "\n" << run.errors;
-    const ProcessResult quiet = RunJoinbase(d.dir.Path(), {"--quiet"}, c.keys);
-    EXPECT_EQ(quiet.errors, "") << c.keys;
+    std::vector<std::string> said;  // with no option, -q and --qui
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"-q"}, {"--qui"}}) {
+      Directory d;
+      if (c.prepare) c.prepare(d.dir);
+      const ProcessResult run = RunJoinbase(d.dir.Path(), options, c.keys);
+      EXPECT_EQ(run.status, c.status) << c.keys << "\n" << run.errors;
+      std::string errors = run.errors;  // the directory's name aside, the runs say the same
+      for (size_t at; (at = errors.find(d.dir.Path())) != std::string::npos;) {
+        errors.replace(at, d.dir.Path().size(), "DIR");
+      }
+      said.push_back(errors);
+    }
+    for (const char* text : c.said) {
+      EXPECT_NE(said[0].find(text), std::string::npos) << text << "\n" << said[0];
+    }
+    const std::string quiet = c.quiet != nullptr ? c.quiet : said[0];
+    EXPECT_EQ(said[1], quiet) << c.keys;
+    EXPECT_EQ(said[2], quiet) << c.keys;
   }
+}
+
+// Each diagnostic is one line of its own that says whose it is, so that a script can
+// search for it and a person copy a path in it whole, however long.
+TEST(Joinbase, OneDiagnosticALine) {
+  TempDir parent;
+  const std::string deep = parent / (std::string(90, 'd') + " with blanks");
+  ASSERT_TRUE(std::filesystem::create_directory(deep));
+  WritePair(parent / "KVARDB.DAT", parent / "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT"}) {
+    std::filesystem::rename(parent / name, deep + "/" + name);
+  }
+  const ProcessResult merged = RunJoinbase(deep, {}, "y");
+  std::filesystem::remove(deep + "/KVARNDX.DAT");
+  const ProcessResult refused = RunJoinbase(deep, {}, " ");
+  for (const ProcessResult* run : {&merged, &refused}) {
+    EXPECT_NE(run->errors, "");
+    std::istringstream lines(run->errors);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_EQ(line.rfind("joinbase: ", 0), 0u) << line;
+    }
+  }
+  EXPECT_TRUE(merged.Said(" in " + deep + " now hold 3 companies")) << merged.errors;
+  EXPECT_TRUE(merged.Said(" and KVARNDX.OLD in " + deep + ". Keep them")) << merged.errors;
+  EXPECT_EQ(refused.status, 2);
 }
 
 TEST(Joinbase, PerlXBaseReadsTheMergedPairInKeyOrder) {

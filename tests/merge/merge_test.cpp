@@ -169,7 +169,7 @@ TEST(TransferRecords, AnIndexThatDoesNotMatchItsTable) {
     const std::optional<merge::Outcome> outcome = w.Run();
     std::string screen;
     for (int row = 1; row <= 25; ++row) screen += w.pc.Row(row) + "\n";
-    const std::string& summary = w.context.report.summary;
+    const std::string summary = w.context.report.summary + w.context.report.warnings;
     for (const std::string& text : c.said) {
       EXPECT_TRUE(w.Said(text)) << c.what << ": " << text << "\n" << summary;
     }

@@ -9,6 +9,7 @@
 #include "dosfile/file_routines.h"
 #include "merge/merge_context.h"
 #include "merge/merge_run.h"
+#include "merge/undo_run.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/existing_files_read_only.h"
 #include "pc/dos/posix_file_system.h"
@@ -44,11 +45,19 @@ struct MergeWorld {
     }
   }
 
-  // Whether the summary says the text, its lines joined by blanks as they wrap.
+  // The same for joinbase --undo.
+  std::optional<merge::Outcome> RunUndo() {
+    try {
+      return merge::UndoRun(context).Run();
+    } catch (const pc::ProgramEnd&) {
+      return std::nullopt;
+    }
+  }
+
+  // Whether what joinbase would write to standard error, the summary and the warnings
+  // after it, says the text.
   bool Said(const std::string& text) const {
-    std::string joined = context.report.summary;
-    for (size_t at; (at = joined.find("\n  ")) != std::string::npos;) joined.replace(at, 3, " ");
-    return joined.find(text) != std::string::npos;
+    return (context.report.summary + context.report.warnings).find(text) != std::string::npos;
   }
 
   TempDir dir;

@@ -30,16 +30,7 @@ std::vector<std::vector<std::string>> ProcessResult::Screens() const {
 }
 
 bool ProcessResult::Said(const std::string& text) const {
-  std::string joined;
-  for (size_t at = 0; at < errors.size(); ++at) {
-    if (errors[at] == '\n') {
-      joined += ' ';
-      while (at + 1 < errors.size() && errors[at + 1] == ' ') ++at;
-    } else {
-      joined += errors[at];
-    }
-  }
-  return joined.find(text) != std::string::npos;
+  return errors.find(text) != std::string::npos;
 }
 
 namespace {

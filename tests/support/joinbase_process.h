@@ -15,7 +15,7 @@ struct ProcessResult {
   std::vector<std::vector<std::string>> Screens() const;
   // Whether any printed screen holds the text.
   bool Showed(const std::string& text) const { return output.find(text) != std::string::npos; }
-  // Whether standard error says the text (its lines joined by blanks, as they wrap).
+  // Whether standard error says the text.
   bool Said(const std::string& text) const;
 };
 

@@ -1,18 +1,24 @@
 // joinbase: merges the user's company directory with the one supplied with a release.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "app/joinbase/merge_exit_status.h"
+#include "app/joinbase/options.h"
 #include "app/process.h"
 #include "app/session.h"
 #include "app/version_text.h"
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
+#include "merge/check_run.h"
 #include "merge/merge_run.h"
 #include "merge/run_summary.h"
+#include "merge/undo_run.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/existing_files_read_only.h"
 #include "pc/dos/posix_file_system.h"
@@ -24,41 +30,99 @@
 
 namespace {
 
-const char kUsage[] = "Usage: joinbase [/DEBUG] [--quiet]   (joinbase --help tells more)\n";
-
 const char kHelp[] =
-    "Usage: joinbase [/DEBUG] [--quiet]\n"
+    "Usage: joinbase [OPTION]... [DIR]\n"
     "\n"
-    "Merges the company directory in the current directory: the user's KVARDB.DAT and\n"
-    "KVARNDX.DAT and the supplied KVARDB.DEF and KVARNDX.DEF become KVARDB.NEW and\n"
-    "KVARNDX.NEW, the user's companies first. On a yes, the new pair takes the .DAT\n"
-    "names and the user's pair is kept as KVARDB.OLD and KVARNDX.OLD. While a .OLD file\n"
-    "exists, joinbase refuses to run.\n"
+    "Merges the company directory in DIR, or in the current directory: the user's\n"
+    "KVARDB.DAT and KVARNDX.DAT and the supplied KVARDB.DEF and KVARNDX.DEF become\n"
+    "KVARDB.NEW and KVARNDX.NEW, the user's companies first. On a yes, the new pair\n"
+    "takes the .DAT names and the user's pair is kept as KVARDB.OLD and\n"
+    "KVARNDX.OLD. While a .OLD file exists, joinbase refuses to merge.\n"
     "\n"
-    "  /DEBUG      show diagnostic notes (anywhere on the line, in any case)\n"
-    "  --quiet     write no summary to standard error at the end\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
+    "  --check      check both pairs as a merge would, change nothing, say what was\n"
+    "               found\n"
+    "  --undo       put the previous database (the .OLD pair) back, the merged one\n"
+    "               aside as KVARDB.NEW and KVARNDX.NEW\n"
+    "  --yes, --no  answer \"OK to continue?\" (the merge's or the undo's) unasked\n"
+    "  -q, --quiet  after a merge, an undo or a no, say only what the checks found;\n"
+    "               with --check, only the pairs that are not sound\n"
+    "  /DEBUG       show diagnostic notes (anywhere before --, in any case)\n"
+    "  -h, --help   show this text\n"
+    "  --version    show the version\n"
+    "  --           end the options (for a DIR that begins with -)\n"
     "\n"
     "A terminal on standard input gets the full screen, drawn there wherever standard\n"
     "output goes; otherwise the screen is printed as text and each byte of standard\n"
     "input answers one key wait. NO_COLOR set: no colours.\n"
     "Environment: DBFILES, DBPOOL (KiB), DBHEAP (KiB) size the database services.\n"
     "\n"
-    "When the screen is given back, a few lines on standard error say what was done.\n"
+    "When the screen is given back, lines on standard error, each beginning\n"
+    "\"joinbase: \", say what was done. --check says what it found on standard\n"
+    "output.\n"
     "\n"
-    "Exit status: 0 merged or declined; 2 refused (a backup exists, a name is in the way,\n"
-    "nothing to merge, or another joinbase works in this directory), or an exchange left\n"
-    "part-way not finished; 3 a database error was reported; 4 nothing was renamed (a\n"
-    "rename failed and was put back, or a source changed while the question waited); 6\n"
-    "the names could not be exchanged nor all put back (run joinbase again to finish); 5\n"
-    "input ended while a question awaited its answer; 64 an unknown option; 70 internal\n"
-    "error. A signal ends it by itself once the terminal is given back: 128 + its number\n"
-    "(130 Ctrl-C, 143 kill, 129 a closed terminal).\n";
+    "Exit status: 0 merged, undone or declined, or --check found the pairs sound; 1\n"
+    "--check found a pair that is not sound; 2 refused (a backup exists, a name is\n"
+    "in the way, nothing to merge or to undo, another joinbase works in this\n"
+    "directory, or --yes or --no facing an exchange left part-way), or an exchange\n"
+    "left part-way not finished; 3 a database error was reported; 4 nothing was\n"
+    "renamed (a rename failed and was put back, or a source changed while the\n"
+    "question waited); 6 the names could not be exchanged nor all put back (run\n"
+    "joinbase again to finish); 5 input ended while a question awaited its answer;\n"
+    "64 a mistake on the command line; 74 this text, the version or the check's\n"
+    "report could not be written; 70 internal error. A signal ends it by itself once\n"
+    "the terminal is given back: 128 + its number (130 Ctrl-C, 143 kill, 129 a closed\n"
+    "terminal).\n";
+
+// --help, --version and --check write to standard output, and fail when it cannot take
+// what they write.
+int Written(int printed) {
+  if (printed >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "joinbase: cannot write to standard output: %s\n", std::strerror(errno));
+  return jb::app::kExitOutputLost;
+}
 
 std::string CurrentDirectory() {
   char path[4096];
   return getcwd(path, sizeof path) != nullptr ? path : "";
+}
+
+// Works in the directory as if started there; a status when it cannot.
+int EnterDirectory(const std::string& directory) {
+  const std::string shown = jb::merge::Escaped(directory);
+  struct stat st {};
+  const int err = stat(directory.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+  if (err == ENOENT || err == ENOTDIR) {
+    std::fprintf(stderr, "joinbase: %s %s\n", shown.c_str(),
+                 err == ENOENT ? "is not there" : "is not a directory");
+    jb::app::SayUsage();
+    return jb::app::kExitUsage;
+  }
+  if (err != 0 || chdir(directory.c_str()) != 0) {
+    std::fprintf(stderr, "joinbase: refused: cannot work in %s (%s)\n", shown.c_str(),
+                 std::strerror(err != 0 ? err : errno));
+    return jb::app::ExitStatusFor(jb::merge::Outcome::Refused);
+  }
+  return 0;
+}
+
+// joinbase --check: what it found on standard output, no screen.
+int RunCheck(const jb::app::Options& options) {
+  using namespace jb;
+  pc::PosixFileSystem posix;
+  pc::ExistingFilesReadOnly file_system(posix);
+  pc::SystemClock clock;
+  dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
+  const merge::CheckReport report =
+      merge::CheckPairs(file_system, db, merge::Escaped(CurrentDirectory()));
+  if (report.refusal) {
+    std::fputs(merge::SummaryLine("refused: " + report.refusal->said).c_str(), stderr);
+    return app::ExitStatusFor(merge::Outcome::Refused);
+  }
+  if (const int status = Written(std::fputs(CheckWords(report, options.quiet).c_str(), stdout));
+      status != 0) {
+    return status;
+  }
+  return report.Sound() ? 0 : app::kExitNotSound;
 }
 
 // How the run ended: the exit status, and the lines for standard error once the screen
@@ -66,24 +130,28 @@ std::string CurrentDirectory() {
 struct RunResult {
   int status = 0;
   std::string summary;
+  std::string warnings;
+  // Only the account of a run that did what was asked, or was answered no.
+  bool only_an_account = false;
 };
 
 // How the PC ended the run, if it did, then what the run did up to there.
 std::string SummaryOf(const jb::merge::RunReport& report,
-                      const std::optional<jb::pc::EndReason>& ended) {
+                      const std::optional<jb::pc::EndReason>& ended, jb::app::Command command) {
   std::string text;
   if (ended == jb::pc::EndReason::Interrupted) text = "joinbase: interrupted.\n";
   if (ended == jb::pc::EndReason::InputEnded && !report.outcome) {
     text = "joinbase: standard input ended while a key was awaited.\n";
   }
-  return text + (!report.summary.empty()
-                     ? report.summary
-                     : jb::merge::Wrapped("joinbase: your database was not changed. KVARDB.NEW and"
-                                          " KVARNDX.NEW may be incomplete; the next run builds "
-                                          "them afresh."));
+  if (!report.summary.empty()) return text + report.summary;
+  return text + jb::merge::SummaryLine(command == jb::app::Command::Undo
+                                           ? "nothing was renamed: your files are as they were."
+                                           : "your database was not changed. KVARDB.NEW and"
+                                             " KVARNDX.NEW may be incomplete; the next run"
+                                             " builds them afresh.");
 }
 
-RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
+RunResult RunOnMachine(jb::pc::Backend& backend, const jb::app::Options& options) {
   using namespace jb;
   pc::Machine machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
                                                     : pc::MonochromeTerminalAdapter());
@@ -97,22 +165,29 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
   dosfile::FileRoutines file_routines(dos);
   pc::SystemClock clock;
   dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
-  merge::MergeContext context{con, display, progress, file_routines, db, file_system, command_line};
+  merge::MergeContext context{
+      con, display, progress, file_routines, db, file_system, options.command_line, options.answer};
   // Its name may hold anything, a terminal's controls too.
   context.report.directory = merge::Escaped(CurrentDirectory());
   RunResult result;
+  std::optional<merge::Outcome> outcome;
   std::optional<pc::EndReason> ended;
   try {
-    result.status = app::ExitStatusFor(merge::MergeRun(context).Run());
+    outcome = options.command == app::Command::Undo ? merge::UndoRun(context).Run()
+                                                    : merge::MergeRun(context).Run();
+    result.status = app::ExitStatusFor(*outcome);
   } catch (const pc::ProgramEnd& end) {
     ended = end.reason;
     // Input that ends at the key leaving a report (`printf y | joinbase` when the
     // exchange fails) does not change how the run ended.
-    const bool decided = end.reason == pc::EndReason::InputEnded && context.report.outcome;
-    result.status = decided ? app::ExitStatusFor(*context.report.outcome) : app::ExitStatusFor(end);
+    if (end.reason == pc::EndReason::InputEnded) outcome = context.report.outcome;
+    result.status = outcome ? app::ExitStatusFor(*outcome) : app::ExitStatusFor(end);
   }
   machine.Finish();
-  result.summary = SummaryOf(context.report, ended);
+  result.summary = SummaryOf(context.report, ended, options.command);
+  result.warnings = context.report.warnings;
+  result.only_an_account = outcome == merge::Outcome::Merged ||
+                           outcome == merge::Outcome::Declined || outcome == merge::Outcome::Undone;
   return result;
 }
 
@@ -120,38 +195,22 @@ RunResult RunMerge(jb::pc::Backend& backend, const std::string& command_line) {
 
 int main(int argc, char** argv) {
   if (!jb::app::PrepareProcess()) return jb::app::kExitInternalError;
-  std::string command_line;
-  bool quiet = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument == "--help") {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argument == "--version") {
-      std::fputs(jb::app::VersionText("joinbase").c_str(), stdout);
-      return 0;
-    }
-    if (argument == "--quiet") {
-      quiet = true;
-      continue;
-    }
-    // A mistyped option must not start a merge.
-    if (argument[0] == '-') {
-      std::fprintf(stderr, "joinbase: unknown option %s\n%s", jb::merge::Escaped(argument).c_str(),
-                   kUsage);
-      return jb::app::kExitUsage;
-    }
-    if (!command_line.empty()) command_line += ' ';
-    command_line += argument;
+  const std::optional<jb::app::Options> options = jb::app::ReadOptions(argc, argv);
+  if (!options) return jb::app::kExitUsage;
+  if (options->help) return Written(std::fputs(kHelp, stdout));
+  if (options->version) return Written(std::fputs(jb::app::VersionText("joinbase").c_str(), stdout));
+  if (!options->directory.empty()) {
+    if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }
+  if (options->command == jb::app::Command::Check) return RunCheck(*options);
   // The summary waits until the screen is given back, so that it stays in view.
   RunResult result;
   const int status = jb::app::RunOnScreen("joinbase", [&](jb::pc::Backend& backend) {
-    result = RunMerge(backend, command_line);
+    result = RunOnMachine(backend, *options);
     return result.status;
   });
   std::fflush(stdout);
-  if (!quiet) std::fputs(result.summary.c_str(), stderr);
+  if (!options->quiet || !result.only_an_account) std::fputs(result.summary.c_str(), stderr);
+  std::fputs(result.warnings.c_str(), stderr);
   return jb::app::EndProcess(status);
 }

@@ -1,0 +1,70 @@
+#include "merge/check_run.h"
+
+#include <tuple>
+
+#include "merge/exchange.h"
+#include "merge/name_checks.h"
+
+namespace jb::merge {
+namespace {
+
+inline constexpr std::array<const char*, 4> kSources = {kUserTable, kUserIndex, kSuppliedTable,
+                                                        kSuppliedIndex};
+
+std::string Count(double n) {
+  return std::to_string(static_cast<long long>(n));
+}
+
+}  // namespace
+
+CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
+                       const std::string& directory) {
+  CheckReport report;
+  const NameScan scan = NameScan::Take(file_system);
+  report.refusal = scan.Refused();
+  if (!report.refusal) report.refusal = NamesInTheWay(scan, kSources);
+  if (!report.refusal) report.refusal = SharedFiles(scan);
+  if (report.refusal) return report;
+  bool any = false;
+  for (const char* name : kSources) any = any || scan.Present(name);
+  if (!any) {
+    report.refusal = Refusal{
+        "", std::string("none of ") + kUserTable + ", " + kUserIndex + ", " + kSuppliedTable +
+                " and " + kSuppliedIndex + " is in " + directory +
+                ": there is nothing to check. Name the directory that holds your database or"
+                " the supplied one."};
+    return report;
+  }
+  report.user = CheckPair(db, file_system, kUserTable, kUserIndex);
+  report.supplied = CheckPair(db, file_system, kSuppliedTable, kSuppliedIndex);
+  return report;
+}
+
+std::string CheckWords(const CheckReport& report, bool quiet) {
+  std::string words;
+  for (const auto& [check, table, index] :
+       {std::tuple{&report.user, kUserTable, kUserIndex},
+        std::tuple{&report.supplied, kSuppliedTable, kSuppliedIndex}}) {
+    const std::string pair = std::string(table) + " and " + index + ": ";
+    if (!check->There()) {
+      if (!quiet) words += pair + "not there.\n";
+    } else if (check->Sound()) {
+      if (!quiet) {
+        words += pair + "sound: " + Count(check->records) +
+                 (check->records == 1 ? " record, and the index agrees with it.\n"
+                                      : " records, and the index agrees with them.\n");
+      }
+    } else {
+      words += pair + "not sound: " + Count(static_cast<double>(check->found)) +
+               (check->found == 1 ? " finding" : " findings") +
+               (check->found > check->findings.size()
+                    ? ", the first " + Count(static_cast<double>(check->findings.size())) + " here"
+                    : "") +
+               (check->merge_takes ? "; a merge would still take the pair" : "") + ".\n";
+      for (const std::string& finding : check->findings) words += pair + finding + ".\n";
+    }
+  }
+  return words;
+}
+
+}  // namespace jb::merge

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "dbase/engine.h"
+#include "merge/merge_context.h"
+#include "merge/pair_check.h"
+#include "pc/dos/file_system.h"
+
+namespace jb::merge {
+
+// joinbase --check: the user's pair and the supplied pair checked as a merge would check
+// them, reading only, without a screen.
+struct CheckReport {
+  // The names refused before anything was read, as a merge would refuse them: several
+  // files to one name, a name in the way, two names of one file, nothing to check.
+  std::optional<Refusal> refusal;
+  PairCheck user, supplied;
+  bool Sound() const { return user.Sound() && supplied.Sound(); }
+};
+
+// directory names the current directory in the words, escaped.
+CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
+                       const std::string& directory);
+
+// What the check found, a line for each pair and each finding, each beginning with the
+// pair's names; quiet leaves out the pairs that are sound or not there.
+std::string CheckWords(const CheckReport& report, bool quiet);
+
+}  // namespace jb::merge

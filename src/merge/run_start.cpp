@@ -1,0 +1,29 @@
+#include "merge/run_start.h"
+
+#include <cerrno>
+
+namespace jb::merge {
+
+RunStart StartRun(MergeContext& m, std::span<const char* const> needed) {
+  m.display.InitDisplay();
+  if (m.display.ColorOK != 0) m.con.SetColors(7, 1);
+  RunStart start;
+  if (m.file_system.LockDirectory("", start.lock) == EWOULDBLOCK) {
+    Refuse(m, "Another JOINBASE is already working in this directory",
+           "another joinbase is working in this directory. Let it end, then run joinbase again.");
+  }
+  start.scan = NameScan::Take(m.file_system);
+  if (start.scan.Refused()) Refuse(m, *start.scan.Refused());
+  if (const std::optional<Refusal> refusal = NamesInTheWay(start.scan, needed)) {
+    Refuse(m, *refusal);
+  }
+  if (const std::optional<Refusal> refusal = SharedFiles(start.scan)) Refuse(m, *refusal);
+  return start;
+}
+
+void EndScreen(MergeContext& m) {
+  m.con.MoveCursor(24, 1);
+  m.con.WriteText("");
+}
+
+}  // namespace jb::merge

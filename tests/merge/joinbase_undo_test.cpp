@@ -1,0 +1,142 @@
+// joinbase --undo through the real program: the previous database back, the merged one
+// aside, asked in a box or answered by --yes and --no; refused where names are not as a
+// merge left them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "joinbase_directory.h"
+#include "support/joinbase_process.h"
+
+namespace jb::test {
+namespace {
+
+// A directory after a merge that was answered yes.
+struct Merged : Directory {
+  Merged() {
+    const ProcessResult run = RunJoinbase(dir.Path(), {"--yes", "--quiet"}, "");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    merged_table = dir.Read("KVARDB.DAT");
+    merged_index = dir.Read("KVARNDX.DAT");
+  }
+  std::string merged_table, merged_index;
+};
+
+void ExpectUndone(const Merged& d) {
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.DAT"), d.user_index);
+  EXPECT_EQ(d.dir.Read("KVARDB.NEW"), d.merged_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.NEW"), d.merged_index);
+  EXPECT_FALSE(d.dir.Exists("KVARDB.OLD") || d.dir.Exists("KVARNDX.OLD"));
+}
+
+TEST(UndoCommand, AskedInABox) {
+  for (const char* keys : {"xy", "n"}) {
+    Merged d;
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {"--undo"}, keys);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(run.Showed("About to put your previous database back in place of the merged one."));
+    EXPECT_TRUE(run.Showed("KVARDB.OLD and KVARNDX.OLD become KVARDB.DAT and KVARNDX.DAT again;"));
+    if (keys[0] == 'n') {
+      EXPECT_TRUE(run.Showed("(Y=Yes or N=No)? N"));
+      EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.merged_table);
+      EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
+      EXPECT_TRUE(run.Said("joinbase: you answered no, so nothing was renamed: KVARDB.DAT and"))
+          << run.errors;
+      continue;
+    }
+    EXPECT_TRUE(run.Showed("(Y=Yes or N=No)? Y"));
+    ExpectUndone(d);
+    EXPECT_TRUE(run.Said("joinbase: undone: KVARDB.DAT and KVARNDX.DAT in " + d.dir.Path() +
+                         " are your previous database again."))
+        << run.errors;
+    // Undone, it can be merged again, and undone again.
+    EXPECT_EQ(RunJoinbase(d.dir.Path(), {"--yes"}, "").status, 0);
+    EXPECT_EQ(RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "").status, 0);
+    ExpectUndone(d);
+  }
+}
+
+// As a script does it: a merge and an undo answered on the command line, in a directory
+// named, without input; --quiet leaves nothing to say when all went well.
+TEST(UndoCommand, ScriptedWithYesAndQuiet) {
+  Merged d;
+  TempDir elsewhere;
+  const ProcessResult run =
+      RunJoinbase(elsewhere.Path(), {"--undo", "--yes", "-q", d.dir.Path()}, "");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_TRUE(run.Showed("(Y=Yes or N=No)? Y"));
+  ExpectUndone(d);
+  const ProcessResult again = RunJoinbase(elsewhere.Path(), {"--undo", "--yes", d.dir.Path()}, "");
+  EXPECT_EQ(again.status, 2);
+  EXPECT_TRUE(again.Showed("There is nothing to undo:"));
+  EXPECT_TRUE(again.Said("joinbase: nothing to undo: neither KVARDB.OLD nor KVARNDX.OLD is in " +
+                         d.dir.Path()))
+      << again.errors;
+  ExpectUndone(d);
+}
+
+TEST(UndoCommand, RefusedWhereTheNamesAreNotAsAMergeLeftThem) {
+  const struct {
+    const char* what;
+    std::function<void(TempDir&)> make;
+    const char* shown;
+    const char* said;
+  } cases[] = {
+      {"a .NEW in the way", [](TempDir& d) { d.Write("KVARNDX.NEW", "a merge answered no"); },
+       "KVARNDX.NEW is in the way of the merged database", "joinbase: refused: KVARNDX.NEW is in "},
+      {"a directory in the way",
+       [](TempDir& d) { std::filesystem::create_directory(d / "KVARDB.NEW"); },
+       "KVARDB.NEW is a directory, not a file",
+       "joinbase: refused: KVARDB.NEW is a directory, not a file. joinbase needs the name"},
+      {"the previous index gone", [](TempDir& d) { unlink((d / "KVARNDX.OLD").c_str()); },
+       "KVARNDX.OLD is not here: there is no whole pair to exchange",
+       "joinbase: refused: KVARNDX.OLD is not in "},
+      {"the previous table damaged", [](TempDir& d) { d.Write("KVARDB.OLD", "no table"); },
+       "KVARDB.OLD cannot be read as a table (status 115:",
+       "joinbase: refused: your previous database, KVARDB.OLD and KVARNDX.OLD, is damaged"},
+      {"two names of one file",
+       [](TempDir& d) {
+         unlink((d / "KVARDB.DEF").c_str());
+         std::filesystem::create_hard_link(d / "KVARDB.OLD", d / "KVARDB.DEF");
+       },
+       "KVARDB.DEF and KVARDB.OLD are one and the same file",
+       "joinbase: refused: KVARDB.DEF and KVARDB.OLD lead to one and the same file"},
+  };
+  for (const auto& c : cases) {
+    Merged d;
+    c.make(d.dir);
+    const auto before = Snapshot(d.dir);
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "");
+    EXPECT_EQ(run.status, 2) << c.what << "\n" << run.output;
+    EXPECT_TRUE(run.Showed(c.shown)) << c.what << "\n" << run.output;
+    EXPECT_EQ(run.errors.rfind(c.said, 0), 0u) << c.what << "\n" << run.errors;
+    EXPECT_FALSE(run.Showed("OK to continue?")) << c.what;
+    EXPECT_EQ(Snapshot(d.dir), before) << c.what;
+  }
+}
+
+// An undo a power loss left part-way is finished by the next one; --yes does not decide
+// that for a person.
+TEST(UndoCommand, AnUndoLeftPartWayIsFinishedByHand) {
+  Merged d;
+  std::filesystem::rename(d.dir / "KVARDB.DAT", d.dir / "KVARDB.NEW");
+  const auto before = Snapshot(d.dir);
+  const ProcessResult scripted = RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "");
+  EXPECT_EQ(scripted.status, 2);
+  EXPECT_TRUE(scripted.Showed("An earlier JOINBASE --undo stopped part-way.")) << scripted.output;
+  EXPECT_TRUE(scripted.Said("run joinbase --undo once without them")) << scripted.errors;
+  EXPECT_EQ(Snapshot(d.dir), before);
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {"--undo"}, "y ");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(run.Showed("Finish putting your previous database back?"));
+  EXPECT_TRUE(run.Said("joinbase: the undo that stopped part-way is finished")) << run.errors;
+  ExpectUndone(d);
+}
+
+}  // namespace
+}  // namespace jb::test
