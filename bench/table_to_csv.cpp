@@ -7,7 +7,7 @@
 
 #include "dbase/engine.h"
 #include "merge/layout.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/time/real_time.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::dbase {
 

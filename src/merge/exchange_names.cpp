@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "merge/run_summary.h"
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 
 namespace jb::merge {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "merge/run_summary.h"
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 #include "screen/db_error_report.h"
 #include "screen/message_box.h"
 

@@ -6,7 +6,7 @@
 #include "dosfile/file_routines.h"
 #include "merge/outcome.h"
 #include "merge/run_report.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"

@@ -5,7 +5,7 @@
 
 #include "merge/exchange.h"
 #include "merge/run_summary.h"
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 
 namespace jb::merge {
 namespace {

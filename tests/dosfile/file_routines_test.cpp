@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dosfile/error_tables.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/testing/fault_injecting_file_system.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,10 @@
-#include "pc/dos/file_channels.h"
+#include "pc/basic/file_channels.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 #include "pc/testing/fault_injecting_file_system.h"
 #include "pc/testing/memory_file_system.h"
 

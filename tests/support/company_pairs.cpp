@@ -7,7 +7,7 @@
 #include "dbase/engine.h"
 #include "dbase/status.h"
 #include "merge/layout.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/testing/fixed_clock.h"
 
 namespace jb::test {

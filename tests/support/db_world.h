@@ -5,7 +5,7 @@
 
 #include "dbase/engine.h"
 #include "dbase/status.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/testing/fault_injecting_file_system.h"
 #include "pc/testing/fixed_clock.h"
 #include "support/temp_dir.h"

@@ -20,8 +20,8 @@
 #include "merge/run_summary.h"
 #include "merge/undo_run.h"
 #include "pc/dos/dos.h"
-#include "pc/dos/existing_files_read_only.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/existing_files_read_only.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/machine/machine.h"
 #include "pc/time/real_time.h"
 #include "screen/console/console.h"
@@ -198,7 +198,8 @@ int main(int argc, char** argv) {
   const std::optional<jb::app::Options> options = jb::app::ReadOptions(argc, argv);
   if (!options) return jb::app::kExitUsage;
   if (options->help) return Written(std::fputs(kHelp, stdout));
-  if (options->version) return Written(std::fputs(jb::app::VersionText("joinbase").c_str(), stdout));
+  if (options->version)
+    return Written(std::fputs(jb::app::VersionText("joinbase").c_str(), stdout));
   if (!options->directory.empty()) {
     if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "pc/dos/dos_error.h"
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::pc {
 namespace {

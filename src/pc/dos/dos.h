@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::pc {
 

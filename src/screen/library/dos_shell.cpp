@@ -1,6 +1,6 @@
 #include "screen/library/dos_shell.h"
 
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 #include "screen/frame.h"
 #include "screen/library/numbered_files.h"
 

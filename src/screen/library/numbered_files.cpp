@@ -1,6 +1,6 @@
 #include "screen/library/numbered_files.h"
 
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 
 namespace jb::library {
 namespace {

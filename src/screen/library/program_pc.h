@@ -1,13 +1,13 @@
 #pragma once
 
 #include "dosfile/file_routines.h"
+#include "pc/basic/file_channels.h"
 #include "pc/dos/dos.h"
-#include "pc/dos/existing_files_read_only.h"
-#include "pc/dos/file_channels.h"
-#include "pc/dos/posix_file_system.h"
-#include "pc/dos/posix_printer.h"
-#include "pc/dos/posix_programs.h"
+#include "pc/files/existing_files_read_only.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/machine/machine.h"
+#include "pc/outside/posix_printer.h"
+#include "pc/outside/posix_programs.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 #include "screen/library/screen_library.h"

@@ -1,4 +1,4 @@
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 
 #include <cerrno>
 

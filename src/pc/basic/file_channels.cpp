@@ -1,10 +1,10 @@
-#include "pc/dos/file_channels.h"
+#include "pc/basic/file_channels.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "pc/dos/channel_errors.h"
-#include "pc/dos/dos_name.h"
+#include "pc/basic/run_time_errors.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::pc {
 namespace {

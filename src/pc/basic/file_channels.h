@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "pc/dos/file_system.h"
-#include "pc/dos/printer.h"
+#include "pc/files/file_system.h"
 #include "pc/machine/stop_requests.h"
+#include "pc/outside/printer.h"
 
 namespace jb::pc {
 
