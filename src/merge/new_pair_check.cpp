@@ -1,8 +1,8 @@
 #include "merge/new_pair_check.h"
 
+#include "company/layout.h"
 #include "dbase/status.h"
 #include "merge/index_check.h"
-#include "merge/layout.h"
 #include "merge/open_pair.h"
 #include "merge/pair_check.h"
 
@@ -50,13 +50,13 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
   std::string date;
   m.db.StatDBF(pair.table, status, type, memo, count, fields, length, date);
   const std::string blank(static_cast<size_t>(length > 0 ? length : 1), ' ');
-  bool layout = status == 0 && fields == static_cast<int16_t>(kLayout.size());
-  for (size_t f = 0; layout && f < kLayout.size(); ++f) {
+  bool layout = status == 0 && fields == static_cast<int16_t>(company::kLayout.size());
+  for (size_t f = 0; layout && f < company::kLayout.size(); ++f) {
     int16_t number = 0;
     std::string value;
-    m.db.GetFLD(pair.table, status, number, kLayout[f].name, value, blank);
+    m.db.GetFLD(pair.table, status, number, company::kLayout[f].name, value, blank);
     layout = status == 0 && number == static_cast<int16_t>(f + 1) &&
-             value.size() == static_cast<size_t>(kLayout[f].width);
+             value.size() == static_cast<size_t>(company::kLayout[f].width);
   }
   if (!layout) {
     problem = table_name + " is not of the current layout";
@@ -69,7 +69,8 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
     problem = index_name + " cannot be read as an index (" + Status(status) + ")";
     return false;
   }
-  if (unique == 0 || expression != "COMPANY" || key_length != kCompanyWidth || numeric != 0) {
+  if (unique == 0 || expression != "COMPANY" || key_length != company::kCompanyWidth ||
+      numeric != 0) {
     problem = index_name + " is not the unique COMPANY index";
     return false;
   }

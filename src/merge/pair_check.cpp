@@ -5,11 +5,11 @@
 #include <optional>
 #include <unordered_set>
 
+#include "company/layout.h"
 #include "dbase/bytes.h"
 #include "dbase/status.h"
 #include "dbase/table_format.h"
 #include "merge/index_check.h"
-#include "merge/layout.h"
 #include "merge/open_pair.h"
 #include "merge/run_summary.h"
 
@@ -127,17 +127,17 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   }
   const std::string blank(static_cast<size_t>(length > 0 ? length : 1), ' ');
   bool has_company = true;
-  for (size_t f = 0; f < kLayout.size(); ++f) {
-    const char* name = kLayout[f].name;
+  for (size_t f = 0; f < company::kLayout.size(); ++f) {
+    const char* name = company::kLayout[f].name;
     int16_t number = 0;
     std::string value;
     db.GetFLD(pair.table, status, number, name, value, blank);
     if (status != 0) {
       check.Found(table_name + " has no field " + name + ", which a merge needs", false);
       has_company = has_company && f != 0;
-    } else if (f == 0 && value.size() != kCompanyWidth) {
+    } else if (f == 0 && value.size() != company::kCompanyWidth) {
       check.Found("the COMPANY field of " + table_name + " is " + Count(value.size()) +
-                      " characters wide, where a merge needs " + Count(kCompanyWidth),
+                      " characters wide, where a merge needs " + Count(company::kCompanyWidth),
                   false);
     }
   }

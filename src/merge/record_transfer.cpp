@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "company/layout.h"
 #include "dbase/status.h"
 #include "merge/index_check.h"
-#include "merge/layout.h"
 #include "screen/console/number_text.h"
 #include "screen/message_box.h"
 
@@ -93,11 +93,12 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   m.progress.ShowProgress(0.0f);
   double entry_record = 0, new_record = 0, found = 0;
   std::string entry_key, source_record, seek_key, new_record_buffer;
-  std::array<std::string, kLayout.size()> values;
-  std::array<std::string, kLayout.size()> names;
-  for (size_t f = 0; f < kLayout.size(); ++f) names[f] = kLayout[f].name;
-  std::array<std::string, kLayout.size()> work;  // one per field: its width stays put
-  std::array<int16_t, kLayout.size()> source_fields{}, new_fields{};  // numbers, 0 until found
+  std::array<std::string, company::kLayout.size()> values;
+  std::array<std::string, company::kLayout.size()> names;
+  for (size_t f = 0; f < company::kLayout.size(); ++f) names[f] = company::kLayout[f].name;
+  std::array<std::string, company::kLayout.size()> work;  // one per field: its width stays put
+  std::array<int16_t, company::kLayout.size()> source_fields{},
+      new_fields{};  // numbers, 0 until found
   SourceFindings findings(m, source_table, source_index);
   IndexCheck check(m.db, findings, record_count, expression, key_length, unique, numeric);
   CompaniesPresent present(earlier);
@@ -116,11 +117,11 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
     if (status == 0) {
       present.Found(found, m.report.pass);
     } else {
-      for (size_t f = 1; f < kLayout.size(); ++f) {
+      for (size_t f = 1; f < company::kLayout.size(); ++f) {
         ReadField(m, table, source_record, names[f], values[f], source_fields[f]);
       }
       new_record_buffer.assign(static_cast<size_t>(new_record_length), ' ');
-      for (size_t f = 0; f < kLayout.size(); ++f) {
+      for (size_t f = 0; f < company::kLayout.size(); ++f) {
         WriteField(m, new_table, new_record_buffer, names[f], values[f], work[f], new_fields[f]);
       }
       new_record = 0;

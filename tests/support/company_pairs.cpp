@@ -6,7 +6,6 @@
 
 #include "dbase/engine.h"
 #include "dbase/status.h"
-#include "merge/layout.h"
 #include "pc/files/posix_file_system.h"
 #include "pc/testing/fixed_clock.h"
 
