@@ -155,7 +155,7 @@ void RefuseStaleNewFiles(MergeContext& m, int16_t table_error, int16_t index_err
     std::string problem = entries.empty() ? "" : NotAFile(entries[0]);
     if (problem.empty()) {
       problem = std::string(name) + ", left by an earlier run, cannot be removed";
-      if (error != 0 && error != pc::kFileNotFound) {
+      if (error != 0 && error != pc::run_time_error::kFileNotFound) {
         problem += " (error " + std::to_string(error) + ")";
       }
     }

@@ -16,8 +16,6 @@
 namespace jb::merge {
 namespace {
 
-constexpr int16_t kNotThere = 2;  // the DOS error of a file that is not found
-
 std::string Count(double n) {
   return std::to_string(static_cast<long long>(n));
 }
@@ -105,9 +103,9 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   std::string expression;
   db.OpenNDX(pair.index, status, index_name, type, unique, expression, key_length, numeric, 0);
   const int16_t index_status = status;
-  check.index_there = status != kNotThere;
+  check.index_there = status != dbase::status::kFileNotFound;
   db.OpenDBF(pair.table, status, table_name, type, 0);
-  check.table_there = status != kNotThere;
+  check.table_there = status != dbase::status::kFileNotFound;
   if (!check.table_there) {
     if (check.index_there) check.Found(table_name + " is not there, only its index", false);
     return check;

@@ -61,7 +61,9 @@ void TransferRecords(MergeContext& m, const std::string& source_table,
   if (status != 0) {
     // Only a table that is not there at all is the first installation; one that is there
     // but cannot be opened must not be passed over as if it were empty.
-    if (status != 2) EndOnDbError(m, status, "Opening database " + source_table);
+    if (status != dbase::status::kFileNotFound) {
+      EndOnDbError(m, status, "Opening database " + source_table);
+    }
     screen::ShowMessage(m.con, "File not found: " + source_table + ", continuing", -2, reply);
     return;
   }

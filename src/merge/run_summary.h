@@ -11,10 +11,9 @@ namespace jb::merge {
 // The plain lines that joinbase writes to standard error after the last screen, in the
 // words of someone who does not know the program. Each ends with a line end.
 
-// A database status in words, with what to do about it.
+// A database status in words, with what to do about it: the database services' words, or
+// what it means for a merge where that tells more.
 std::string StatusInWords(int16_t status);
-// A FileError code of the file routines in words.
-std::string FileErrorInWords(int16_t code);
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation);

@@ -13,6 +13,7 @@
 #include "merge_world.h"
 #include "pc/testing/fixed_clock.h"
 #include "support/company_pairs.h"
+#include "support/prompt_counter.h"
 
 namespace jb::test {
 namespace {
@@ -350,10 +351,12 @@ TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
 TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
   MergeWorld w;
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
+  test::PromptCounter prompts;
+  w.dos.SetCriticalVector(&prompts);
   w.file_system.FailFrom(1, ENOMEDIUM);
   w.pc.backend.TypeAfter(1000, " ");
   EXPECT_EQ(w.Run(), merge::Outcome::Refused);
-  EXPECT_EQ(w.dos.PromptHandler().prompts, 0);
+  EXPECT_EQ(prompts.prompts, 0);
   EXPECT_NE(w.pc.ColumnOf(11, "The directory cannot be read (No medium found)"), 0) << w.pc.Row(11);
 }
 

@@ -24,9 +24,9 @@ namespace {
 using namespace jb;
 using kvarscreen::Command;
 
-// Beside the statuses both programs share (app/exit_status.h).
+// Beside the statuses both programs share (app/exit_status.h): a file, the printer or a
+// program that the routine could not reach.
 constexpr int kExitRunTimeError = 3;
-constexpr int kExitOutputFailed = 74;
 
 // A command's lines of the help: its synopsis, and from column 41 what it runs and
 // prints, on lines of at most 80 columns.
@@ -128,7 +128,7 @@ int PrintResults(const kvarscreen::Output& output) {
   for (const std::string& line : output.Lines()) std::printf("%s\n", line.c_str());
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "kvarscreen: cannot write the results: %s\n", std::strerror(errno));
-    return kExitOutputFailed;
+    return app::kExitOutputLost;
   }
   return 0;
 }

@@ -24,7 +24,7 @@ void DosShell(ScreenLibrary& lib) {
   con.MoveCursor(8, 1);
   int failure = 0, status = 0;
   con.Machine().RunOutside([&] { failure = lib.dos.programs.Run("COMMAND", {}, status); });
-  if (failure != 0) throw RunTimeError(pc::ChannelErrorForErrno(failure));
+  if (failure != 0) throw RunTimeError(pc::RunTimeErrorForErrno(failure));
 }
 
 }  // namespace jb::library
