@@ -160,11 +160,11 @@ void SourceFindings::NamedByNone(const std::string& record, uint32_t without_ent
 }
 
 void SourceFindings::KeyOutOfDate(const std::string& finding) {
-  if (m_.report.pass.stale++ == 0) m_.report.pass.first_stale = finding;
+  if (pass_.stale++ == 0) pass_.first_stale = finding;
 }
 
 void SourceFindings::LeftOut(const std::string& record) {
-  if (m_.report.pass.left_out++ == 0) m_.report.pass.first_left_out = record;
+  if (pass_.left_out++ == 0) pass_.first_left_out = record;
 }
 
 void SourceFindings::Unreadable(int16_t status, const std::string& operation) {

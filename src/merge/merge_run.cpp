@@ -64,11 +64,10 @@ Outcome MergeRun::Steps() {
   m_.file_system.SetCreatePermissions(NewPairPermissions(scan));
   CreateNewDatabase(m_, kNewTable, kNewIndex, NewTable, NewRecordLength, NewIndex);
   m_.report.step = Step(kUserTable, kUserIndex);
-  TransferRecords(m_, kUserTable, kUserIndex, NewTable, NewIndex, NewRecordLength);
-  m_.report.user = m_.report.pass;
+  m_.report.user = TransferRecords(m_, kUserTable, kUserIndex, NewTable, NewIndex, NewRecordLength);
   m_.report.step = Step(kSuppliedTable, kSuppliedIndex);
-  TransferRecords(m_, kSuppliedTable, kSuppliedIndex, NewTable, NewIndex, NewRecordLength);
-  m_.report.supplied = m_.report.pass;
+  m_.report.supplied =
+      TransferRecords(m_, kSuppliedTable, kSuppliedIndex, NewTable, NewIndex, NewRecordLength);
   // The new pair must be complete and on disk before it may take the user's names.
   m_.report.step = "closing KVARDB.NEW and KVARNDX.NEW";
   int16_t status = 0;

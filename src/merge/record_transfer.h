@@ -12,9 +12,10 @@ namespace jb::merge {
 // Copies one source pair into the new pair, in the order of the source index, every
 // company that the new index lacks; the fields are taken by name and fitted to the new
 // widths. Shows the heading, the current entry on rows 15 and 16, and the bar on row 25.
-void TransferRecords(MergeContext& m, const std::string& source_table,
-                     const std::string& source_index, int16_t new_table, int16_t new_index,
-                     int16_t new_record_length);
+// Returns what the pass found and did.
+RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table,
+                                const std::string& source_index, int16_t new_table,
+                                int16_t new_index, int16_t new_record_length);
 
 // The two wrappers fill strings the caller keeps, so that a merge of a million records
 // does not make a million times sixteen new ones. The field number is the caller's too:
