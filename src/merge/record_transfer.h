@@ -1,10 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "dbase/bytes.h"
 #include "merge/merge_context.h"
 
 namespace jb::merge {
@@ -47,7 +45,7 @@ inline void WriteField(MergeContext& m, int16_t table, std::string& buffer,
   int16_t status = 0;
   m.db.GetFLD(table, status, number, field_name, work, buffer);
   if (status != 0) work.clear();  // as a fresh work string would be
-  dbase::CopyShort(work.data(), value.data(), std::min(value.size(), work.size()));
+  value.copy(work.data(), work.size());  // as much of it as the field holds
   m.db.PutFLD(table, status, number, field_name, work, buffer);
   if (status != 0) [[unlikely]] {
     FieldNotStored(m, status, field_name, work);
