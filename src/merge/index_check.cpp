@@ -141,13 +141,7 @@ void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
 }
 
 void SourceFindings::Disagreement(const std::string& finding, const std::string& consequence) {
-  m_.report.summary =
-      SummaryLine("stopped: the index " + index_name_ + " does not match its table " + table_name_ +
-                  ": " + SummaryText(finding) + ". " + consequence) +
-      SummaryLine("your database was not changed. Have " + index_name_ +
-                  " rebuilt by the program that keeps the database, then run joinbase again. " +
-                  kNewTable + " and " + kNewIndex +
-                  " may be incomplete; the next run removes them.");
+  m_.report.summary = IndexDisagreementSummary(index_name_, table_name_, finding, consequence);
   EndRun(m_, Outcome::DatabaseError,
          "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
 }

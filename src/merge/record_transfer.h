@@ -44,7 +44,7 @@ inline void WriteField(MergeContext& m, int16_t table, std::string& buffer,
                        int16_t& number) {
   int16_t status = 0;
   m.db.GetFLD(table, status, number, field_name, work, buffer);
-  if (status != 0) work.clear();  // as a fresh work string would be
+  if (status != 0) work.clear();         // as a fresh work string would be
   value.copy(work.data(), work.size());  // as much of it as the field holds
   m.db.PutFLD(table, status, number, field_name, work, buffer);
   if (status != 0) [[unlikely]] {

@@ -114,6 +114,61 @@ std::string StatusInWords(int16_t status) {
   return words.empty() ? "a status joinbase does not expect here" : std::string(words);
 }
 
+std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,
+                       bool undo) {
+  std::string text;
+  if (ended == pc::EndReason::Interrupted) text = SummaryLine("interrupted.");
+  if (ended == pc::EndReason::InputEnded && !report.outcome) {
+    text = SummaryLine("standard input ended while a key was awaited.");
+  }
+  if (!report.summary.empty()) return text + report.summary;
+  return text + SummaryLine(undo ? "nothing was renamed: your files are as they were."
+                                 : "your database was not changed. KVARDB.NEW and KVARNDX.NEW may"
+                                   " be incomplete; the next run builds them afresh.");
+}
+
+std::string StepCreating() {
+  return std::string("creating ") + kNewTable + " and " + kNewIndex;
+}
+
+std::string StepCopying(const char* table, const char* index) {
+  return std::string("copying the companies of ") + table + " and " + index +
+         " into the new database";
+}
+
+std::string StepClosing() {
+  return std::string("closing ") + kNewTable + " and " + kNewIndex;
+}
+
+std::string IndexDisagreementSummary(const std::string& index, const std::string& table,
+                                     const std::string& finding, const std::string& consequence) {
+  return SummaryLine("stopped: the index " + index + " does not match its table " + table + ": " +
+                     SummaryText(finding) + ". " + consequence) +
+         SummaryLine("your database was not changed. Have " + index +
+                     " rebuilt by the program that keeps the database, then run joinbase again. " +
+                     kNewTable + " and " + kNewIndex +
+                     " may be incomplete; the next run removes them.");
+}
+
+std::string SourcesChangedSummary(const std::string& changes, const std::string& fate) {
+  return SummaryLine(
+      "a file changed while joinbase merged and waited for your answer: " + changes +
+      ". So nothing was renamed: your files are as they are now, and the new database, built"
+      " from what they held before, " +
+      fate + ". Run joinbase again to merge what is there now.");
+}
+
+std::string NamesNotSavedWarning() {
+  return SummaryLine(
+      "the disk reported an error while saving the new names: check the disk before you go"
+      " on.");
+}
+
+std::string NothingToUndoSummary(const std::string& where) {
+  return SummaryLine(std::string("nothing to undo: neither ") + kOldTable + " nor " + kOldIndex +
+                     " is in " + where + ", so there is no previous database to put back.");
+}
+
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation) {
   // The operation may carry a field's value.

@@ -1,15 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "merge/exchange.h"
 #include "merge/run_report.h"
+#include "pc/machine/program_end.h"
 
 namespace jb::merge {
 
 // The plain lines that joinbase writes to standard error after the last screen, in the
-// words of someone who does not know the program. Each ends with a line end.
+// words of someone who does not know the program. Each ends with a line end. A refusal's
+// words are with its box's, in refusals.h.
 
 // A database status in words, with what to do about it: the database services' words, or
 // what it means for a merge where that tells more.
@@ -17,6 +20,27 @@ std::string StatusInWords(int16_t status);
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation);
+// All that is said after a run: how the PC ended it, if it did, then what the run did up
+// to there (an undo's run when undo).
+std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,
+                       bool undo);
+
+// What the run was doing, for a database error: creating the new pair, copying a source
+// pair into it, closing it.
+std::string StepCreating();
+std::string StepCopying(const char* table, const char* index);
+std::string StepClosing();
+// A source index that does not match its table ends the run: what was found ("|" between
+// its lines) and what it would have meant.
+std::string IndexDisagreementSummary(const std::string& index, const std::string& table,
+                                     const std::string& finding, const std::string& consequence);
+// A source changed while the run merged and asked: what changed (a list), and whether the
+// new pair "was removed" or "could not all be removed".
+std::string SourcesChangedSummary(const std::string& changes, const std::string& fate);
+// After the exchange, the directory could not be synced.
+std::string NamesNotSavedWarning();
+// --undo: neither .OLD file is in the directory (where names it).
+std::string NothingToUndoSummary(const std::string& where);
 // After the merge: how many companies came from where, and where the pairs are now.
 std::string MergedSummary(const RunReport& report);
 // The new pair is built and closed; the user's pair is as it was.

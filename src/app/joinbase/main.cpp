@@ -17,6 +17,7 @@
 #include "dosfile/file_routines.h"
 #include "merge/check_run.h"
 #include "merge/merge_run.h"
+#include "merge/refusals.h"
 #include "merge/run_summary.h"
 #include "merge/undo_run.h"
 #include "pc/dos/dos.h"
@@ -115,7 +116,7 @@ int RunCheck(const jb::app::Options& options) {
   const merge::CheckReport report =
       merge::CheckPairs(file_system, db, merge::Escaped(CurrentDirectory()));
   if (report.refusal) {
-    std::fputs(merge::SummaryLine("refused: " + report.refusal->said).c_str(), stderr);
+    std::fputs(merge::RefusedLine(*report.refusal).c_str(), stderr);
     return app::ExitStatusFor(merge::Outcome::Refused);
   }
   if (const int status = Written(std::fputs(CheckWords(report, options.quiet).c_str(), stdout));
@@ -134,22 +135,6 @@ struct RunResult {
   // Only the account of a run that did what was asked, or was answered no.
   bool only_an_account = false;
 };
-
-// How the PC ended the run, if it did, then what the run did up to there.
-std::string SummaryOf(const jb::merge::RunReport& report,
-                      const std::optional<jb::pc::EndReason>& ended, jb::app::Command command) {
-  std::string text;
-  if (ended == jb::pc::EndReason::Interrupted) text = "joinbase: interrupted.\n";
-  if (ended == jb::pc::EndReason::InputEnded && !report.outcome) {
-    text = "joinbase: standard input ended while a key was awaited.\n";
-  }
-  if (!report.summary.empty()) return text + report.summary;
-  return text + jb::merge::SummaryLine(command == jb::app::Command::Undo
-                                           ? "nothing was renamed: your files are as they were."
-                                           : "your database was not changed. KVARDB.NEW and"
-                                             " KVARNDX.NEW may be incomplete; the next run"
-                                             " builds them afresh.");
-}
 
 RunResult RunOnMachine(jb::pc::Backend& backend, const jb::app::Options& options) {
   using namespace jb;
@@ -184,7 +169,7 @@ RunResult RunOnMachine(jb::pc::Backend& backend, const jb::app::Options& options
     result.status = outcome ? app::ExitStatusFor(*outcome) : app::ExitStatusFor(end);
   }
   machine.Finish();
-  result.summary = SummaryOf(context.report, ended, options.command);
+  result.summary = merge::RunSummary(context.report, ended, options.command == app::Command::Undo);
   result.warnings = context.report.warnings;
   result.only_an_account = outcome == merge::Outcome::Merged ||
                            outcome == merge::Outcome::Declined || outcome == merge::Outcome::Undone;
