@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "company/layout.h"
 #include "dbase/engine.h"
-#include "merge/layout.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/time/real_time.h"
 
 namespace {
@@ -69,16 +69,9 @@ std::string CompanyName(uint32_t n) {
   return name;
 }
 
-struct Column {
-  const char* name;
-  int16_t width;
-};
+using Column = jb::company::LayoutField;
 
-const std::vector<Column> kCurrentLayout = {
-    {"COMPANY", 31}, {"PRE", 3},    {"SUF", 10},     {"DESCRIP", 74},
-    {"CONTACT", 25}, {"DEPT", 25},  {"ADDRESS", 25}, {"CITY", 20},
-    {"ST", 2},       {"ZIP", 11},   {"COUNTRY", 20}, {"CHGDATE", 20},
-    {"MENU1", 20},   {"MENU2", 20}, {"MENU3", 20},   {"MEMO", 3}};
+const std::vector<Column> kCurrentLayout(jb::company::kLayout.begin(), jb::company::kLayout.end());
 // An older layout: another order, other widths, and a PHONE field the merge leaves out.
 const std::vector<Column> kOlderLayout = {
     {"COMPANY", 31}, {"CONTACT", 30}, {"PHONE", 15}, {"PRE", 3},    {"SUF", 10}, {"DESCRIP", 60},

@@ -4,6 +4,7 @@
 
 #include "merge/exchange.h"
 #include "merge/name_checks.h"
+#include "merge/refusals.h"
 
 namespace jb::merge {
 namespace {
@@ -28,11 +29,7 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
   bool any = false;
   for (const char* name : kSources) any = any || scan.Present(name);
   if (!any) {
-    report.refusal = Refusal{
-        "", std::string("none of ") + kUserTable + ", " + kUserIndex + ", " + kSuppliedTable +
-                " and " + kSuppliedIndex + " is in " + directory +
-                ": there is nothing to check. Name the directory that holds your database or"
-                " the supplied one."};
+    report.refusal = NothingToCheck(directory);
     return report;
   }
   report.user = CheckPair(db, file_system, kUserTable, kUserIndex);

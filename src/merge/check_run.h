@@ -6,7 +6,7 @@
 #include "dbase/engine.h"
 #include "merge/merge_context.h"
 #include "merge/pair_check.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::merge {
 

@@ -141,13 +141,7 @@ void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
 }
 
 void SourceFindings::Disagreement(const std::string& finding, const std::string& consequence) {
-  m_.report.summary =
-      SummaryLine("stopped: the index " + index_name_ + " does not match its table " + table_name_ +
-                  ": " + SummaryText(finding) + ". " + consequence) +
-      SummaryLine("your database was not changed. Have " + index_name_ +
-                  " rebuilt by the program that keeps the database, then run joinbase again. " +
-                  kNewTable + " and " + kNewIndex +
-                  " may be incomplete; the next run removes them.");
+  m_.report.summary = IndexDisagreementSummary(index_name_, table_name_, finding, consequence);
   EndRun(m_, Outcome::DatabaseError,
          "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
 }
@@ -160,11 +154,11 @@ void SourceFindings::NamedByNone(const std::string& record, uint32_t without_ent
 }
 
 void SourceFindings::KeyOutOfDate(const std::string& finding) {
-  if (m_.report.pass.stale++ == 0) m_.report.pass.first_stale = finding;
+  if (pass_.stale++ == 0) pass_.first_stale = finding;
 }
 
 void SourceFindings::LeftOut(const std::string& record) {
-  if (m_.report.pass.left_out++ == 0) m_.report.pass.first_left_out = record;
+  if (pass_.left_out++ == 0) pass_.first_left_out = record;
 }
 
 void SourceFindings::Unreadable(int16_t status, const std::string& operation) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "merge/refusals.h"
 #include "merge/run_summary.h"
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 #include "screen/db_error_report.h"
 #include "screen/message_box.h"
 
@@ -29,13 +30,9 @@ void EndRun(MergeContext& m, Outcome outcome, const std::string& message) {
   throw RunEnd{outcome};
 }
 
-void Refuse(MergeContext& m, const std::string& text, const std::string& summary) {
-  m.report.summary = SummaryLine("refused: " + summary);
-  ShowRefusal(m, text);
-}
-
 void Refuse(MergeContext& m, const Refusal& refusal) {
-  Refuse(m, refusal.shown, refusal.said);
+  m.report.summary = RefusedLine(refusal);
+  ShowRefusal(m, refusal.shown);
 }
 
 bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome) {
@@ -44,9 +41,7 @@ bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome) {
   // Renames reach the disk with their directory: until then a power failure may bring
   // the old names back after the run has said the database was replaced.
   if (m.file_system.SyncDirectory("") == 0) return true;
-  m.report.warnings += SummaryLine(
-      "the disk reported an error while saving the new names: check the disk before you go"
-      " on.");
+  m.report.warnings += NamesNotSavedWarning();
   return false;
 }
 

@@ -9,7 +9,7 @@
 
 #include "merge/exchange.h"
 #include "merge/merge_context.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::merge {
 
@@ -46,7 +46,8 @@ inline bool SameFile(const pc::FileStatus& a, const pc::FileStatus& b) {
 // The names a run renames to or reads must hold a file or nothing: a directory, a link
 // that leads nowhere or a device there is refused. A supplied pair's name too, where a
 // directory or a link to a disk that is not mounted would pass for a pair that is not
-// there, and a pipe, a device or a socket that might never answer. The merge needs the .OLD and the .DAT names and the supplied pair's.
+// there, and a pipe, a device or a socket that might never answer. The merge needs the .OLD and the
+// .DAT names and the supplied pair's.
 inline constexpr std::array<const char*, 6> kMergeNames = {
     kOldTable, kOldIndex, kUserTable, kUserIndex, kSuppliedTable, kSuppliedIndex};
 std::optional<Refusal> NamesInTheWay(const NameScan& scan, std::span<const char* const> names);

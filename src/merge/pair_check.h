@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dbase/engine.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::merge {
 

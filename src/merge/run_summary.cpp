@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "dbase/status.h"
 #include "pc/machine/cp437.h"
 
 namespace jb::merge {
@@ -98,86 +99,74 @@ std::string SummaryText(const std::string& message) {
 
 std::string StatusInWords(int16_t status) {
   switch (status) {
-    case 1:
-      return "the system reported an error that DOS has no name for";
-    case 2:
-      return "a file was not found";
-    case 3:
-      return "a directory of the path was not found";
-    case 4:
-      return "too many files are open; raise DBFILES";
-    case 5:
-      return "access was denied: see the permissions of the files and of the directory";
-    case 19:
-      return "the disk is write-protected (a read-only file system)";
-    case 21:
-      return "the drive is not ready";
-    case 29:
-      return "the disk reported a write fault";
-    case 30:
-      return "the disk reported a read fault";
-    case 32:
-    case 33:
-      return "another program is using the file";
-    case 39:
-      return "the disk is full: make room on it";
-    case 80:
-      return "a file of that name already exists";
-    case 100:
-      return "DBPOOL leaves too little memory for an index: raise it";
-    case 101:
-      return "DBHEAP leaves too little memory for a table: raise it";
-    case 102:
-      return "the file name is not valid";
-    case 112:
-      return "a record of the table is longer than 4096 bytes";
-    case 113:
+    case dbase::status::kRecordNumber:
       return "the index names a record that the table does not have: the table was cut"
              " short, or the index is damaged or belongs to another table; rebuild the index"
              " with your dBASE program";
-    case 115:
-      return "the file is not a dBASE table, or is damaged";
-    case 119:
+    case dbase::status::kNoSuchField:
       return "the table lacks a field of the company directory";
-    case 120:
-      return "the file is not a dBASE index, or is damaged; rebuild it with your dBASE program";
-    case 121:
-      return "the index's key expression is longer than 100 characters";
-    case 124:
+    case dbase::status::kDuplicateKey:
       return "a company is in the index twice";
-    case 125:
+    case dbase::status::kKeyLength:
       return "the COMPANY field has another width than the index's key";
-    case 127:
-      return "the system refused memory";
-    default:
-      return "a status joinbase does not expect here";
   }
+  const std::string_view words = dbase::StatusText(status);
+  return words.empty() ? "a status joinbase does not expect here" : std::string(words);
 }
 
-std::string FileErrorInWords(int16_t code) {
-  switch (code) {
-    case 53:
-      return "file not found";
-    case 58:
-      return "a file of the new name already exists";
-    case 61:
-      return "disk full";
-    case 70:
-      return "permission denied";
-    case 71:
-      return "disk not ready";
-    case 74:
-      return "rename across disks";
-    case 75:
-      return "access denied";
-    case 76:
-      return "path not found";
-    case 25:
-    case 57:
-      return "a device input/output error";
-    default:
-      return "an error of the file system";
+std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,
+                       bool undo) {
+  std::string text;
+  if (ended == pc::EndReason::Interrupted) text = SummaryLine("interrupted.");
+  if (ended == pc::EndReason::InputEnded && !report.outcome) {
+    text = SummaryLine("standard input ended while a key was awaited.");
   }
+  if (!report.summary.empty()) return text + report.summary;
+  return text + SummaryLine(undo ? "nothing was renamed: your files are as they were."
+                                 : "your database was not changed. KVARDB.NEW and KVARNDX.NEW may"
+                                   " be incomplete; the next run builds them afresh.");
+}
+
+std::string StepCreating() {
+  return std::string("creating ") + kNewTable + " and " + kNewIndex;
+}
+
+std::string StepCopying(const char* table, const char* index) {
+  return std::string("copying the companies of ") + table + " and " + index +
+         " into the new database";
+}
+
+std::string StepClosing() {
+  return std::string("closing ") + kNewTable + " and " + kNewIndex;
+}
+
+std::string IndexDisagreementSummary(const std::string& index, const std::string& table,
+                                     const std::string& finding, const std::string& consequence) {
+  return SummaryLine("stopped: the index " + index + " does not match its table " + table + ": " +
+                     SummaryText(finding) + ". " + consequence) +
+         SummaryLine("your database was not changed. Have " + index +
+                     " rebuilt by the program that keeps the database, then run joinbase again. " +
+                     kNewTable + " and " + kNewIndex +
+                     " may be incomplete; the next run removes them.");
+}
+
+std::string SourcesChangedSummary(const std::string& changes, const std::string& fate) {
+  return SummaryLine(
+      "a file changed while joinbase merged and waited for your answer: " + changes +
+      ". So nothing was renamed: your files are as they are now, and the new database, built"
+      " from what they held before, " +
+      fate + ". Run joinbase again to merge what is there now.");
+}
+
+std::string NamesNotSavedWarning() {
+  return SummaryLine(
+      "the disk reported an error while saving the new names: check the disk before you go"
+      " on.");
+}
+
+std::string NothingToUndoSummary(const std::string& where) {
+  return SummaryLine(std::string("nothing to undo: neither ") + kOldTable + " nor " + kOldIndex +
+                     " is in " + where + ", so there is no previous database to put back.");
 }
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,

@@ -47,11 +47,7 @@ void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
   }
   const std::string fate = removed ? "was removed" : "could not all be removed";
   m.report.warnings.clear();  // they were of the new pair
-  m.report.summary = SummaryLine(
-      "a file changed while joinbase merged and waited for your answer: " + list +
-      ". So nothing was renamed: your files are as they are now, and the new database, built"
-      " from what they held before, " +
-      fate + ". Run joinbase again to merge what is there now.");
+  m.report.summary = SourcesChangedSummary(list, fate);
   EndRun(m, Outcome::NotReplaced,
          "While JOINBASE merged and waited for your answer:" + lines +
              "||Nothing was renamed. The new database, built from what|the files held before, " +

@@ -14,16 +14,11 @@
 #include "joinbase_directory.h"
 #include "support/company_pairs.h"
 #include "support/joinbase_process.h"
+#include "support/padded.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {
 namespace {
-
-std::string Fit(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
 
 std::vector<std::string> Companies(const std::vector<Company>& rows) {
   std::vector<std::string> names;
@@ -45,11 +40,11 @@ TEST(Joinbase, ConfirmedMergeKeepsTheUsersPairAsOldAndTheNextRunRefuses) {
   const std::vector<Company> merged = ReadTable(d.dir / "KVARDB.DAT");
   // The user's companies in their index order, then the supplied ones the user lacks.
   EXPECT_EQ(Companies(merged),
-            (std::vector<std::string>{Fit("ALPHA", 31), Fit("BETA", 31), Fit("DELTA", 31),
-                                      Fit("EPSILON", 31), Fit("GAMMA", 31)}));
-  EXPECT_EQ(merged[1].at("CITY"), Fit("CIT uBETA", 20))
+            (std::vector<std::string>{Padded("ALPHA", 31), Padded("BETA", 31), Padded("DELTA", 31),
+                                      Padded("EPSILON", 31), Padded("GAMMA", 31)}));
+  EXPECT_EQ(merged[1].at("CITY"), Padded("CIT uBETA", 20))
       << "a shared company keeps the user's fields";
-  EXPECT_EQ(merged[3].at("CITY"), Fit("CIT sEPSILON", 20));
+  EXPECT_EQ(merged[3].at("CITY"), Padded("CIT sEPSILON", 20));
   EXPECT_EQ(WalkIndex(d.dir / "KVARNDX.DAT"), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
   const std::string table = d.dir.Read("KVARDB.DAT");
   EXPECT_EQ(table.size(), 545u + 5 * 330 + 1);
@@ -137,12 +132,12 @@ TEST(Joinbase, SourcesOfOtherShapes) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<Company> merged = ReadTable(dir / "KVARDB.DAT");
   ASSERT_EQ(merged.size(), 3u);
-  EXPECT_EQ(merged[0].at("COMPANY"), Fit("GONE", 31));
+  EXPECT_EQ(merged[0].at("COMPANY"), Padded("GONE", 31));
   EXPECT_EQ(merged[0].at("*"), " ") << "a deleted record reached by its index is copied live";
-  EXPECT_EQ(merged[1].at("COMPANY"), Fit("TWICE", 31));
-  EXPECT_EQ(merged[1].at("CITY"), Fit("CIT firstTWICE", 20)) << "the first in index order";
+  EXPECT_EQ(merged[1].at("COMPANY"), Padded("TWICE", 31));
+  EXPECT_EQ(merged[1].at("CITY"), Padded("CIT firstTWICE", 20)) << "the first in index order";
   EXPECT_EQ(merged[2].at("CITY"), "A city name of thirt") << "cut to 20";
-  EXPECT_EQ(merged[2].at("DESCRIP"), Fit("Twenty letters long.", 74)) << "filled to 74";
+  EXPECT_EQ(merged[2].at("DESCRIP"), Padded("Twenty letters long.", 74)) << "filled to 74";
 }
 
 TEST(Joinbase, DiagnosticNotes) {

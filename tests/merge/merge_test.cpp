@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <map>
+#include <vector>
 
 #include "merge/company_key.h"
 #include "merge/index_check.h"
@@ -13,6 +14,7 @@
 #include "merge_world.h"
 #include "pc/testing/fixed_clock.h"
 #include "support/company_pairs.h"
+#include "support/prompt_counter.h"
 
 namespace jb::test {
 namespace {
@@ -253,6 +255,19 @@ Layout CompanyWidth30() {
   return layout;
 }
 
+// How many more tables the engine would open.
+int FreeHandles(dbase::Engine& db, const std::string& table) {
+  std::vector<int16_t> handles;
+  for (int16_t status = 0, type = 0, handle = 0;; handle = 0) {
+    db.OpenDBF(handle, status, table, type, 0);
+    if (status != 0) break;
+    handles.push_back(handle);
+  }
+  int16_t status = 0;
+  for (int16_t handle : handles) db.CloseDBF(handle, status, 1);
+  return static_cast<int>(handles.size());
+}
+
 TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
   const struct {
     Layout layout;
@@ -268,6 +283,8 @@ TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
     EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError);
     EXPECT_NE(w.pc.ColumnOf(14, c.operation), 0) << c.operation << "\n" << w.pc.Row(14);
     EXPECT_FALSE(w.dir.Exists("KVARDB.DAT"));
+    EXPECT_EQ(FreeHandles(w.db, "KVARDB.DEF"), 15 - 2)
+        << c.operation << ": the source pair is closed, only the new pair stays open";
   }
 }
 
@@ -350,10 +367,12 @@ TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
 TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
   MergeWorld w;
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
+  test::PromptCounter prompts;
+  w.dos.SetCriticalVector(&prompts);
   w.file_system.FailFrom(1, ENOMEDIUM);
   w.pc.backend.TypeAfter(1000, " ");
   EXPECT_EQ(w.Run(), merge::Outcome::Refused);
-  EXPECT_EQ(w.dos.PromptHandler().prompts, 0);
+  EXPECT_EQ(prompts.prompts, 0);
   EXPECT_NE(w.pc.ColumnOf(11, "The directory cannot be read (No medium found)"), 0) << w.pc.Row(11);
 }
 

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "pc/dos/posix_printer.h"
-#include "pc/dos/posix_programs.h"
+#include "pc/outside/posix_printer.h"
+#include "pc/outside/posix_programs.h"
 #include "support/stand_in.h"
 
 namespace jb::test {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "merge/run_summary.h"
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::app {
 namespace {

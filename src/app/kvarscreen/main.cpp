@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -19,14 +20,12 @@
 #include "screen/library/numbered_files.h"
 #include "screen/library/program_pc.h"
 
+namespace jb::kvarscreen {
 namespace {
 
-using namespace jb;
-using kvarscreen::Command;
-
-// Beside the statuses both programs share (app/exit_status.h).
+// Beside the statuses both programs share (app/exit_status.h): a file, the printer or a
+// program that the routine could not reach.
 constexpr int kExitRunTimeError = 3;
-constexpr int kExitOutputFailed = 74;
 
 // A command's lines of the help: its synopsis, and from column 41 what it runs and
 // prints, on lines of at most 80 columns.
@@ -61,7 +60,7 @@ void PrintHelp() {
   for (const bool screen : {true, false}) {
     help += screen ? "\nRoutines that show a screen or wait for keys:\n"
                    : "\nRoutines that leave the screen alone:\n";
-    for (const Command& c : kvarscreen::Commands()) {
+    for (const Command& c : Commands()) {
       if (c.takes_screen == screen) help += HelpLines(c);
     }
   }
@@ -100,8 +99,8 @@ int Usage(const std::string& complaint) {
 // the colour chooser, so that the routines that ask it find what the screen shows) and
 // leave their last screen in view. A run-time error that the routine raised (a file, the
 // printer or a program it could not reach) ends the call; `failure` says which.
-int RunCall(pc::Backend& backend, const kvarscreen::Call& call, bool takes_screen,
-            kvarscreen::Output& output, std::string& failure) {
+int RunCall(pc::Backend& backend, const Call& call, bool takes_screen, Output& output,
+            std::string& failure) {
   library::ProgramPc pc(backend);
   if (takes_screen) {
     pc.display.InitDisplay();
@@ -124,21 +123,21 @@ int RunCall(pc::Backend& backend, const kvarscreen::Call& call, bool takes_scree
   return status;
 }
 
-int PrintResults(const kvarscreen::Output& output) {
+int PrintResults(const Output& output) {
   for (const std::string& line : output.Lines()) std::printf("%s\n", line.c_str());
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "kvarscreen: cannot write the results: %s\n", std::strerror(errno));
-    return kExitOutputFailed;
+    return app::kExitOutputLost;
   }
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (!app::PrepareProcess()) return app::kExitInternalError;
+  // The screen is shown, and a terminal read, in the locale's characters.
+  std::setlocale(LC_CTYPE, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  kvarscreen::Call call = kvarscreen::Tour;
+  Call call = Tour;
   bool takes_screen = true;
   if (!arguments.empty()) {
     const std::string& name = arguments[0];
@@ -147,11 +146,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (name == "--version") {
-      std::fputs(jb::app::VersionText("kvarscreen").c_str(), stdout);
+      std::fputs(app::VersionText("kvarscreen").c_str(), stdout);
       return 0;
     }
     const Command* command = nullptr;
-    for (const Command& c : kvarscreen::Commands()) {
+    for (const Command& c : Commands()) {
       if (name == c.name) command = &c;
     }
     if (command == nullptr) return Usage("no command '" + name + "'");
@@ -162,7 +161,7 @@ int main(int argc, char** argv) {
     }
     takes_screen = command->takes_screen;
   }
-  kvarscreen::Output output;
+  Output output;
   std::string failure;
   int status = 0;
   if (takes_screen) {
@@ -179,4 +178,11 @@ int main(int argc, char** argv) {
     return status;
   }
   return app::EndProcess(status != 0 ? status : PrintResults(output));
+}
+
+}  // namespace
+}  // namespace jb::kvarscreen
+
+int main(int argc, char** argv) {
+  return jb::kvarscreen::Main(argc, argv);
 }

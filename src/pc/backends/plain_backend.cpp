@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cwchar>
 #include <stdexcept>
 #include <string>
@@ -22,8 +21,6 @@ PlainBackend::PlainBackend(int input_fd, std::FILE* output, bool colours)
       start_(RealTicksSinceMidnight()),
       terminal_input_(isatty(input_fd) != 0),
       input_mode_(input_fd) {
-  // The screen is printed, and a terminal read, in the locale's characters.
-  std::setlocale(LC_CTYPE, "");
   glyphs_ = TextGlyphsForLocale();
   // A closed output must not end the program: writes to it fail instead.
   struct sigaction ignore {};

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
@@ -136,7 +135,6 @@ void RequireAddressableTerminal(int screen_fd) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(bool allow_colours, std::FILE* screen) : out_(screen) {
-  std::setlocale(LC_ALL, "");
   glyphs_ = GlyphsForLocale();
   RequireAddressableTerminal(fileno(out_));
   curses_ = newterm(nullptr, out_, stdin);

@@ -1,4 +1,4 @@
-#include "pc/dos/posix_programs.h"
+#include "pc/outside/posix_programs.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "pc/dos/posix_process.h"
-#include "pc/dos/shell_exit.h"
+#include "pc/outside/posix_process.h"
+#include "pc/outside/shell_exit.h"
 
 namespace jb::pc {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pc/dos/programs.h"
 #include "pc/machine/stop_requests.h"
+#include "pc/outside/programs.h"
 
 namespace jb::pc {
 
