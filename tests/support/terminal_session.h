@@ -14,10 +14,11 @@ namespace jb::test {
 // output, never for time; a bound of half a minute only turns a hang into a failure.
 class TerminalSession {
  public:
-  // With an output file, the program's standard output goes there (`joinbase > log`).
+  // With an output file, the program's standard output goes there (`joinbase > log`);
+  // with an errors file, its standard error (`joinbase 2> log`).
   TerminalSession(const std::string& directory, const std::vector<std::string>& environment,
                   int rows, int columns, const std::vector<std::string>& command = {"joinbase"},
-                  const std::string& output_file = "");
+                  const std::string& output_file = "", const std::string& errors_file = "");
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

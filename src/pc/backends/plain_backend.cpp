@@ -133,9 +133,10 @@ void PlainBackend::DecodeTyped(uint8_t byte, std::vector<Key>& keys) {
   sequences_.Feed(static_cast<char32_t>(character), keys);
 }
 
-void PlainBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
+void PlainBackend::RunOutside(const TextBuffer& screen, const Outside& outside) {
   PrintIfChanged(screen);
-  signals_.LendInterrupts([&] { input_mode_.Lend(outside); });
+  // The other program shares this program's own streams.
+  signals_.LendInterrupts([&] { input_mode_.Lend([&] { outside({}); }); });
 }
 
 }  // namespace jb::pc
