@@ -158,6 +158,13 @@ std::string SourcesChangedSummary(const std::string& changes, const std::string&
       fate + ". Run joinbase again to merge what is there now.");
 }
 
+std::string UndoPairsChangedSummary(const std::string& changes) {
+  return SummaryLine(
+      "a file changed while joinbase checked and waited for your answer: " + changes +
+      ". So nothing was renamed: your files are as they are now. Run joinbase"
+      " --undo again to check what is there now and put it back.");
+}
+
 std::string NamesNotSavedWarning() {
   return SummaryLine(
       "the disk reported an error while saving the new names: check the disk before you go"

@@ -37,6 +37,8 @@ std::string IndexDisagreementSummary(const std::string& index, const std::string
 // A source changed while the run merged and asked: what changed (a list), and whether the
 // new pair "was removed" or "could not all be removed".
 std::string SourcesChangedSummary(const std::string& changes, const std::string& fate);
+// --undo: a file of the two pairs changed while it checked and asked (a list).
+std::string UndoPairsChangedSummary(const std::string& changes);
 // After the exchange, the directory could not be synced.
 std::string NamesNotSavedWarning();
 // --undo: neither .OLD file is in the directory (where names it).

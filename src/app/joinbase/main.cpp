@@ -63,7 +63,7 @@ const char kHelp[] =
     "in the way, nothing to merge or to undo, another joinbase works in this\n"
     "directory, or --yes or --no facing an exchange left part-way), or an exchange\n"
     "left part-way not finished; 3 a database error was reported; 4 nothing was\n"
-    "renamed (a rename failed and was put back, or a source changed while the\n"
+    "renamed (a rename failed and was put back, or a file it read changed while the\n"
     "question waited); 6 the names could not be exchanged nor all put back (run\n"
     "joinbase again to finish); 5 input ended while a question awaited its answer;\n"
     "64 a mistake on the command line; 74 this text, the version or the check's\n"
