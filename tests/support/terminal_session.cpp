@@ -30,7 +30,9 @@ TerminalSession::TerminalSession(const std::string& directory,
   size.ws_col = static_cast<unsigned short>(columns);
   int ended[2];
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0 || pipe(ended) != 0) return;
-  const std::string program = std::string(JB_BINARY_DIR) + "/" + command.front();
+  const std::string program = command.front().starts_with('/')
+                                  ? command.front()
+                                  : std::string(JB_BINARY_DIR) + "/" + command.front();
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (size_t i = 1; i < command.size(); ++i) argv.push_back(const_cast<char*>(command[i].c_str()));
   argv.push_back(nullptr);

@@ -9,9 +9,10 @@
 namespace jb::test {
 
 // A real program of the build (joinbase unless the command names another, with its
-// arguments) on a pseudo-terminal of its own, as a user in a terminal window runs it:
-// keys typed, the window resized, signals sent, every byte it writes kept. Waits are for
-// output, never for time; a bound of half a minute only turns a hang into a failure.
+// arguments; a path from / is a program of the system's) on a pseudo-terminal of its own, as a user
+// in a terminal window runs it: keys typed, the window resized, signals sent, every byte it writes
+// kept. Waits are for output, never for time; a bound of half a minute only turns a hang into a
+// failure.
 class TerminalSession {
  public:
   // With an output file, the program's standard output goes there (`joinbase > log`);

@@ -77,6 +77,8 @@ PlainBackend::Read PlainBackend::ReadByte(uint8_t& byte, int timeout_millisecond
     const ssize_t n = read(input_fd_, &byte, 1);
     if (n == 1) return Read::Byte;
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // A terminal that has gone (its window closed) is a hang-up, not a script's end.
+    if (terminal_input_ && (fds[0].revents & (POLLHUP | POLLERR)) != 0) signals_.TerminalHungUp();
     return Read::Ended;
   }
 }
