@@ -38,6 +38,7 @@ Outcome MergeRun::Steps() {
   if (m_.file_routines.FileExists(kOldTable) != 0) Refuse(m_, BackupExists(kOldTable));
   if (m_.file_routines.FileExists(kOldIndex) != 0) Refuse(m_, BackupExists(kOldIndex));
   RefuseNothingToMerge(m_, scan);
+  RefuseHalfPairs(m_, scan);
   m_.file_routines.DeleteFile(kNewTable);
   const int16_t table_error = m_.file_routines.FileError;
   m_.file_routines.DeleteFile(kNewIndex);

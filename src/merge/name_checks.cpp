@@ -1,6 +1,7 @@
 #include "merge/name_checks.h"
 
 #include <string_view>
+#include <tuple>
 
 #include "merge/exchange.h"
 #include "merge/refusals.h"
@@ -63,6 +64,11 @@ bool NameScan::Present(const std::string& name) const {
   return !entries.empty() && entries[0].kind == pc::EntryKind::File;
 }
 
+std::string NameScan::OnDisk(const std::string& name) const {
+  const std::vector<pc::DirectoryEntry>& entries = Entries(name);
+  return entries.empty() ? name : entries[0].name;
+}
+
 std::optional<Refusal> NamesInTheWay(const NameScan& scan, std::span<const char* const> names) {
   for (const char* name : names) {
     const bool supplied =
@@ -85,6 +91,17 @@ std::optional<Refusal> SharedFiles(const NameScan& scan) {
     }
   }
   return std::nullopt;
+}
+
+void RefuseHalfPairs(MergeContext& m, const NameScan& scan) {
+  for (const auto& [table, index, supplied] :
+       {std::tuple{kUserTable, kUserIndex, false}, {kSuppliedTable, kSuppliedIndex, true}}) {
+    if (scan.Present(table) == scan.Present(index)) continue;
+    const bool table_there = scan.Present(table);
+    Refuse(m, PairHalfThere(scan.OnDisk(table_there ? table : index), table_there,
+                            table_there ? index : table, supplied,
+                            m.report.directory.empty() ? "this directory" : m.report.directory));
+  }
 }
 
 void RefuseNothingToMerge(MergeContext& m, const NameScan& scan) {

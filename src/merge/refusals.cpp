@@ -68,6 +68,26 @@ Refusal OneFileUnderTwoNames(const std::string& both) {
               " joinbase again."};
 }
 
+Refusal PairHalfThere(const std::string& there, bool table_there, const char* missing,
+                      bool supplied, const std::string& where) {
+  const std::string half = there + " is here, but not its " + (table_there ? "index " : "table ");
+  // The user's table is never to be moved aside; a lone index of theirs may be a first
+  // installation's leftover, and a supplied pair may be done without.
+  std::string or_else;
+  if (supplied) {
+    or_else =
+        ", or move " + there + " out of this directory to merge without the supplied database";
+  } else if (!table_there) {
+    or_else = ", or, if you have no database yet, move " + there + " out of this directory";
+  }
+  return {half + missing + ":|a table and its index are merged together or not at all",
+          there + " is in " + where + ", but not its " + (table_there ? "index " : "table ") +
+              missing +
+              ": a table and its index are merged together or not at all, and one without the"
+              " other may be a copy cut short. Put " +
+              missing + " beside it" + or_else + ", then run joinbase again."};
+}
+
 Refusal NothingToMerge(const std::string& where) {
   return {std::string("Neither ") + kUserTable + " nor " + kSuppliedTable +
               " is in this directory:|there is nothing to merge",

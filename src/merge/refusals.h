@@ -30,6 +30,10 @@ Refusal CannotLookAt(const std::string& entry_name, int err);
 Refusal NotAFileUnder(const std::string& problem, const char* name, bool supplied);
 // Two of the names lead to one file; both names them ("KVARDB.DAT and KVARDB.NEW").
 Refusal OneFileUnderTwoNames(const std::string& both);
+// A table is there without its index, or an index without its table: there is the one
+// there, as the directory names it, missing the other; supplied: of the supplied pair.
+Refusal PairHalfThere(const std::string& there, bool table_there, const char* missing,
+                      bool supplied, const std::string& where);
 // Neither table there; where is the directory as the words name it.
 Refusal NothingToMerge(const std::string& where);
 // A .NEW name that an earlier run left cannot be cleared; problem says why.
