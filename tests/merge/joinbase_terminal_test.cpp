@@ -237,6 +237,8 @@ TEST(JoinbaseProcess, AFileSizeLimitFailsTheWriteInsteadOfKillingTheRun) {
       RunProgram("joinbase", d.dir.Path(), {}, "y", {}, {.file_size_limit = 60 * 1024});
   EXPECT_EQ(run.status, 3) << "a database error, not SIGXFSZ: " << run.errors;
   EXPECT_TRUE(run.Said("joinbase: stopped on a database error")) << run.errors;
+  EXPECT_TRUE(run.Said("gave status 39 (the disk is full"))
+      << "said as a full disk: " << run.errors;
   EXPECT_TRUE(d.Untouched());
 }
 
