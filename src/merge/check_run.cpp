@@ -47,9 +47,12 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
       if (!quiet) words += pair + "not there.\n";
     } else if (check->Sound()) {
       if (!quiet) {
-        words += pair + "sound: " + Count(check->records) +
-                 (check->records == 1 ? " record, and the index agrees with it.\n"
-                                      : " records, and the index agrees with them.\n");
+        const bool one = check->records == 1;
+        words +=
+            pair + "sound: " + Count(check->records) + (one ? " record, and " : " records, and ") +
+            (check->unchecked_keys.empty()
+                 ? (one ? "the index agrees with it.\n" : "the index agrees with them.\n")
+                 : (one ? "the index names it once.\n" : "the index names each of them once.\n"));
       }
     } else {
       words += pair + "not sound: " + Count(static_cast<double>(check->found)) +
@@ -59,6 +62,11 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
                     : "") +
                (check->merge_takes ? "; a merge would still take the pair" : "") + ".\n";
       for (const std::string& finding : check->findings) words += pair + finding + ".\n";
+    }
+    if (!check->unchecked_keys.empty() && (!quiet || !check->Sound())) {
+      words += pair + "the keys were not checked against the records: joinbase cannot work out " +
+               index + "'s expression, " + check->unchecked_keys +
+               " (only COMPANY, through UPPER, LOWER and the TRIMs).\n";
     }
   }
   return words;

@@ -129,9 +129,15 @@ std::optional<bool> IndexCheck::LaterDuplicate(int16_t table, int16_t index,
 }
 
 void IndexCheck::KeyOutOfDate(uint32_t record, const std::string& key, const std::string& company) {
+  std::string record_gives = "the record's COMPANY is " + VisibleText(company);
+  if (!key_->IsCompany()) {
+    // UPPER(COMPANY) and the like: the key the record gives may look like neither.
+    key_->Compute(company, key.size(), computed_);
+    record_gives = "the record gives the key " + VisibleText(computed_) + " (its COMPANY is " +
+                   VisibleText(company) + ")";
+  }
   findings_.KeyOutOfDate("The entry for record" + Number(record) + " has the key " +
-                         VisibleText(key) + "|while the record's COMPANY is " +
-                         VisibleText(company));
+                         VisibleText(key) + "|while " + record_gives);
 }
 
 void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
