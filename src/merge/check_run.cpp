@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "merge/exchange.h"
+#include "merge/half_done_exchange.h"
 #include "merge/name_checks.h"
 #include "merge/refusals.h"
 
@@ -30,6 +31,12 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
   for (const char* name : kSources) any = any || scan.Present(name);
   if (!any) {
     report.refusal = NothingToCheck(directory);
+    return report;
+  }
+  // Mid-exchange the pairs are not where a merge would read them: a user's pair "not
+  // there" would pass for a first installation.
+  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Merge)) {
+    report.refusal = HalfDoneNotChecked(*state);
     return report;
   }
   report.user = CheckPair(db, file_system, kUserTable, kUserIndex);

@@ -181,4 +181,16 @@ Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, const std::string& f
               WhereThePairsAre(state) + "."};
 }
 
+Refusal HalfDoneNotChecked(const ExchangeState& state) {
+  const HalfDoneWords words = HalfDoneWordsOf(state);
+  // Half-way, the names do not tell which way it went: either run finishes its own.
+  const std::string finish =
+      state.done == 2 ? "run joinbase to finish the merge, or joinbase --undo to finish the undo"
+                      : std::string("run ") + words.again + " to finish it";
+  return {"", std::string("an earlier joinbase stopped part-way through ") + words.doing + ": " +
+                  WhereThePairsAre(state) +
+                  ". Until the exchange is finished, the pairs are not what a merge would read: " +
+                  finish + " (it checks the pair it puts in place, and asks), then check again."};
+}
+
 }  // namespace jb::merge

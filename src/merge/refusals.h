@@ -64,5 +64,7 @@ HalfDoneWords HalfDoneWordsOf(const ExchangeState& state);
 Refusal HalfDonePairDamaged(const ExchangeState& state, const std::string& found,
                             const std::string& problem);
 Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, const std::string& found);
+// --check: the names stand as an exchange left them part-way (no box).
+Refusal HalfDoneNotChecked(const ExchangeState& state);
 
 }  // namespace jb::merge

@@ -210,6 +210,19 @@ TEST(Check, NamesAMergeWouldRefuseAreRefused) {
          }
        },
        "joinbase: refused: none of KVARDB.DAT, KVARNDX.DAT, KVARDB.DEF and KVARNDX.DEF is in "},
+      // A crash between the renames of a merge: the user's pair "not there" is no first
+      // installation.
+      {"an exchange left part-way",
+       [](TempDir& d) {
+         std::filesystem::rename(d / "KVARDB.DAT", d / "KVARDB.OLD");
+         std::filesystem::rename(d / "KVARNDX.DAT", d / "KVARNDX.OLD");
+         d.Write("KVARDB.NEW", d.Read("KVARDB.DEF"));
+         d.Write("KVARNDX.NEW", d.Read("KVARNDX.DEF"));
+       },
+       "joinbase: refused: an earlier joinbase stopped part-way through exchanging the names: "
+       "your table is KVARDB.OLD and your index KVARNDX.OLD; the new table is KVARDB.NEW and its "
+       "index KVARNDX.NEW. Until the exchange is finished, the pairs are not what a merge would "
+       "read: run joinbase to finish the merge, or joinbase --undo to finish the undo"},
   };
   for (const auto& c : cases) {
     Directory d;
