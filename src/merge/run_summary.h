@@ -61,14 +61,6 @@ std::string UndoDeclinedSummary(const RunReport& report, bool answered_no);
 // The exchange failed at a rename; state is where the names were left.
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state);
 
-// Bytes from outside (a directory's name, an argument) as they may be written to a
-// terminal: control characters, and bytes that are not UTF-8, as escapes ("\n", "\x1B"),
-// and a backslash doubled, so that nothing in them can drive the terminal. Not
-// VisibleText's escapes: those take the files' code page 437 bytes to the PC's screen,
-// where every byte but NUL and FFh is a glyph of its own; these take the system's bytes
-// to a UTF-8 terminal, where controls and broken UTF-8 are what must not pass.
-std::string Escaped(const std::string& bytes);
-
 // One line of the summary: "joinbase: ", the text and a line end. A line is never broken,
 // so that it can be searched for and a path in it copied whole.
 std::string SummaryLine(const std::string& text);

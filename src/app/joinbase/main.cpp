@@ -12,6 +12,7 @@
 #include "app/joinbase/merge_exit_status.h"
 #include "app/joinbase/options.h"
 #include "app/process.h"
+#include "app/program_output.h"
 #include "app/session.h"
 #include "app/version_text.h"
 #include "dbase/engine.h"
@@ -71,14 +72,6 @@ const char kHelp[] =
     "written; 70 internal error. A signal ends it by itself once the terminal is\n"
     "given back: 128 + its number (130 Ctrl-C, 143 kill, 129 a closed terminal).\n";
 
-// --help, --version and --check write to standard output, and fail when it cannot take
-// what they write.
-int Written(int printed) {
-  if (printed >= 0 && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "joinbase: cannot write to standard output: %s\n", std::strerror(errno));
-  return kExitOutputLost;
-}
-
 std::string CurrentDirectory() {
   char path[4096];
   return getcwd(path, sizeof path) != nullptr ? path : "";
@@ -86,7 +79,7 @@ std::string CurrentDirectory() {
 
 // Works in the directory as if started there; a status when it cannot.
 int EnterDirectory(const std::string& directory) {
-  const std::string shown = merge::Escaped(directory);
+  const std::string shown = Escaped(directory);
   struct stat st {};
   const int err = stat(directory.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
   if (err == ENOENT || err == ENOTDIR) {
@@ -115,12 +108,12 @@ struct Database {
 int RunCheck(const Options& options) {
   Database database;
   const merge::CheckReport report =
-      merge::CheckPairs(database.files.files, database.db, merge::Escaped(CurrentDirectory()));
+      merge::CheckPairs(database.files.files, database.db, Escaped(CurrentDirectory()));
   if (report.refusal) {
     std::fputs(merge::RefusedLine(*report.refusal).c_str(), stderr);
     return ExitStatusFor(merge::Outcome::Refused);
   }
-  if (const int status = Written(std::fputs(CheckWords(report, options.quiet).c_str(), stdout));
+  if (const int status = PrintToStandardOutput("joinbase", CheckWords(report, options.quiet));
       status != 0) {
     return status;
   }
@@ -151,7 +144,7 @@ RunResult RunOnMachine(pc::Backend& backend, const Options& options) {
                               options.command_line,
                               options.answer};
   // Its name may hold anything, a terminal's controls too.
-  context.report.directory = merge::Escaped(CurrentDirectory());
+  context.report.directory = Escaped(CurrentDirectory());
   RunResult result;
   std::optional<merge::Outcome> outcome;
   std::optional<pc::EndReason> ended;
@@ -180,8 +173,8 @@ int Main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   const std::optional<Options> options = ReadOptions(argc, argv);
   if (!options) return kExitUsage;
-  if (options->help) return Written(std::fputs(kHelp, stdout));
-  if (options->version) return Written(std::fputs(VersionText("joinbase").c_str(), stdout));
+  if (options->help) return PrintToStandardOutput("joinbase", kHelp);
+  if (options->version) return PrintToStandardOutput("joinbase", VersionText("joinbase"));
   if (!options->directory.empty()) {
     if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }
