@@ -155,7 +155,8 @@ void SourceFindings::Disagreement(const std::string& finding, const std::string&
 void SourceFindings::NamedByNone(const std::string& record, uint32_t without_entry,
                                  uint32_t records) {
   Disagreement("No entry names " + record + ";|" + Number(without_entry).substr(1) + " of the" +
-                   Number(records) + " records have no entry",
+                   Number(records) + (without_entry == 1 ? " records has" : " records have") +
+                   " no entry",
                "Merging it would have left companies out.");
 }
 

@@ -25,6 +25,21 @@ std::string NotAFile(const pc::DirectoryEntry& entry) {
   return entry.name + " is not an ordinary file";
 }
 
+// Why a file the run would remove stays, in words: the DOS layer says only that access
+// was denied (error 75), which a file without write permission is, as on DOS.
+std::string WhyNotRemoved(MergeContext& m, const char* name, int16_t error) {
+  pc::FileStatus file;
+  if (m.file_system.Status(name, file) == 0 && (file.permissions & 0222) == 0) {
+    return "it is read-only";
+  }
+  if (error == pc::run_time_error::kPathFileAccessError ||
+      error == pc::run_time_error::kPermissionDenied) {
+    return "access was denied (see the permissions of the file and of the directory)";
+  }
+  return std::string(pc::RunTimeErrorText(static_cast<uint16_t>(error))) + " (error " +
+         std::to_string(error) + ")";
+}
+
 std::string NameList(const std::vector<pc::DirectoryEntry>& entries) {
   std::string list;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -131,9 +146,10 @@ void RefuseStaleNewFiles(MergeContext& m, int16_t table_error, int16_t index_err
     if (err == 0 && entries.empty()) continue;
     std::string problem = entries.empty() ? "" : NotAFile(entries[0]);
     if (problem.empty()) {
-      problem = std::string(name) + ", left by an earlier run, cannot be removed";
+      problem = (entries.empty() ? std::string(name) : entries[0].name) +
+                ", left by an earlier run, cannot be removed";
       if (error != 0 && error != pc::run_time_error::kFileNotFound) {
-        problem += " (error " + std::to_string(error) + ")";
+        problem += ": " + WhyNotRemoved(m, name, error);
       }
     }
     Refuse(m, StaleNewFileStays(problem));

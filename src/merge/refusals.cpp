@@ -10,9 +10,9 @@ std::string RefusedLine(const Refusal& refusal) {
   return SummaryLine("refused: " + refusal.said);
 }
 
-Refusal BackupExists(const char* backup) {
-  return {std::string("Backup file already exists (") + backup + ")",
-          std::string(backup) +
+Refusal BackupExists(const std::string& backup) {
+  return {"Backup file already exists (" + backup + ")",
+          backup +
               " exists: it is part of the previous database, kept by an earlier merge. Move the"
               " .OLD files somewhere safe (never delete them: they are your previous database),"
               " then run joinbase again."};

@@ -14,8 +14,8 @@ namespace jb::merge {
 // The refusal's line for standard error: "joinbase: refused: " and its words.
 std::string RefusedLine(const Refusal& refusal);
 
-// KVARDB.OLD or KVARNDX.OLD is there.
-Refusal BackupExists(const char* backup);
+// KVARDB.OLD or KVARNDX.OLD is there, under the name backup (as the directory has it).
+Refusal BackupExists(const std::string& backup);
 // Another joinbase holds the directory's lock.
 Refusal AnotherRunWorksHere();
 // The directory cannot be listed (err is errno).

@@ -128,13 +128,17 @@ std::string NothingToUndoSummary(const std::string& where) {
 }
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
-                                 const std::string& operation) {
+                                 const std::string& operation, const std::string& new_files) {
   // The operation may carry a field's value.
   return SummaryLine("stopped on a database error while " + step + ": " + SummaryText(operation) +
                      " gave status " + std::to_string(status) + " (" + StatusInWords(status) +
                      ").") +
-         SummaryLine("your database was not changed. " + std::string(kNewTable) + " and " +
-                     kNewIndex + " may be incomplete; the next run removes them and starts again.");
+         SummaryLine(new_files.empty()
+                         ? "your database was not changed, and no new one was begun."
+                         : "your database was not changed. " + new_files +
+                               " may be incomplete; the next run removes " +
+                               (new_files.find(" and ") != std::string::npos ? "them" : "it") +
+                               " and starts again.");
 }
 
 std::string MergedSummary(const RunReport& report) {

@@ -18,8 +18,10 @@ namespace jb::merge {
 // what it means for a merge where that tells more.
 std::string StatusInWords(int16_t status);
 
+// A database operation failed at the step; new_files names the new pair's files that
+// were there then ("KVARDB.NEW and KVARNDX.NEW"), empty when none was created yet.
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
-                                 const std::string& operation);
+                                 const std::string& operation, const std::string& new_files);
 // All that is said after a run: how the PC ended it, if it did, then what the run did up
 // to there (an undo's run when undo).
 std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,

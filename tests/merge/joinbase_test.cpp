@@ -227,7 +227,7 @@ TEST(Joinbase, StaleNewFilesAndLinks) {
          d.Write("KVARDB.NEW", "stale and read-only");
          d.ReadOnly("KVARDB.NEW");
        },
-       "KVARDB.NEW, left by an earlier run, cannot be removed (error 75)"},
+       "KVARDB.NEW, left by an earlier run, cannot be removed: it is read-only"},
       {"dangling link",
        [](TempDir& d) { std::filesystem::create_symlink("GONE", d / "KVARDB.NEW"); },
        "KVARDB.NEW is a link that leads nowhere"},
@@ -419,7 +419,8 @@ TEST(Joinbase, NamesInOtherLetterCases) {
   } cases[] = {
       {{}, "kvardb.dat", "KVARDB.DAT, kvardb.dat"},
       {{{"KVARDB.DAT", "Kvardb.Dat"}}, "kvardb.dat", "Kvardb.Dat, kvardb.dat"},
-      {{}, "kvardb.old", "KVARDB.OLD"},  // a lower-case backup is a backup
+      // A lower-case backup is a backup, named as it is.
+      {{}, "kvardb.old", "Backup file already exists (kvardb.old)"},
       {{{"KVARDB.DAT", "kvardb.dat"}, {"KVARNDX.DAT", "kvarndx.dat"}}, nullptr, nullptr},
   };
   for (const auto& c : cases) {
@@ -624,6 +625,22 @@ TEST(Joinbase, APairHalfThereIsRefusedBeforeAnything) {
     EXPECT_TRUE(Snapshot(d.dir) == before) << c.gone << ": nothing touched";
     EXPECT_EQ(RunJoinbase(d.dir.Path(), {"--check"}, "").status, 1) << c.gone;
   }
+}
+
+// make-sample-data writes its pairs wherever it is told, whatever the path holds (a
+// backslash is no separator of a Linux path), and joinbase finds them sound.
+TEST(SampleData, MadeInADirectoryOfAnyName) {
+  TempDir parent;
+  const std::string dir = parent / "back\\slash and blank";
+  const ProcessResult made =
+      RunProgram("make-sample-data", parent.Path(), {dir, "5", "7", "2"}, "");
+  EXPECT_EQ(made.status, 0) << made.errors;
+  const ProcessResult check = RunJoinbase(dir, {"--check"}, "");
+  EXPECT_EQ(check.status, 0) << check.output << check.errors;
+  EXPECT_EQ(check.output,
+            "KVARDB.DAT and KVARNDX.DAT: sound: 5 records, and the index agrees with them.\n"
+            "KVARDB.DEF and KVARNDX.DEF: sound: 7 records, and the index agrees with them.\n");
+  EXPECT_FALSE(std::filesystem::exists(parent / "back")) << "nothing beside it";
 }
 
 // A directory's name and an argument come from outside: their control bytes reach the

@@ -290,8 +290,8 @@ TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
 
 // A report's operation may carry a field's value; on standard error its bytes are glyphs.
 TEST(RunSummary, AFieldsBytesReachTheTerminalAsGlyphs) {
-  const std::string summary =
-      merge::DatabaseErrorSummary("copying", 110, "PutFLD (COMPANY) (\x1B[2JACME\x81)");
+  const std::string summary = merge::DatabaseErrorSummary(
+      "copying", 110, "PutFLD (COMPANY) (\x1B[2JACME\x81)", "KVARDB.NEW and KVARNDX.NEW");
   EXPECT_NE(summary.find("(\xE2\x86\x90[2JACME\xC3\xBC)"), std::string::npos) << summary;
   EXPECT_EQ(summary.find('\x1B'), std::string::npos);
 }
@@ -331,6 +331,33 @@ TEST(MergeRun, AFullDiskAtTheNewTablesHeaderIsSaidAsSuch) {
   std::string summary = context.report.summary;
   for (size_t at; (at = summary.find("\n  ")) != std::string::npos;) summary.replace(at, 3, " ");
   EXPECT_NE(summary.find("gave status 39 (the disk is full"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("KVARDB.NEW may be incomplete; the next run removes it"),
+            std::string::npos)
+      << summary;
+}
+
+// A directory that takes no new file (read-only) leaves no new pair, and the summary
+// says none was begun.
+TEST(MergeRun, ADirectoryThatTakesNoNewFileLeavesNoNewPairUnsaid) {
+  struct ReadOnlyDirectory : pc::PosixFileSystem {
+    int Open(const std::string& name, pc::OpenMode mode, std::unique_ptr<pc::File>& file) override {
+      if (mode == pc::OpenMode::CreateNew || mode == pc::OpenMode::CreateReplace) return EACCES;
+      return PosixFileSystem::Open(name, mode, file);
+    }
+  } read_only;
+  MergeWorld w;
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  pc::Dos dos{read_only};
+  dosfile::FileRoutines file_routines{dos};
+  dbase::Engine db{read_only, w.clock, [](const char*) -> const char* { return nullptr; }};
+  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, read_only, ""};
+  w.pc.backend.TypeAfter(1000, " ");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
+  EXPECT_NE(context.report.summary.find(
+                "joinbase: your database was not changed, and no new one was begun.\n"),
+            std::string::npos)
+      << context.report.summary;
+  EXPECT_EQ(context.report.summary.find("incomplete"), std::string::npos) << context.report.summary;
 }
 
 TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {

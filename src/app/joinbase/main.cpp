@@ -52,7 +52,7 @@ const char kHelp[] =
     "\n"
     "A terminal on standard input gets the full screen, drawn there wherever standard\n"
     "output goes; otherwise the screen is printed as text and each byte of standard\n"
-    "input answers one key wait. NO_COLOR set: no colours.\n"
+    "input answers one key wait. NO_COLOR set and not empty: no colours.\n"
     "Environment: DBFILES, DBPOOL (KiB), DBHEAP (KiB) size the database services.\n"
     "\n"
     "When the screen is given back, lines on standard error, each beginning\n"
