@@ -296,6 +296,19 @@ TEST(RunSummary, AFieldsBytesReachTheTerminalAsGlyphs) {
   EXPECT_EQ(summary.find('\x1B'), std::string::npos);
 }
 
+// A merge of three companies on a file system of the test's, which ends on a database
+// error; the summary it leaves.
+std::string SummaryOfAFailedMerge(MergeWorld& w, pc::FileSystem& files) {
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  pc::Dos dos{files};
+  dosfile::FileRoutines file_routines{dos};
+  dbase::Engine db{files, w.clock, [](const char*) -> const char* { return nullptr; }};
+  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, files, ""};
+  w.pc.backend.TypeAfter(1000, " ");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
+  return context.report.summary;
+}
+
 // A full disk at the new table's header is said as a full disk.
 TEST(MergeRun, AFullDiskAtTheNewTablesHeaderIsSaidAsSuch) {
   struct FullFile : pc::File {
@@ -319,26 +332,18 @@ TEST(MergeRun, AFullDiskAtTheNewTablesHeaderIsSaidAsSuch) {
     }
   } full;
   MergeWorld w;
-  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
-  pc::Dos dos{full};
-  dosfile::FileRoutines file_routines{dos};
-  dbase::Engine db{full, w.clock, [](const char*) -> const char* { return nullptr; }};
-  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, full, ""};
-  w.pc.backend.TypeAfter(1000, " ");
-  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
+  const std::string summary = SummaryOfAFailedMerge(w, full);
   EXPECT_NE(w.pc.ColumnOf(13, " Error number:  39"), 0) << w.pc.Row(13);
   EXPECT_NE(w.pc.ColumnOf(14, "Writing new DB header (BuildDBF)"), 0) << w.pc.Row(14);
-  std::string summary = context.report.summary;
-  for (size_t at; (at = summary.find("\n  ")) != std::string::npos;) summary.replace(at, 3, " ");
   EXPECT_NE(summary.find("gave status 39 (the disk is full"), std::string::npos) << summary;
   EXPECT_NE(summary.find("KVARDB.NEW may be incomplete; the next run removes it"),
             std::string::npos)
       << summary;
 }
 
-// A directory that takes no new file (read-only) leaves no new pair, and the summary
+// A directory that takes no new file (read-only) is left without one, and the summary
 // says none was begun.
-TEST(MergeRun, ADirectoryThatTakesNoNewFileLeavesNoNewPairUnsaid) {
+TEST(MergeRun, ADirectoryThatTakesNoNewFileIsToldApart) {
   struct ReadOnlyDirectory : pc::PosixFileSystem {
     int Open(const std::string& name, pc::OpenMode mode, std::unique_ptr<pc::File>& file) override {
       if (mode == pc::OpenMode::CreateNew || mode == pc::OpenMode::CreateReplace) return EACCES;
@@ -346,18 +351,11 @@ TEST(MergeRun, ADirectoryThatTakesNoNewFileLeavesNoNewPairUnsaid) {
     }
   } read_only;
   MergeWorld w;
-  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
-  pc::Dos dos{read_only};
-  dosfile::FileRoutines file_routines{dos};
-  dbase::Engine db{read_only, w.clock, [](const char*) -> const char* { return nullptr; }};
-  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, read_only, ""};
-  w.pc.backend.TypeAfter(1000, " ");
-  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
-  EXPECT_NE(context.report.summary.find(
-                "joinbase: your database was not changed, and no new one was begun.\n"),
+  const std::string summary = SummaryOfAFailedMerge(w, read_only);
+  EXPECT_NE(summary.find("joinbase: your database was not changed, and no new one was begun.\n"),
             std::string::npos)
-      << context.report.summary;
-  EXPECT_EQ(context.report.summary.find("incomplete"), std::string::npos) << context.report.summary;
+      << summary;
+  EXPECT_EQ(summary.find("incomplete"), std::string::npos) << summary;
 }
 
 TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
