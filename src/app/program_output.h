@@ -8,10 +8,10 @@ namespace jb::app {
 
 // Bytes from outside (a directory's name, an argument) as they may be written to a
 // terminal: control characters, and bytes that are not UTF-8, as escapes ("\n", "\x1B"),
-// and a backslash doubled, so that nothing in them can drive the terminal. Not
-// merge::VisibleText's escapes: those take the files' code page 437 bytes to the PC's screen,
-// where every byte but NUL and FFh is a glyph of its own; these take the system's bytes
-// to a UTF-8 terminal, where controls and broken UTF-8 are what must not pass.
+// and a backslash doubled, so that nothing in them can drive the terminal. Not the
+// escapes of merge::VisibleText: those take the files' code page 437 bytes to the PC's
+// screen, where every byte but NUL and FFh is a glyph of its own; these take the
+// system's bytes to a UTF-8 terminal, where controls and broken UTF-8 must not pass.
 std::string Escaped(const std::string& bytes);
 
 // Writes text to standard output (the help, the version, a report) and makes sure it got

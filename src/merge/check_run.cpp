@@ -55,11 +55,13 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
     } else if (check->Sound()) {
       if (!quiet) {
         const bool one = check->records == 1;
-        words +=
-            pair + "sound: " + Count(check->records) + (one ? " record, and " : " records, and ") +
-            (check->unchecked_keys.empty()
-                 ? (one ? "the index agrees with it.\n" : "the index agrees with them.\n")
-                 : (one ? "the index names it once.\n" : "the index names each of them once.\n"));
+        // Keys that were not checked leave only that every record is named once.
+        std::string agrees = one ? "agrees with it" : "agrees with them";
+        if (!check->unchecked_keys.empty()) {
+          agrees = one ? "names it once" : "names each of them once";
+        }
+        words += pair + "sound: " + Count(check->records) + (one ? " record" : " records") +
+                 ", and the index " + agrees + ".\n";
       }
     } else {
       words += pair + "not sound: " + Count(static_cast<double>(check->found)) +
