@@ -174,7 +174,7 @@ TEST(Kvarscreen, HelpListsEveryCommandAndVersionSaysWhichItIs) {
   EXPECT_EQ(version.output.rfind("kvarscreen " JOINBASE_VERSION "\nCopyright (C) ", 0), 0u)
       << version.output;
   EXPECT_TRUE(version.Showed("MIT licence")) << version.output;
-  // Neither that cannot be written is a success.
+  // Help or a version that cannot be written is no success.
   TempDir dir;
   for (const char* option : {"--help", "--version"}) {
     const ProcessResult lost =
