@@ -1,9 +1,13 @@
 // Writes a user's pair (KVARDB.DAT, KVARNDX.DAT) and a supplied pair (KVARDB.DEF,
 // KVARNDX.DEF) of invented companies into a directory: see kUsage.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -201,10 +205,17 @@ int main(int argc, char** argv) {
     std::shuffle(theirs.begin(), theirs.end(), std::mt19937(2));
   }
 
+  // The engine takes DOS names, where a backslash separates directories: the files are
+  // named from inside DIR, whatever its path holds.
+  if (chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "make-sample-data: cannot work in %s: %s\n", dir.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   jb::pc::PosixFileSystem file_system;
   jb::pc::SystemClock clock;
   jb::dbase::Engine db(file_system, clock, jb::dbase::ProcessEnvironment);
-  WritePair(db, dir + "/KVARDB.DAT", dir + "/KVARNDX.DAT", kCurrentLayout, mine, false, 11);
-  WritePair(db, dir + "/KVARDB.DEF", dir + "/KVARNDX.DEF", kOlderLayout, theirs, true, 22);
+  WritePair(db, "KVARDB.DAT", "KVARNDX.DAT", kCurrentLayout, mine, false, 11);
+  WritePair(db, "KVARDB.DEF", "KVARNDX.DEF", kOlderLayout, theirs, true, 22);
   return 0;
 }

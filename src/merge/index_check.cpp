@@ -129,9 +129,15 @@ std::optional<bool> IndexCheck::LaterDuplicate(int16_t table, int16_t index,
 }
 
 void IndexCheck::KeyOutOfDate(uint32_t record, const std::string& key, const std::string& company) {
+  std::string record_gives = "the record's COMPANY is " + VisibleText(company);
+  if (!key_->IsCompany()) {
+    // UPPER(COMPANY) and the like: the key the record gives may look like neither.
+    key_->Compute(company, key.size(), computed_);
+    record_gives = "the record gives the key " + VisibleText(computed_) + " (its COMPANY is " +
+                   VisibleText(company) + ")";
+  }
   findings_.KeyOutOfDate("The entry for record" + Number(record) + " has the key " +
-                         VisibleText(key) + "|while the record's COMPANY is " +
-                         VisibleText(company));
+                         VisibleText(key) + "|while " + record_gives);
 }
 
 void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
@@ -149,7 +155,8 @@ void SourceFindings::Disagreement(const std::string& finding, const std::string&
 void SourceFindings::NamedByNone(const std::string& record, uint32_t without_entry,
                                  uint32_t records) {
   Disagreement("No entry names " + record + ";|" + Number(without_entry).substr(1) + " of the" +
-                   Number(records) + " records have no entry",
+                   Number(records) + (without_entry == 1 ? " records has" : " records have") +
+                   " no entry",
                "Merging it would have left companies out.");
 }
 

@@ -126,7 +126,7 @@ class SourceFindings final : public IndexCheck::Findings {
 // them once with its length (\0{26}). The backslash and the brace are escaped too, so
 // two different keys never look the same, and a key's padding keeps its line short. Its
 // bytes stay code page 437, for a box (the summary shows them as glyphs, SummaryText):
-// unlike the names Escaped takes to the terminal, every other byte has a glyph to show.
+// unlike the names app::Escaped takes to the terminal, every other byte has a glyph.
 std::string VisibleText(const std::string& text);
 
 // Before the question: a message box naming the records of each source that no entry of

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "merge/exchange.h"
 #include "merge/refusals.h"
 #include "merge/run_summary.h"
 #include "pc/files/dos_name.h"
@@ -17,7 +18,14 @@ bool DiagnosticMode(const std::string& command_line) {
 }
 
 void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation) {
-  m.report.summary = DatabaseErrorSummary(m.report.step, status, operation);
+  // A run that could not create them (a read-only directory) has none to leave.
+  std::string new_files;
+  for (const char* name : {kNewTable, kNewIndex}) {
+    pc::FileStatus file;
+    if (m.file_system.Status(name, file) != 0) continue;
+    new_files += (new_files.empty() ? "" : " and ") + std::string(name);
+  }
+  m.report.summary = DatabaseErrorSummary(m.report.step, status, operation, new_files);
   m.report.outcome = Outcome::DatabaseError;
   screen::ReportDbError(m.con, status, operation);
   throw RunEnd{Outcome::DatabaseError};

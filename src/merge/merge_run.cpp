@@ -35,9 +35,11 @@ Outcome MergeRun::Steps() {
     EndScreen(m_);
     return outcome;
   }
-  if (m_.file_routines.FileExists(kOldTable) != 0) Refuse(m_, BackupExists(kOldTable));
-  if (m_.file_routines.FileExists(kOldIndex) != 0) Refuse(m_, BackupExists(kOldIndex));
+  for (const char* backup : {kOldTable, kOldIndex}) {
+    if (m_.file_routines.FileExists(backup) != 0) Refuse(m_, BackupExists(scan.OnDisk(backup)));
+  }
   RefuseNothingToMerge(m_, scan);
+  RefuseHalfPairs(m_, scan);
   m_.file_routines.DeleteFile(kNewTable);
   const int16_t table_error = m_.file_routines.FileError;
   m_.file_routines.DeleteFile(kNewIndex);

@@ -1,6 +1,7 @@
 #include "merge/name_checks.h"
 
 #include <string_view>
+#include <tuple>
 
 #include "merge/exchange.h"
 #include "merge/refusals.h"
@@ -22,6 +23,21 @@ std::string NotAFile(const pc::DirectoryEntry& entry) {
       break;
   }
   return entry.name + " is not an ordinary file";
+}
+
+// Why a file the run would remove stays, in words: the DOS layer says only that access
+// was denied (error 75), which a file without write permission is, as on DOS.
+std::string WhyNotRemoved(MergeContext& m, const char* name, int16_t error) {
+  pc::FileStatus file;
+  if (m.file_system.Status(name, file) == 0 && (file.permissions & 0222) == 0) {
+    return "it is read-only";
+  }
+  if (error == pc::run_time_error::kPathFileAccessError ||
+      error == pc::run_time_error::kPermissionDenied) {
+    return "access was denied (see the permissions of the file and of the directory)";
+  }
+  return std::string(pc::RunTimeErrorText(static_cast<uint16_t>(error))) + " (error " +
+         std::to_string(error) + ")";
 }
 
 std::string NameList(const std::vector<pc::DirectoryEntry>& entries) {
@@ -63,6 +79,11 @@ bool NameScan::Present(const std::string& name) const {
   return !entries.empty() && entries[0].kind == pc::EntryKind::File;
 }
 
+std::string NameScan::OnDisk(const std::string& name) const {
+  const std::vector<pc::DirectoryEntry>& entries = Entries(name);
+  return entries.empty() ? name : entries[0].name;
+}
+
 std::optional<Refusal> NamesInTheWay(const NameScan& scan, std::span<const char* const> names) {
   for (const char* name : names) {
     const bool supplied =
@@ -85,6 +106,17 @@ std::optional<Refusal> SharedFiles(const NameScan& scan) {
     }
   }
   return std::nullopt;
+}
+
+void RefuseHalfPairs(MergeContext& m, const NameScan& scan) {
+  for (const auto& [table, index, supplied] :
+       {std::tuple{kUserTable, kUserIndex, false}, {kSuppliedTable, kSuppliedIndex, true}}) {
+    if (scan.Present(table) == scan.Present(index)) continue;
+    const bool table_there = scan.Present(table);
+    Refuse(m, PairHalfThere(scan.OnDisk(table_there ? table : index), table_there,
+                            table_there ? index : table, supplied,
+                            m.report.directory.empty() ? "this directory" : m.report.directory));
+  }
 }
 
 void RefuseNothingToMerge(MergeContext& m, const NameScan& scan) {
@@ -114,9 +146,10 @@ void RefuseStaleNewFiles(MergeContext& m, int16_t table_error, int16_t index_err
     if (err == 0 && entries.empty()) continue;
     std::string problem = entries.empty() ? "" : NotAFile(entries[0]);
     if (problem.empty()) {
-      problem = std::string(name) + ", left by an earlier run, cannot be removed";
+      problem = (entries.empty() ? std::string(name) : entries[0].name) +
+                ", left by an earlier run, cannot be removed";
       if (error != 0 && error != pc::run_time_error::kFileNotFound) {
-        problem += " (error " + std::to_string(error) + ")";
+        problem += ": " + WhyNotRemoved(m, name, error);
       }
     }
     Refuse(m, StaleNewFileStays(problem));

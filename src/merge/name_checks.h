@@ -27,6 +27,9 @@ class NameScan {
   const std::vector<pc::DirectoryEntry>& Entries(const std::string& name) const {
     return entries_.at(name);
   }
+  // The name as the directory has it (kvardb.old for KVARDB.OLD); the name itself where
+  // nothing answers to it.
+  std::string OnDisk(const std::string& name) const;
   // The file a present name leads to, as it was when the scan was taken.
   const std::optional<pc::FileStatus>& FileOf(const std::string& name) const {
     return files_.at(name);
@@ -56,6 +59,11 @@ std::optional<Refusal> NamesInTheWay(const NameScan& scan, std::span<const char*
 // refused: a run would read the file under one name and remove or replace it under the
 // other.
 std::optional<Refusal> SharedFiles(const NameScan& scan);
+
+// A table without its index, or an index without its table, of either pair: a merge
+// takes a pair whole or not at all (and --check finds such a pair not sound). One
+// without the other may be a copy cut short, or the wrong directory.
+void RefuseHalfPairs(MergeContext& m, const NameScan& scan);
 
 // Neither table there: a merge would install an empty database.
 void RefuseNothingToMerge(MergeContext& m, const NameScan& scan);

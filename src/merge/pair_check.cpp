@@ -10,6 +10,7 @@
 #include "dbase/bytes.h"
 #include "dbase/status.h"
 #include "dbase/table_format.h"
+#include "merge/company_key.h"
 #include "merge/index_check.h"
 #include "merge/run_summary.h"
 #include "merge/source_walk.h"
@@ -148,6 +149,9 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   if (!has_company) return check;
 
   Collected findings(check, table_name, index_name, pair.Expression());
+  if (pair.Numeric() || !CompanyKey::Of(pair.Expression())) {
+    check.unchecked_keys = SummaryText(VisibleText(pair.Expression()));
+  }
   // Each key is looked for as a search would: a tree whose upper pages lead elsewhere
   // walks whole but finds nothing. A number's key as text is not exact enough for that.
   const int16_t second_index = pair.Numeric() ? 0 : pair.OpenSecondIndex();

@@ -10,9 +10,9 @@ std::string RefusedLine(const Refusal& refusal) {
   return SummaryLine("refused: " + refusal.said);
 }
 
-Refusal BackupExists(const char* backup) {
-  return {std::string("Backup file already exists (") + backup + ")",
-          std::string(backup) +
+Refusal BackupExists(const std::string& backup) {
+  return {"Backup file already exists (" + backup + ")",
+          backup +
               " exists: it is part of the previous database, kept by an earlier merge. Move the"
               " .OLD files somewhere safe (never delete them: they are your previous database),"
               " then run joinbase again."};
@@ -66,6 +66,26 @@ Refusal OneFileUnderTwoNames(const std::string& both) {
               " file itself under that name and take the other name away (delete nothing"
               " before you know where the file is: it may be your only copy), then run"
               " joinbase again."};
+}
+
+Refusal PairHalfThere(const std::string& there, bool table_there, const char* missing,
+                      bool supplied, const std::string& where) {
+  const std::string half = there + " is here, but not its " + (table_there ? "index " : "table ");
+  // The user's table is never to be moved aside; a lone index of theirs may be a first
+  // installation's leftover, and a supplied pair may be done without.
+  std::string or_else;
+  if (supplied) {
+    or_else =
+        ", or move " + there + " out of this directory to merge without the supplied database";
+  } else if (!table_there) {
+    or_else = ", or, if you have no database yet, move " + there + " out of this directory";
+  }
+  return {half + missing + ":|a table and its index are merged together or not at all",
+          there + " is in " + where + ", but not its " + (table_there ? "index " : "table ") +
+              missing +
+              ": a table and its index are merged together or not at all, and one without the"
+              " other may be a copy cut short. Put " +
+              missing + " beside it" + or_else + ", then run joinbase again."};
 }
 
 Refusal NothingToMerge(const std::string& where) {
@@ -159,6 +179,18 @@ Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, const std::string& f
               ", and --yes and --no do not answer whether to finish that: run " + words.again +
               " once without them and answer its question. Nothing was changed: " +
               WhereThePairsAre(state) + "."};
+}
+
+Refusal HalfDoneNotChecked(const ExchangeState& state) {
+  const HalfDoneWords words = HalfDoneWordsOf(state);
+  // Half-way, the names do not tell which way it went: either run finishes its own.
+  const std::string finish =
+      state.done == 2 ? "run joinbase to finish the merge, or joinbase --undo to finish the undo"
+                      : std::string("run ") + words.again + " to finish it";
+  return {"", std::string("an earlier joinbase stopped part-way through ") + words.doing + ": " +
+                  WhereThePairsAre(state) +
+                  ". Until the exchange is finished, the pairs are not what a merge would read: " +
+                  finish + " (it checks the pair it puts in place, and asks), then check again."};
 }
 
 }  // namespace jb::merge

@@ -14,8 +14,8 @@ namespace jb::merge {
 // The refusal's line for standard error: "joinbase: refused: " and its words.
 std::string RefusedLine(const Refusal& refusal);
 
-// KVARDB.OLD or KVARNDX.OLD is there.
-Refusal BackupExists(const char* backup);
+// KVARDB.OLD or KVARNDX.OLD is there, under the name backup (as the directory has it).
+Refusal BackupExists(const std::string& backup);
 // Another joinbase holds the directory's lock.
 Refusal AnotherRunWorksHere();
 // The directory cannot be listed (err is errno).
@@ -30,6 +30,10 @@ Refusal CannotLookAt(const std::string& entry_name, int err);
 Refusal NotAFileUnder(const std::string& problem, const char* name, bool supplied);
 // Two of the names lead to one file; both names them ("KVARDB.DAT and KVARDB.NEW").
 Refusal OneFileUnderTwoNames(const std::string& both);
+// A table is there without its index, or an index without its table: there is the one
+// there, as the directory names it, missing the other; supplied: of the supplied pair.
+Refusal PairHalfThere(const std::string& there, bool table_there, const char* missing,
+                      bool supplied, const std::string& where);
 // Neither table there; where is the directory as the words name it.
 Refusal NothingToMerge(const std::string& where);
 // A .NEW name that an earlier run left cannot be cleared; problem says why.
@@ -60,5 +64,7 @@ HalfDoneWords HalfDoneWordsOf(const ExchangeState& state);
 Refusal HalfDonePairDamaged(const ExchangeState& state, const std::string& found,
                             const std::string& problem);
 Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, const std::string& found);
+// --check: the names stand as an exchange left them part-way (no box).
+Refusal HalfDoneNotChecked(const ExchangeState& state);
 
 }  // namespace jb::merge

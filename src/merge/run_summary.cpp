@@ -36,56 +36,7 @@ const char* const kKeepOld =
     " Keep them somewhere safe: they are your previous database, so never delete them."
     " joinbase will not run in this directory while they are here.";
 
-// The length of the UTF-8 character at `at`, 0 when the bytes there are not one. C1
-// controls (U+0080 to U+009F) count as not one: some terminals obey them.
-size_t Utf8Length(const std::string& text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    if (lead == 0xC2) low = 0xA0;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 }  // namespace
-
-std::string Escaped(const std::string& bytes) {
-  std::string out;
-  for (size_t at = 0; at < bytes.size();) {
-    const auto c = static_cast<unsigned char>(bytes[at]);
-    const size_t length = c >= 0x80 ? Utf8Length(bytes, at) : c >= 0x20 && c < 0x7F ? 1 : 0;
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (length != 0) {
-      out.append(bytes, at, length);
-    } else if (c == '\n' || c == '\t' || c == '\r') {
-      out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r";
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
-    }
-    at += length != 0 ? length : 1;
-  }
-  return out;
-}
 
 std::string SummaryLine(const std::string& text) {
   return "joinbase: " + text + "\n";
@@ -158,6 +109,13 @@ std::string SourcesChangedSummary(const std::string& changes, const std::string&
       fate + ". Run joinbase again to merge what is there now.");
 }
 
+std::string UndoPairsChangedSummary(const std::string& changes) {
+  return SummaryLine(
+      "a file changed while joinbase checked and waited for your answer: " + changes +
+      ". So nothing was renamed: your files are as they are now. Run joinbase"
+      " --undo again to check what is there now and put it back.");
+}
+
 std::string NamesNotSavedWarning() {
   return SummaryLine(
       "the disk reported an error while saving the new names: check the disk before you go"
@@ -170,13 +128,17 @@ std::string NothingToUndoSummary(const std::string& where) {
 }
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
-                                 const std::string& operation) {
+                                 const std::string& operation, const std::string& new_files) {
   // The operation may carry a field's value.
   return SummaryLine("stopped on a database error while " + step + ": " + SummaryText(operation) +
                      " gave status " + std::to_string(status) + " (" + StatusInWords(status) +
                      ").") +
-         SummaryLine("your database was not changed. " + std::string(kNewTable) + " and " +
-                     kNewIndex + " may be incomplete; the next run removes them and starts again.");
+         SummaryLine(new_files.empty()
+                         ? "your database was not changed, and no new one was begun."
+                         : "your database was not changed. " + new_files +
+                               " may be incomplete; the next run removes " +
+                               (new_files.find(" and ") != std::string::npos ? "them" : "it") +
+                               " and starts again.");
 }
 
 std::string MergedSummary(const RunReport& report) {

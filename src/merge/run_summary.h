@@ -18,8 +18,10 @@ namespace jb::merge {
 // what it means for a merge where that tells more.
 std::string StatusInWords(int16_t status);
 
+// A database operation failed at the step; new_files names the new pair's files that
+// were there then ("KVARDB.NEW and KVARNDX.NEW"), empty when none was created yet.
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
-                                 const std::string& operation);
+                                 const std::string& operation, const std::string& new_files);
 // All that is said after a run: how the PC ended it, if it did, then what the run did up
 // to there (an undo's run when undo).
 std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,
@@ -37,6 +39,8 @@ std::string IndexDisagreementSummary(const std::string& index, const std::string
 // A source changed while the run merged and asked: what changed (a list), and whether the
 // new pair "was removed" or "could not all be removed".
 std::string SourcesChangedSummary(const std::string& changes, const std::string& fate);
+// --undo: a file of the two pairs changed while it checked and asked (a list).
+std::string UndoPairsChangedSummary(const std::string& changes);
 // After the exchange, the directory could not be synced.
 std::string NamesNotSavedWarning();
 // --undo: neither .OLD file is in the directory (where names it).
@@ -58,14 +62,6 @@ std::string UndoneSummary(const RunReport& report);
 std::string UndoDeclinedSummary(const RunReport& report, bool answered_no);
 // The exchange failed at a rename; state is where the names were left.
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state);
-
-// Bytes from outside (a directory's name, an argument) as they may be written to a
-// terminal: control characters, and bytes that are not UTF-8, as escapes ("\n", "\x1B"),
-// and a backslash doubled, so that nothing in them can drive the terminal. Not
-// VisibleText's escapes: those take the files' code page 437 bytes to the PC's screen,
-// where every byte but NUL and FFh is a glyph of its own; these take the system's bytes
-// to a UTF-8 terminal, where controls and broken UTF-8 are what must not pass.
-std::string Escaped(const std::string& bytes);
 
 // One line of the summary: "joinbase: ", the text and a line end. A line is never broken,
 // so that it can be searched for and a path in it copied whole.

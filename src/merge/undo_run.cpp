@@ -9,6 +9,7 @@
 #include "merge/refusals.h"
 #include "merge/run_start.h"
 #include "merge/run_summary.h"
+#include "merge/sources_unchanged.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
@@ -65,6 +66,7 @@ Outcome UndoRun::Steps() {
               ".||OK to continue?");
   Reply = confirmed ? 1 : 2;
   if (confirmed) {
+    EndIfUndoPairsChanged(m_, scan);
     ExchangeNames(m_, Direction::Undo);
     if (!SyncNames(m_, UndoneSummary(m_.report), Outcome::Undone)) {
       int16_t reply = 0;

@@ -290,28 +290,23 @@ TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
 
 // A report's operation may carry a field's value; on standard error its bytes are glyphs.
 TEST(RunSummary, AFieldsBytesReachTheTerminalAsGlyphs) {
-  const std::string summary =
-      merge::DatabaseErrorSummary("copying", 110, "PutFLD (COMPANY) (\x1B[2JACME\x81)");
+  const std::string summary = merge::DatabaseErrorSummary(
+      "copying", 110, "PutFLD (COMPANY) (\x1B[2JACME\x81)", "KVARDB.NEW and KVARNDX.NEW");
   EXPECT_NE(summary.find("(\xE2\x86\x90[2JACME\xC3\xBC)"), std::string::npos) << summary;
   EXPECT_EQ(summary.find('\x1B'), std::string::npos);
 }
 
-TEST(RunSummary, BytesFromOutsideAreEscaped) {
-  const struct {
-    const char* bytes;
-    const char* shown;
-  } cases[] = {
-      {"plain /dir name", "plain /dir name"},
-      {"esc\x1B[2J bell\x07 del\x7F", "esc\\x1B[2J bell\\x07 del\\x7F"},
-      {"line\nend\ttab\rreturn", "line\\nend\\ttab\\rreturn"},
-      {"back\\slash", "back\\\\slash"},
-      {"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80",
-       "M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"C1 \xC2\x9B csi, lone \x9B", "C1 \\xC2\\x9B csi, lone \\x9B"},
-      {"cut \xE2\x82, latin-1 \xFC, overlong \xC0\xAF",
-       "cut \\xE2\\x82, latin-1 \\xFC, overlong \\xC0\\xAF"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(merge::Escaped(c.bytes), c.shown) << c.shown;
+// A merge of three companies on a file system of the test's, which ends on a database
+// error; the summary it leaves.
+std::string SummaryOfAFailedMerge(MergeWorld& w, pc::FileSystem& files) {
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  pc::Dos dos{files};
+  dosfile::FileRoutines file_routines{dos};
+  dbase::Engine db{files, w.clock, [](const char*) -> const char* { return nullptr; }};
+  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, files, ""};
+  w.pc.backend.TypeAfter(1000, " ");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
+  return context.report.summary;
 }
 
 // A full disk at the new table's header is said as a full disk.
@@ -337,18 +332,30 @@ TEST(MergeRun, AFullDiskAtTheNewTablesHeaderIsSaidAsSuch) {
     }
   } full;
   MergeWorld w;
-  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
-  pc::Dos dos{full};
-  dosfile::FileRoutines file_routines{dos};
-  dbase::Engine db{full, w.clock, [](const char*) -> const char* { return nullptr; }};
-  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, full, ""};
-  w.pc.backend.TypeAfter(1000, " ");
-  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
+  const std::string summary = SummaryOfAFailedMerge(w, full);
   EXPECT_NE(w.pc.ColumnOf(13, " Error number:  39"), 0) << w.pc.Row(13);
   EXPECT_NE(w.pc.ColumnOf(14, "Writing new DB header (BuildDBF)"), 0) << w.pc.Row(14);
-  std::string summary = context.report.summary;
-  for (size_t at; (at = summary.find("\n  ")) != std::string::npos;) summary.replace(at, 3, " ");
   EXPECT_NE(summary.find("gave status 39 (the disk is full"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("KVARDB.NEW may be incomplete; the next run removes it"),
+            std::string::npos)
+      << summary;
+}
+
+// A directory that takes no new file (read-only) is left without one, and the summary
+// says none was begun.
+TEST(MergeRun, ADirectoryThatTakesNoNewFileIsToldApart) {
+  struct ReadOnlyDirectory : pc::PosixFileSystem {
+    int Open(const std::string& name, pc::OpenMode mode, std::unique_ptr<pc::File>& file) override {
+      if (mode == pc::OpenMode::CreateNew || mode == pc::OpenMode::CreateReplace) return EACCES;
+      return PosixFileSystem::Open(name, mode, file);
+    }
+  } read_only;
+  MergeWorld w;
+  const std::string summary = SummaryOfAFailedMerge(w, read_only);
+  EXPECT_NE(summary.find("joinbase: your database was not changed, and no new one was begun.\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("incomplete"), std::string::npos) << summary;
 }
 
 TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {

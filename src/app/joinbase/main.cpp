@@ -12,6 +12,7 @@
 #include "app/joinbase/merge_exit_status.h"
 #include "app/joinbase/options.h"
 #include "app/process.h"
+#include "app/program_output.h"
 #include "app/session.h"
 #include "app/version_text.h"
 #include "dbase/engine.h"
@@ -51,7 +52,7 @@ const char kHelp[] =
     "\n"
     "A terminal on standard input gets the full screen, drawn there wherever standard\n"
     "output goes; otherwise the screen is printed as text and each byte of standard\n"
-    "input answers one key wait. NO_COLOR set: no colours.\n"
+    "input answers one key wait. NO_COLOR set and not empty: no colours.\n"
     "Environment: DBFILES, DBPOOL (KiB), DBHEAP (KiB) size the database services.\n"
     "\n"
     "When the screen is given back, lines on standard error, each beginning\n"
@@ -60,24 +61,16 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 merged, undone or declined, or --check found the pairs sound; 1\n"
     "--check found a pair that is not sound; 2 refused (a backup exists, a name is\n"
-    "in the way, nothing to merge or to undo, another joinbase works in this\n"
-    "directory, or --yes or --no facing an exchange left part-way), or an exchange\n"
-    "left part-way not finished; 3 a database error was reported; 4 nothing was\n"
-    "renamed (a rename failed and was put back, or a source changed while the\n"
-    "question waited); 6 the names could not be exchanged nor all put back (run\n"
-    "joinbase again to finish); 5 input ended while a question awaited its answer;\n"
-    "64 a mistake on the command line; 74 this text, the version or the check's\n"
-    "report could not be written; 70 internal error. A signal ends it by itself once\n"
-    "the terminal is given back: 128 + its number (130 Ctrl-C, 143 kill, 129 a closed\n"
-    "terminal).\n";
-
-// --help, --version and --check write to standard output, and fail when it cannot take
-// what they write.
-int Written(int printed) {
-  if (printed >= 0 && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "joinbase: cannot write to standard output: %s\n", std::strerror(errno));
-  return kExitOutputLost;
-}
+    "in the way, nothing to merge or to undo, a table or an index without the other,\n"
+    "another joinbase works in this directory, or --yes or --no facing an exchange\n"
+    "left part-way, or --check facing one), or an exchange left part-way not\n"
+    "finished; 3 a database error was reported; 4 nothing was renamed (a rename\n"
+    "failed and was put back, or a file it read changed while the question waited);\n"
+    "6 the names could not be exchanged nor all put back (run joinbase again to\n"
+    "finish); 5 input ended while a question awaited its answer; 64 a mistake on the\n"
+    "command line; 74 this text, the version or the check's report could not be\n"
+    "written; 70 internal error. A signal ends it by itself once the terminal is\n"
+    "given back: 128 + its number (130 Ctrl-C, 143 kill, 129 a closed terminal).\n";
 
 std::string CurrentDirectory() {
   char path[4096];
@@ -86,7 +79,7 @@ std::string CurrentDirectory() {
 
 // Works in the directory as if started there; a status when it cannot.
 int EnterDirectory(const std::string& directory) {
-  const std::string shown = merge::Escaped(directory);
+  const std::string shown = Escaped(directory);
   struct stat st {};
   const int err = stat(directory.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
   if (err == ENOENT || err == ENOTDIR) {
@@ -115,12 +108,12 @@ struct Database {
 int RunCheck(const Options& options) {
   Database database;
   const merge::CheckReport report =
-      merge::CheckPairs(database.files.files, database.db, merge::Escaped(CurrentDirectory()));
+      merge::CheckPairs(database.files.files, database.db, Escaped(CurrentDirectory()));
   if (report.refusal) {
     std::fputs(merge::RefusedLine(*report.refusal).c_str(), stderr);
     return ExitStatusFor(merge::Outcome::Refused);
   }
-  if (const int status = Written(std::fputs(CheckWords(report, options.quiet).c_str(), stdout));
+  if (const int status = PrintToStandardOutput("joinbase", CheckWords(report, options.quiet));
       status != 0) {
     return status;
   }
@@ -151,7 +144,7 @@ RunResult RunOnMachine(pc::Backend& backend, const Options& options) {
                               options.command_line,
                               options.answer};
   // Its name may hold anything, a terminal's controls too.
-  context.report.directory = merge::Escaped(CurrentDirectory());
+  context.report.directory = Escaped(CurrentDirectory());
   RunResult result;
   std::optional<merge::Outcome> outcome;
   std::optional<pc::EndReason> ended;
@@ -180,8 +173,8 @@ int Main(int argc, char** argv) {
   std::setlocale(LC_CTYPE, "");
   const std::optional<Options> options = ReadOptions(argc, argv);
   if (!options) return kExitUsage;
-  if (options->help) return Written(std::fputs(kHelp, stdout));
-  if (options->version) return Written(std::fputs(VersionText("joinbase").c_str(), stdout));
+  if (options->help) return PrintToStandardOutput("joinbase", kHelp);
+  if (options->version) return PrintToStandardOutput("joinbase", VersionText("joinbase"));
   if (!options->directory.empty()) {
     if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }

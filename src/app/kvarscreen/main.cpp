@@ -13,6 +13,7 @@
 #include "app/kvarscreen/command.h"
 #include "app/kvarscreen/tour.h"
 #include "app/process.h"
+#include "app/program_output.h"
 #include "app/session.h"
 #include "app/version_text.h"
 #include "pc/backends/plain_backend.h"
@@ -48,7 +49,7 @@ std::string HelpLines(const Command& c) {
   return out + line + '\n';
 }
 
-void PrintHelp() {
+std::string HelpText() {
   std::string help =
       "Usage: kvarscreen                          the tour\n"
       "       kvarscreen COMMAND [ARGUMENT...]    one routine\n"
@@ -74,7 +75,8 @@ void PrintHelp() {
       "in code page 437 (a character it lacks becomes \"?\"). A terminal on standard\n"
       "input gets the full screen, drawn there wherever standard output goes; otherwise\n"
       "the screen is printed as text and each byte of standard input answers one key\n"
-      "wait (NUL and a scan code for an extended key). NO_COLOR set: no colours.\n"
+      "wait (NUL and a scan code for an extended key). NO_COLOR set and not empty: no\n"
+      "colours.\n"
       "\n"
       "Environment: KVARNIX_DISKDUP, the disk-copy program of backup (else DISKDUP or\n"
       "diskdup on PATH), which gets the drives and the choice as three arguments;\n"
@@ -83,10 +85,10 @@ void PrintHelp() {
       "\n"
       "Exit status: 0 done; 3 a file, the printer or a program could not be reached\n"
       "(the error on standard error); 5 input ended while a key was awaited; 64 bad\n"
-      "arguments; 70 internal error; 74 the results could not be written. A signal\n"
-      "ends it by itself once the terminal is given back: 128 + its number (130\n"
-      "Ctrl-C, 143 kill).\n";
-  std::fputs(help.c_str(), stdout);
+      "arguments; 70 internal error; 74 the results, this text or the version could\n"
+      "not be written. A signal ends it by itself once the terminal is given back:\n"
+      "128 + its number (130 Ctrl-C, 143 kill).\n";
+  return help;
 }
 
 int Usage(const std::string& complaint) {
@@ -141,19 +143,15 @@ int Main(int argc, char** argv) {
   bool takes_screen = true;
   if (!arguments.empty()) {
     const std::string& name = arguments[0];
-    if (name == "--help") {
-      PrintHelp();
-      return 0;
-    }
+    if (name == "--help") return app::PrintToStandardOutput("kvarscreen", HelpText());
     if (name == "--version") {
-      std::fputs(app::VersionText("kvarscreen").c_str(), stdout);
-      return 0;
+      return app::PrintToStandardOutput("kvarscreen", app::VersionText("kvarscreen"));
     }
     const Command* command = nullptr;
     for (const Command& c : Commands()) {
       if (name == c.name) command = &c;
     }
-    if (command == nullptr) return Usage("no command '" + name + "'");
+    if (command == nullptr) return Usage("no command '" + app::Escaped(name) + "'");
     call = command->prepare({arguments.begin() + 1, arguments.end()});
     if (!call) {
       return Usage(std::string("usage: kvarscreen ") + command->name +

@@ -47,7 +47,7 @@ class PlainBackend : public Backend {
   }
   void Finish(const TextBuffer& screen) override { PrintIfChanged(screen); }
   // The other program shares standard input and output, after the screen as it stands.
-  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
+  void RunOutside(const TextBuffer& screen, const Outside& outside) override;
   StopRequests& Stops() override { return signals_; }
 
  private:

@@ -304,9 +304,9 @@ void TerminalBackend::Idle(WaitKind, const TextBuffer& screen, Keyboard& keyboar
   }
   signals_.Check();
   Pump(keyboard);
-  // A terminal that has gone (its window closed, with SIGHUP ignored) types no more keys.
+  // A terminal that has gone (its window closed) types no more keys.
   if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && keyboard.Empty()) {
-    throw ProgramEnd{EndReason::InputEnded};
+    signals_.TerminalHungUp();
   }
   if (screen.Version() != drawn_version_) Draw(screen);  // a resize asks for it
 }

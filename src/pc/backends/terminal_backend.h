@@ -43,7 +43,7 @@ class TerminalBackend : public Backend {
   void Finish(const TextBuffer& screen) override;
   // In terminal_outside.cpp: curses steps aside, the screen's rows above the cursor are
   // printed on the normal screen, and Ctrl-C and Ctrl-\ go to the other program only.
-  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
+  void RunOutside(const TextBuffer& screen, const Outside& outside) override;
   StopRequests& Stops() override { return signals_; }
 
  private:

@@ -83,6 +83,7 @@ DosFailure DosFailureForErrno(int error, bool writing) {
       return fails(dos_error::kFileExists);
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file size limit (ulimit -f): no more room, for this file
       return fails(dos_error::kDiskFull);
     case EROFS:
       return critical(critical_error::kWriteProtected, dos_error::kWriteProtected);

@@ -54,7 +54,7 @@ class Machine {
   // The program ends: the last screen stays in view.
   void Finish() { backend_.Finish(screen_); }
   // Lends the terminal to another program while `outside` runs (Backend::RunOutside).
-  void RunOutside(const std::function<void()>& outside) { backend_.RunOutside(screen_, outside); }
+  void RunOutside(const Backend::Outside& outside) { backend_.RunOutside(screen_, outside); }
 
  private:
   void CursorBios(VideoRegisters& r);

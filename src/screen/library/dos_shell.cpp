@@ -23,7 +23,9 @@ void DosShell(ScreenLibrary& lib) {
   }
   con.MoveCursor(8, 1);
   int failure = 0, status = 0;
-  con.Machine().RunOutside([&] { failure = lib.dos.programs.Run("COMMAND", {}, status); });
+  con.Machine().RunOutside([&](const pc::ChildStreams& streams) {
+    failure = lib.dos.programs.Run("COMMAND", {}, streams, status);
+  });
   if (failure != 0) throw RunTimeError(pc::RunTimeErrorForErrno(failure));
 }
 
