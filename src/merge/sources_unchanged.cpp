@@ -1,5 +1,6 @@
 #include "merge/sources_unchanged.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -50,6 +51,23 @@ std::vector<std::string> ChangesSinceScan(MergeContext& m, const NameScan& scan,
   return changes;
 }
 
+// A run that checked what it would rename and asked: when a file under names is not as
+// the scan found it, nothing is renamed, and the run ends saying so. direction is the
+// command that looks again; then, what it goes on to do.
+void EndIfChangedWhileAsked(MergeContext& m, const NameScan& scan,
+                            std::span<const char* const> names, Direction direction,
+                            const char* then) {
+  const std::vector<std::string> changes = ChangesSinceScan(m, scan, names);
+  if (changes.empty()) return;
+  const auto [lines, list] = Said(changes);
+  const char* option = direction == Direction::Undo ? " --undo" : "";
+  m.report.summary = ChangedWhileAskedSummary(list, option, then);
+  EndRun(m, Outcome::NotReplaced,
+         "While JOINBASE checked and waited for your answer:" + lines +
+             "||Nothing was renamed: your files are as they are now.||Start JOINBASE" + option +
+             " again to check what is there now");
+}
+
 }  // namespace
 
 void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
@@ -73,14 +91,17 @@ void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
 
 void EndIfUndoPairsChanged(MergeContext& m, const NameScan& scan) {
   static constexpr const char* kPairs[] = {kOldTable, kOldIndex, kUserTable, kUserIndex};
-  const std::vector<std::string> changes = ChangesSinceScan(m, scan, kPairs);
-  if (changes.empty()) return;
-  const auto [lines, list] = Said(changes);
-  m.report.summary = UndoPairsChangedSummary(list);
-  EndRun(m, Outcome::NotReplaced,
-         "While JOINBASE checked and waited for your answer:" + lines +
-             "||Nothing was renamed: your files are as they are now.||Start JOINBASE --undo "
-             "again to check what is there now");
+  EndIfChangedWhileAsked(m, scan, kPairs, Direction::Undo, " and put it back");
+}
+
+void EndIfHalfDoneFilesChanged(MergeContext& m, const NameScan& scan, const ExchangeState& state) {
+  const std::array<Rename, 4>& renames = RenamesOf(state.direction);
+  std::vector<const char*> names;
+  for (size_t i = state.done; i < renames.size(); ++i) {
+    names.push_back(renames[i].from);
+    names.push_back(renames[i].to);
+  }
+  EndIfChangedWhileAsked(m, scan, names, state.direction, "");
 }
 
 }  // namespace jb::merge
