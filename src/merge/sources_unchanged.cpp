@@ -13,18 +13,19 @@
 namespace jb::merge {
 namespace {
 
-// "KVARDB.DAT was replaced by another file"; empty when it is as the scan found it.
-std::string ChangeOf(MergeContext& m, const std::string& name,
+// "KVARDB.DAT was replaced by another file", the file named as the directory had it
+// (shown); empty when it is as the scan found it.
+std::string ChangeOf(MergeContext& m, const char* name, const std::string& shown,
                      const std::optional<pc::FileStatus>& before) {
   pc::FileStatus now;
   const int err = m.file_system.Status(name, now);
-  if (err == ENOENT) return before ? name + " was removed" : "";
-  if (err != 0) return "looking at " + name + " failed (" + std::strerror(err) + ")";
-  if (!before) return name + " appeared";
-  if (!SameFile(*before, now)) return name + " was replaced by another file";
+  if (err == ENOENT) return before ? shown + " was removed" : "";
+  if (err != 0) return "looking at " + shown + " failed (" + std::strerror(err) + ")";
+  if (!before) return shown + " appeared";
+  if (!SameFile(*before, now)) return shown + " was replaced by another file";
   if (before->size != now.size || before->modified != now.modified ||
       before->modified_nanoseconds != now.modified_nanoseconds) {
-    return name + " was written to";
+    return shown + " was written to";
   }
   return "";
 }
@@ -44,7 +45,8 @@ std::vector<std::string> ChangesSinceScan(MergeContext& m, const NameScan& scan,
                                           std::span<const char* const> names) {
   std::vector<std::string> changes;
   for (const char* name : names) {
-    if (std::string change = ChangeOf(m, name, scan.FileOf(name)); !change.empty()) {
+    if (std::string change = ChangeOf(m, name, scan.OnDisk(name), scan.FileOf(name));
+        !change.empty()) {
       changes.push_back(std::move(change));
     }
   }

@@ -738,11 +738,11 @@ TEST(Joinbase, FilesChangedWhileTheFinishQuestionWaits) {
        {{"KVARDB.DAT", "KVARDB.OLD"}, {"KVARNDX.DAT", "KVARNDX.OLD"}, {"KVARDB.NEW", "KVARDB.DAT"}},
        [](TempDir& d) { d.Write("KVARNDX.DAT", "another index"); },
        "KVARNDX.DAT appeared"},
-      {"an undo after its first rename, the previous index written to",
+      {"an undo after its first rename, the previous index (in lower case) written to",
        true,
-       {{"KVARDB.DAT", "KVARDB.NEW"}},
-       [](TempDir& d) { d.Write("KVARNDX.OLD", d.Read("KVARNDX.OLD") + std::string(512, '\0')); },
-       "KVARNDX.OLD was written to"},
+       {{"KVARNDX.OLD", "kvarndx.old"}, {"KVARDB.DAT", "KVARDB.NEW"}},
+       [](TempDir& d) { d.Write("kvarndx.old", d.Read("kvarndx.old") + std::string(512, '\0')); },
+       "kvarndx.old was written to"},
   };
   for (const auto& c : cases) {
     Directory d;
