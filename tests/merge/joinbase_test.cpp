@@ -750,27 +750,11 @@ TEST(Joinbase, FilesChangedWhileTheFinishQuestionWaits) {
     // merged pair beside the previous one.
     ASSERT_EQ(RunJoinbase(d.dir.Path(), {"--quiet", c.undo ? "--yes" : "--no"}, "").status, 0);
     for (const auto& [from, to] : c.done) std::filesystem::rename(d.dir / from, d.dir / to);
-    std::map<std::string, std::string> changed;
-    const ProcessResult run = RunProgramWhenShown(
-        "joinbase", d.dir.Path(),
-        c.undo ? std::vector<std::string>{"--undo"} : std::vector<std::string>{},
+    ExpectAChangeWhileAskedRenamesNothing(
+        d.dir, c.undo ? std::vector<std::string>{"--undo"} : std::vector<std::string>{},
         c.undo ? "Finish putting your previous database back?"
                : "Finish replacing your old database with the new one?",
-        [&] {
-          c.change(d.dir);
-          changed = Snapshot(d.dir);
-        },
-        "y");
-    EXPECT_EQ(run.status, 4) << c.what << "\n" << run.output;
-    EXPECT_TRUE(run.Showed("While JOINBASE checked and waited for your answer:")) << c.what;
-    EXPECT_TRUE(run.Showed(c.said)) << c.what << "\n" << run.output;
-    EXPECT_TRUE(run.Showed("Nothing was renamed: your files are as they are now.")) << c.what;
-    EXPECT_TRUE(run.Said(std::string("joinbase: a file changed while joinbase checked and waited "
-                                     "for your answer: ") +
-                         c.said + ". So nothing was renamed"))
-        << c.what << "\n"
-        << run.errors;
-    EXPECT_TRUE(Snapshot(d.dir) == changed) << c.what << ": nothing renamed";
+        c.change, c.said, c.what);
   }
 }
 
