@@ -113,9 +113,8 @@ std::string ChangedWhileAskedSummary(const std::string& changes, const char* opt
                                      const char* then) {
   return SummaryLine(
       "a file changed while joinbase checked and waited for your answer: " + changes +
-      ". So nothing was renamed: your files are as they are now. Run"
-      " joinbase" +
-      option + " again to check what is there now" + then + ".");
+      ". So nothing was renamed: your files are as they are now. Run joinbase" + option +
+      " again to check what is there now" + then + ".");
 }
 
 std::string NamesNotSavedWarning() {
