@@ -6,6 +6,7 @@
 #include "merge/new_pair_check.h"
 #include "merge/refusals.h"
 #include "merge/run_summary.h"
+#include "merge/sources_unchanged.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
@@ -28,11 +29,12 @@ std::set<std::string> NamesAfter(const ExchangeState& state) {
   return names;
 }
 
-std::string NameList(const std::set<std::string>& names) {
+// The names as the directory has them (kvardb.old for KVARDB.OLD).
+std::string NameList(const NameScan& scan, const std::set<std::string>& names) {
   std::string list;
   for (const char* name : kSixNames) {
     if (names.count(name) == 0) continue;
-    list += (list.empty() ? "" : ", ") + std::string(name);
+    list += (list.empty() ? "" : ", ") + scan.OnDisk(name);
   }
   return list;
 }
@@ -56,11 +58,12 @@ std::optional<ExchangeState> FindHalfDoneExchange(const NameScan& scan, Directio
   return std::nullopt;
 }
 
-Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& reply) {
+Outcome OfferToFinish(MergeContext& m, const NameScan& scan, const ExchangeState& state,
+                      int16_t& reply) {
   const bool merge = state.direction == Direction::Merge;
   const HalfDoneWords words = HalfDoneWordsOf(state);
   const std::string found =
-      std::string(words.stopped) + "|It left " + NameList(NamesAfter(state)) + ".";
+      std::string(words.stopped) + "|It left " + NameList(scan, NamesAfter(state)) + ".";
   std::string problem;
   const bool whole = merge ? NewPairIsWhole(m, state.NewTable(), state.NewIndex(), problem)
                            : PreviousPairIsWhole(m, state.UserTable(), state.UserIndex(), problem);
@@ -73,16 +76,20 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
   screen::ShowMessage(m.con, found + "|The " + words.pair + " in them is whole.||" + words.question,
                       2, reply);
   if (reply == 1) {
+    EndIfHalfDoneFilesChanged(m, scan, state);
+    // A merge's previous database as the directory names it (a .OLD name that finishing
+    // gives is the program's).
+    const std::string old_table = scan.OnDisk(kOldTable), old_index = scan.OnDisk(kOldIndex);
     ExchangeState now = state;
     FinishExchange(m, now);
-    const bool synced =
-        SyncNames(m, FinishedSummary(state), merge ? Outcome::Merged : Outcome::Undone);
+    const bool synced = SyncNames(m, FinishedSummary(state, old_table, old_index),
+                                  merge ? Outcome::Merged : Outcome::Undone);
     std::string finished;
     if (merge) {
       finished = std::string("The exchange is finished: ") + kUserTable + " and " + kUserIndex +
                  "|are the new database";
       if (!state.first_installation) {
-        finished += std::string(".||Your previous database is ") + kOldTable + " and " + kOldIndex +
+        finished += ".||Your previous database is " + old_table + " and " + old_index +
                     ":|keep them somewhere safe";
       }
     } else {
@@ -101,7 +108,7 @@ Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& repl
   // A .OLD file stands, so the run ends as every run then does.
   for (const char* backup : {kOldTable, kOldIndex}) {
     if (NamesAfter(state).count(backup) != 0) {
-      ShowRefusal(m, std::string("Backup file already exists (") + backup + ")");
+      ShowRefusal(m, BackupExists(scan.OnDisk(backup)).shown);
     }
   }
   return Outcome::Declined;

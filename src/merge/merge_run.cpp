@@ -31,7 +31,7 @@ Outcome MergeRun::Steps() {
   const RunStart start = StartRun(m_, kMergeNames);
   const NameScan& scan = start.scan;
   if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Merge)) {
-    const Outcome outcome = OfferToFinish(m_, *state, Reply);
+    const Outcome outcome = OfferToFinish(m_, scan, *state, Reply);
     EndScreen(m_);
     return outcome;
   }

@@ -109,11 +109,12 @@ std::string SourcesChangedSummary(const std::string& changes, const std::string&
       fate + ". Run joinbase again to merge what is there now.");
 }
 
-std::string UndoPairsChangedSummary(const std::string& changes) {
+std::string ChangedWhileAskedSummary(const std::string& changes, const char* option,
+                                     const char* then) {
   return SummaryLine(
       "a file changed while joinbase checked and waited for your answer: " + changes +
-      ". So nothing was renamed: your files are as they are now. Run joinbase"
-      " --undo again to check what is there now and put it back.");
+      ". So nothing was renamed: your files are as they are now. Run joinbase" + option +
+      " again to check what is there now" + then + ".");
 }
 
 std::string NamesNotSavedWarning() {
@@ -190,7 +191,8 @@ std::string HalfDoneSummary(const std::string& what, const ExchangeState& state)
                             " database back."));
 }
 
-std::string FinishedSummary(const ExchangeState& state) {
+std::string FinishedSummary(const ExchangeState& state, const std::string& old_table,
+                            const std::string& old_index) {
   if (state.direction == Direction::Undo) {
     return SummaryLine("the undo that stopped part-way is finished: " + std::string(kUserTable) +
                        " and " + kUserIndex + " are your previous database again. " + kAsideAsNew);
@@ -198,8 +200,7 @@ std::string FinishedSummary(const ExchangeState& state) {
   std::string text = "the exchange that stopped part-way is finished: " + std::string(kUserTable) +
                      " and " + kUserIndex + " are the new database.";
   if (!state.first_installation) {
-    text += " Your previous database is " + std::string(kOldTable) + " and " + kOldIndex + "." +
-            kKeepOld;
+    text += " Your previous database is " + old_table + " and " + old_index + "." + kKeepOld;
   }
   return SummaryLine(text);
 }

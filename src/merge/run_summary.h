@@ -39,8 +39,11 @@ std::string IndexDisagreementSummary(const std::string& index, const std::string
 // A source changed while the run merged and asked: what changed (a list), and whether the
 // new pair "was removed" or "could not all be removed".
 std::string SourcesChangedSummary(const std::string& changes, const std::string& fate);
-// --undo: a file of the two pairs changed while it checked and asked (a list).
-std::string UndoPairsChangedSummary(const std::string& changes);
+// A file the run would rename changed while it checked and asked (changes, a list), so
+// nothing was renamed; option is the run's (" --undo" or none), then what running it
+// again does after it looks (" and put it back").
+std::string ChangedWhileAskedSummary(const std::string& changes, const char* option,
+                                     const char* then);
 // After the exchange, the directory could not be synced.
 std::string NamesNotSavedWarning();
 // --undo: neither .OLD file is in the directory (where names it).
@@ -54,8 +57,10 @@ std::string NotRenamedSummary(const RunReport& report, bool answered_no);
 std::string FindingsSummary(const RunReport& report);
 // The exchange stands part-way, in state, for the reason what.
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state);
-// A half-done exchange was finished.
-std::string FinishedSummary(const ExchangeState& state);
+// A half-done exchange was finished; a merge's previous database has the names old_table
+// and old_index (as the directory has them).
+std::string FinishedSummary(const ExchangeState& state, const std::string& old_table,
+                            const std::string& old_index);
 // The previous database is back under the .DAT names, the merged one aside.
 std::string UndoneSummary(const RunReport& report);
 // The undo changed nothing.

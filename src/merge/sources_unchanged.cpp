@@ -1,5 +1,6 @@
 #include "merge/sources_unchanged.h"
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -12,18 +13,19 @@
 namespace jb::merge {
 namespace {
 
-// "KVARDB.DAT was replaced by another file"; empty when it is as the scan found it.
-std::string ChangeOf(MergeContext& m, const std::string& name,
+// "KVARDB.DAT was replaced by another file", the file named as the directory had it
+// (shown); empty when it is as the scan found it.
+std::string ChangeOf(MergeContext& m, const char* name, const std::string& shown,
                      const std::optional<pc::FileStatus>& before) {
   pc::FileStatus now;
   const int err = m.file_system.Status(name, now);
-  if (err == ENOENT) return before ? name + " was removed" : "";
-  if (err != 0) return "looking at " + name + " failed (" + std::strerror(err) + ")";
-  if (!before) return name + " appeared";
-  if (!SameFile(*before, now)) return name + " was replaced by another file";
+  if (err == ENOENT) return before ? shown + " was removed" : "";
+  if (err != 0) return "looking at " + shown + " failed (" + std::strerror(err) + ")";
+  if (!before) return shown + " appeared";
+  if (!SameFile(*before, now)) return shown + " was replaced by another file";
   if (before->size != now.size || before->modified != now.modified ||
       before->modified_nanoseconds != now.modified_nanoseconds) {
-    return name + " was written to";
+    return shown + " was written to";
   }
   return "";
 }
@@ -43,11 +45,29 @@ std::vector<std::string> ChangesSinceScan(MergeContext& m, const NameScan& scan,
                                           std::span<const char* const> names) {
   std::vector<std::string> changes;
   for (const char* name : names) {
-    if (std::string change = ChangeOf(m, name, scan.FileOf(name)); !change.empty()) {
+    if (std::string change = ChangeOf(m, name, scan.OnDisk(name), scan.FileOf(name));
+        !change.empty()) {
       changes.push_back(std::move(change));
     }
   }
   return changes;
+}
+
+// A run that checked what it would rename and asked: when a file under names is not as
+// the scan found it, nothing is renamed, and the run ends saying so. direction is the
+// command that looks again; then, what it goes on to do.
+void EndIfChangedWhileAsked(MergeContext& m, const NameScan& scan,
+                            std::span<const char* const> names, Direction direction,
+                            const char* then) {
+  const std::vector<std::string> changes = ChangesSinceScan(m, scan, names);
+  if (changes.empty()) return;
+  const auto [lines, list] = Said(changes);
+  const char* option = direction == Direction::Undo ? " --undo" : "";
+  m.report.summary = ChangedWhileAskedSummary(list, option, then);
+  EndRun(m, Outcome::NotReplaced,
+         "While JOINBASE checked and waited for your answer:" + lines +
+             "||Nothing was renamed: your files are as they are now.||Start JOINBASE" + option +
+             " again to check what is there now");
 }
 
 }  // namespace
@@ -73,14 +93,17 @@ void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
 
 void EndIfUndoPairsChanged(MergeContext& m, const NameScan& scan) {
   static constexpr const char* kPairs[] = {kOldTable, kOldIndex, kUserTable, kUserIndex};
-  const std::vector<std::string> changes = ChangesSinceScan(m, scan, kPairs);
-  if (changes.empty()) return;
-  const auto [lines, list] = Said(changes);
-  m.report.summary = UndoPairsChangedSummary(list);
-  EndRun(m, Outcome::NotReplaced,
-         "While JOINBASE checked and waited for your answer:" + lines +
-             "||Nothing was renamed: your files are as they are now.||Start JOINBASE --undo "
-             "again to check what is there now");
+  EndIfChangedWhileAsked(m, scan, kPairs, Direction::Undo, " and put it back");
+}
+
+void EndIfHalfDoneFilesChanged(MergeContext& m, const NameScan& scan, const ExchangeState& state) {
+  const std::array<Rename, 4>& renames = RenamesOf(state.direction);
+  std::vector<const char*> names;
+  for (size_t i = state.done; i < renames.size(); ++i) {
+    names.push_back(renames[i].from);
+    names.push_back(renames[i].to);
+  }
+  EndIfChangedWhileAsked(m, scan, names, state.direction, "");
 }
 
 }  // namespace jb::merge

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "merge/exchange.h"
 #include "merge/merge_context.h"
 #include "merge/name_checks.h"
 
@@ -16,5 +17,11 @@ void EndIfSourcesChanged(MergeContext& m, const NameScan& scan);
 // must still be as the scan found them. Otherwise what it checked is not what it would
 // put back: nothing is renamed, and the run ends saying what changed.
 void EndIfUndoPairsChanged(MergeContext& m, const NameScan& scan);
+
+// Finishing an exchange an earlier run left part-way, just before its first rename: the
+// files the renames that are left move, and the names they move them to, must still be
+// as the scan found them, or what was checked is not what would be put in place. Likewise
+// nothing is renamed, and the run ends saying what changed.
+void EndIfHalfDoneFilesChanged(MergeContext& m, const NameScan& scan, const ExchangeState& state);
 
 }  // namespace jb::merge

@@ -37,7 +37,7 @@ Outcome UndoRun::Steps() {
   const RunStart start = StartRun(m_, kUndoNames);
   const NameScan& scan = start.scan;
   if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Undo)) {
-    const Outcome outcome = OfferToFinish(m_, *state, Reply);
+    const Outcome outcome = OfferToFinish(m_, scan, *state, Reply);
     EndScreen(m_);
     return outcome;
   }

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/company_pairs.h"
+#include "support/joinbase_process.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {
@@ -35,6 +40,33 @@ inline std::map<std::string, std::string> Snapshot(const TempDir& dir) {
                                          : dir.Read(name);
   }
   return names;
+}
+
+// joinbase with arguments in dir, where change alters a file while the question that
+// shows `shown` waits, then answered yes: it looks again before its first rename, says
+// what changed (said), renames nothing and ends with status 4.
+inline void ExpectAChangeWhileAskedRenamesNothing(
+    TempDir& dir, const std::vector<std::string>& arguments, const std::string& shown,
+    const std::function<void(TempDir&)>& change, const std::string& said, const std::string& what) {
+  std::map<std::string, std::string> changed;
+  const ProcessResult run = RunProgramWhenShown(
+      "joinbase", dir.Path(), arguments, shown,
+      [&] {
+        change(dir);
+        changed = Snapshot(dir);
+      },
+      "y");
+  EXPECT_EQ(run.status, 4) << what << "\n" << run.output;
+  EXPECT_TRUE(run.Showed("While JOINBASE checked and waited for your answer:")) << what;
+  EXPECT_TRUE(run.Showed(said)) << what << "\n" << run.output;
+  EXPECT_TRUE(run.Showed("Nothing was renamed: your files are as they are now.")) << what;
+  EXPECT_TRUE(
+      run.Said("joinbase: a file changed while joinbase checked and waited for your "
+               "answer: " +
+               said + ". So nothing was renamed"))
+      << what << "\n"
+      << run.errors;
+  EXPECT_TRUE(Snapshot(dir) == changed) << what << ": nothing renamed";
 }
 
 }  // namespace jb::test

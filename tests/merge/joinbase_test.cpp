@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -709,6 +710,77 @@ TEST(Joinbase, AHalfDoneExchangeIsFinished) {
     EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
     EXPECT_EQ(d.dir.Read("KVARNDX.OLD"), d.user_index);
     EXPECT_FALSE(d.dir.Exists("KVARNDX.NEW"));
+  }
+}
+
+// While the question whether to finish waits, another program changes a file the
+// exchange would rename, or puts one where it would rename to: what was checked is not
+// what would be put in place, so nothing is renamed and the run says what changed
+// (status 4), either way.
+TEST(Joinbase, FilesChangedWhileTheFinishQuestionWaits) {
+  const struct {
+    const char* what;
+    bool undo;
+    std::vector<std::pair<const char*, const char*>> done;  // the renames the earlier run did
+    std::function<void(TempDir&)> change;
+    const char* said;
+  } cases[] = {
+      {"a merge half-way, its new table replaced",
+       false,
+       {{"KVARDB.DAT", "KVARDB.OLD"}, {"KVARNDX.DAT", "KVARNDX.OLD"}},
+       [](TempDir& d) {
+         d.Write("fresh", d.Read("KVARDB.NEW"));
+         std::filesystem::rename(d / "fresh", d / "KVARDB.NEW");
+       },
+       "KVARDB.NEW was replaced by another file"},
+      {"a merge after its third rename, a file where the new index goes",
+       false,
+       {{"KVARDB.DAT", "KVARDB.OLD"}, {"KVARNDX.DAT", "KVARNDX.OLD"}, {"KVARDB.NEW", "KVARDB.DAT"}},
+       [](TempDir& d) { d.Write("KVARNDX.DAT", "another index"); },
+       "KVARNDX.DAT appeared"},
+      {"an undo after its first rename, the previous index (in lower case) written to",
+       true,
+       {{"KVARNDX.OLD", "kvarndx.old"}, {"KVARDB.DAT", "KVARDB.NEW"}},
+       [](TempDir& d) { d.Write("kvarndx.old", d.Read("kvarndx.old") + std::string(512, '\0')); },
+       "kvarndx.old was written to"},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    // A merge answered no leaves the new pair beside the user's; one answered yes, the
+    // merged pair beside the previous one.
+    ASSERT_EQ(RunJoinbase(d.dir.Path(), {"--quiet", c.undo ? "--yes" : "--no"}, "").status, 0);
+    for (const auto& [from, to] : c.done) std::filesystem::rename(d.dir / from, d.dir / to);
+    ExpectAChangeWhileAskedRenamesNothing(
+        d.dir, c.undo ? std::vector<std::string>{"--undo"} : std::vector<std::string>{},
+        c.undo ? "Finish putting your previous database back?"
+               : "Finish replacing your old database with the new one?",
+        c.change, c.said, c.what);
+  }
+}
+
+// A half-done exchange in a directory that has the backup in lower case (a copy from a
+// DOS disk) names it as the directory has it, whether it is finished or not.
+TEST(Joinbase, AHalfDoneExchangeNamesTheBackupAsItIsNamed) {
+  for (const char* keys : {"n", "y "}) {
+    Directory d;
+    ASSERT_EQ(RunJoinbase(d.dir.Path(), {"--quiet", "--no"}, "").status, 0);
+    std::filesystem::rename(d.dir / "KVARDB.DAT", d.dir / "kvardb.old");
+    std::filesystem::rename(d.dir / "KVARNDX.DAT", d.dir / "kvarndx.old");
+    const auto before = Snapshot(d.dir);
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, keys);
+    EXPECT_TRUE(run.Showed("It left KVARDB.NEW, KVARNDX.NEW, kvardb.old, kvarndx.old."))
+        << run.output;
+    if (keys[0] == 'n') {
+      EXPECT_EQ(run.status, 2) << run.output;
+      EXPECT_TRUE(run.Showed("Backup file already exists (kvardb.old)")) << run.output;
+      EXPECT_TRUE(Snapshot(d.dir) == before);
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Showed("Your previous database is kvardb.old and kvarndx.old:")) << run.output;
+    EXPECT_TRUE(run.Said("Your previous database is kvardb.old and kvarndx.old.")) << run.errors;
+    EXPECT_EQ(d.dir.Read("kvardb.old"), d.user_table);
+    EXPECT_TRUE(d.dir.Exists("KVARDB.DAT") && d.dir.Exists("KVARNDX.DAT"));
   }
 }
 

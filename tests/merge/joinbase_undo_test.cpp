@@ -151,23 +151,8 @@ TEST(UndoCommand, FilesChangedWhileTheQuestionWaits) {
       const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
       utimensat(AT_FDCWD, (d.dir / name).c_str(), past, 0);
     }
-    std::map<std::string, std::string> changed;
-    const ProcessResult run = RunProgramWhenShown(
-        "joinbase", d.dir.Path(), {"--undo"}, "OK to continue?",
-        [&] {
-          c.change(d.dir);
-          changed = Snapshot(d.dir);
-        },
-        "y");
-    EXPECT_EQ(run.status, 4) << c.what << "\n" << run.output;
-    EXPECT_TRUE(run.Showed("While JOINBASE checked and waited for your answer:")) << c.what;
-    EXPECT_TRUE(run.Showed(c.said)) << c.what << "\n" << run.output;
-    EXPECT_TRUE(run.Said(std::string("joinbase: a file changed while joinbase checked and waited "
-                                     "for your answer: ") +
-                         c.said + ". So nothing was renamed"))
-        << c.what << "\n"
-        << run.errors;
-    EXPECT_TRUE(Snapshot(d.dir) == changed) << c.what << ": nothing renamed";
+    ExpectAChangeWhileAskedRenamesNothing(d.dir, {"--undo"}, "OK to continue?", c.change, c.said,
+                                          c.what);
   }
 }
 
