@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "pc/dos/batched_reads.h"
 #include "pc/dos/descriptor.h"
 #include "pc/dos/dos_name.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  explicit PosixFile(int fd) : fd_(fd), reads_(fd) {}
 
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
     got = 0;
@@ -32,6 +33,10 @@ class PosixFile : public File {
       got += static_cast<size_t>(n);
     }
     return 0;
+  }
+
+  int ReadPieces(std::span<const ReadPiece> pieces, size_t& done) override {
+    return reads_.Read(pieces, done);
   }
 
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
@@ -70,10 +75,14 @@ class PosixFile : public File {
     return ftruncate(fd_.Get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
   }
 
-  int Close() override { return fd_.Close(); }
+  int Close() override {
+    reads_.Release();
+    return fd_.Close();
+  }
 
  private:
   Descriptor fd_;
+  BatchedReads reads_;  // made ready at the first ReadPieces
 };
 
 // A file without write permission is read-only, as on DOS: for root too, whom the kernel
