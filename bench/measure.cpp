@@ -1,4 +1,5 @@
-// Runs a command and writes its wall seconds and peak resident memory (KiB) to a file:
+// Runs a command and writes its wall seconds, peak resident memory (KiB) and processor
+// seconds (user, then system, of all its threads) to a file, on one line:
 //   measure RESULT_FILE COMMAND [ARGUMENTS...]
 // Standard input and output pass through; the exit status is the command's.
 #include <sys/resource.h>
@@ -26,7 +27,11 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (FILE* out = std::fopen(argv[1], "w")) {
-    std::fprintf(out, "%.3f %ld\n", seconds, usage.ru_maxrss);
+    const auto cpu = [](const timeval& t) {
+      return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    };
+    std::fprintf(out, "%.3f %ld %.3f %.3f\n", seconds, usage.ru_maxrss, cpu(usage.ru_utime),
+                 cpu(usage.ru_stime));
     std::fclose(out);
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
