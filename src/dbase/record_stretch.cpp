@@ -9,9 +9,9 @@ namespace jb::dbase {
 namespace {
 
 // Records close together in the file come in one read with what lies between them: a
-// short gap costs less to read than a read of its own (a kilobyte copies in about the
+// short gap costs less to read than a read of its own (a few kilobytes copy in about the
 // time the system takes for a read).
-constexpr uint64_t kGap = 1024;
+constexpr uint64_t kGap = 4096;
 // Reads handed to the system at a time, and the buffers they fill: a system call for a
 // few hundred records. A read fills at most as many buffers as preadv takes at once.
 constexpr size_t kPiecesAtOnce = 256;
