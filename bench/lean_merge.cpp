@@ -82,6 +82,12 @@ struct Source {
   uint16_t header_length = 0, record_length = 0;
   std::array<int, kLayout.size()> offset{};  // of each layout field in a record
   std::array<size_t, kLayout.size()> width{};
+  // What a record of the layout takes from a record here: fields next to each other in
+  // both, each whole, as one copy.
+  struct Copy {
+    size_t from, to, size;
+  };
+  std::vector<Copy> copies;
 
   Source(const char* table_name, const char* index_name) : table(table_name), index(index_name) {
     const uint8_t* h = table.data;
@@ -109,6 +115,19 @@ struct Source {
       if (offset[f] < 0 || offset[f] + width[f] > record_length) {
         Damaged(std::string(table_name) + " lacks " + kLayout[f].name);
       }
+    }
+    for (size_t f = 0, to = 1; f < kLayout.size(); to += static_cast<size_t>(kLayout[f++].width)) {
+      const auto from = static_cast<size_t>(offset[f]);
+      const size_t size = std::min(width[f], static_cast<size_t>(kLayout[f].width));
+      if (!copies.empty() && copies.back().from + copies.back().size == from &&
+          copies.back().to + copies.back().size == to) {
+        copies.back().size += size;
+      } else {
+        copies.push_back({from, to, size});
+      }
+    }
+    if (index.size < 2 * ndx::kPageSize || Get16(index.data + ndx::kEntrySize) < ndx::kKey + 1) {
+      Damaged(std::string(index_name) + " is not an index");
     }
   }
 
@@ -150,12 +169,7 @@ struct Source {
 
   void Convert(const uint8_t* record, char* out) const {
     std::memset(out, ' ', kRecordLength);
-    size_t at = 1;
-    for (size_t f = 0; f < kLayout.size(); ++f) {
-      const size_t w = static_cast<size_t>(kLayout[f].width);
-      std::memcpy(out + at, record + offset[f], std::min(width[f], w));
-      at += w;
-    }
+    for (const Copy& c : copies) std::memcpy(out + c.to, record + c.from, c.size);
   }
 };
 

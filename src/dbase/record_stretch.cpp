@@ -1,7 +1,6 @@
 #include "dbase/record_stretch.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "dbase/status.h"
 
