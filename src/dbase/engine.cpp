@@ -177,11 +177,9 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     Index* x = IndexAt(index);
     if (t == nullptr || x == nullptr) return status::kHandle;
     ahead_.reset();
-    // The indexes keep a quarter of the pool, and never less than their share: the walk
-    // looks a stretch or two ahead, and the pages it passed must still be here when it
-    // comes. The more records a stretch holds, the fewer times a table in no key order
-    // is swept for them.
-    const size_t keep = std::max(cache_->Frames() / 4, kFramesPerIndex * slots_.size());
+    // The indexes keep half the pool, and never less than their share: the walk looks
+    // a stretch or two ahead, and the pages it passed must still be here when it comes.
+    const size_t keep = std::max(cache_->Frames() / 2, kFramesPerIndex * slots_.size());
     ahead_ = ReadAhead::Start(*t, x->Cursor(), *cache_, keep);
     return status::kOk;
   });
