@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dbase/engine.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/time/real_time.h"
 #include "peak_memory.h"
 

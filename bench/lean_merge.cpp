@@ -29,7 +29,7 @@
 #include "dbase/bytes.h"
 #include "dbase/index_format.h"
 #include "dbase/table_format.h"
-#include "merge/layout.h"
+#include "company/layout.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ using jb::dbase::Get16;
 using jb::dbase::Get32;
 using jb::dbase::Put16;
 using jb::dbase::Put32;
-using jb::merge::kLayout;
+using jb::company::kLayout;
 
-constexpr size_t kKeyLength = jb::merge::kCompanyWidth;
+constexpr size_t kKeyLength = jb::company::kCompanyWidth;
 constexpr size_t kRecordLength = 330;
 constexpr size_t kEntrySize = ndx::EntrySizeFor(kKeyLength);
 constexpr size_t kMaxKeys = ndx::MaxKeysFor(kEntrySize);

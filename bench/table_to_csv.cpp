@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "company/layout.h"
 #include "dbase/engine.h"
-#include "merge/layout.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/time/real_time.h"
 
 int main(int argc, char** argv) {
@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "table_to_csv: cannot read %s (status %d)\n", argv[1], status);
     return 1;
   }
-  int16_t numbers[jb::merge::kLayout.size()] = {};
+  int16_t numbers[jb::company::kLayout.size()] = {};
   for (double n = 1; n <= count; ++n) {
     db.GetREC(table, status, n, record);
     line.clear();
-    for (size_t f = 0; f < jb::merge::kLayout.size() && status == 0; ++f) {
-      db.GetFLD(table, status, numbers[f], jb::merge::kLayout[f].name, value, record);
+    for (size_t f = 0; f < jb::company::kLayout.size() && status == 0; ++f) {
+      db.GetFLD(table, status, numbers[f], jb::company::kLayout[f].name, value, record);
       line += f == 0 ? "\"" : ",\"";
       for (char c : value) {
         if (c == '"') line += '"';

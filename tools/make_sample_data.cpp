@@ -1,18 +1,22 @@
 // Writes a user's pair (KVARDB.DAT, KVARNDX.DAT) and a supplied pair (KVARDB.DEF,
 // KVARNDX.DEF) of invented companies into a directory: see kUsage.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "company/layout.h"
 #include "dbase/engine.h"
-#include "merge/layout.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/time/real_time.h"
 
 namespace {
@@ -69,16 +73,9 @@ std::string CompanyName(uint32_t n) {
   return name;
 }
 
-struct Column {
-  const char* name;
-  int16_t width;
-};
+using Column = jb::company::LayoutField;
 
-const std::vector<Column> kCurrentLayout = {
-    {"COMPANY", 31}, {"PRE", 3},    {"SUF", 10},     {"DESCRIP", 74},
-    {"CONTACT", 25}, {"DEPT", 25},  {"ADDRESS", 25}, {"CITY", 20},
-    {"ST", 2},       {"ZIP", 11},   {"COUNTRY", 20}, {"CHGDATE", 20},
-    {"MENU1", 20},   {"MENU2", 20}, {"MENU3", 20},   {"MEMO", 3}};
+const std::vector<Column> kCurrentLayout(jb::company::kLayout.begin(), jb::company::kLayout.end());
 // An older layout: another order, other widths, and a PHONE field the merge leaves out.
 const std::vector<Column> kOlderLayout = {
     {"COMPANY", 31}, {"CONTACT", 30}, {"PHONE", 15}, {"PRE", 3},    {"SUF", 10}, {"DESCRIP", 60},
@@ -208,10 +205,17 @@ int main(int argc, char** argv) {
     std::shuffle(theirs.begin(), theirs.end(), std::mt19937(2));
   }
 
+  // The engine takes DOS names, where a backslash separates directories: the files are
+  // named from inside DIR, whatever its path holds.
+  if (chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "make-sample-data: cannot work in %s: %s\n", dir.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   jb::pc::PosixFileSystem file_system;
   jb::pc::SystemClock clock;
   jb::dbase::Engine db(file_system, clock, jb::dbase::ProcessEnvironment);
-  WritePair(db, dir + "/KVARDB.DAT", dir + "/KVARNDX.DAT", kCurrentLayout, mine, false, 11);
-  WritePair(db, dir + "/KVARDB.DEF", dir + "/KVARNDX.DEF", kOlderLayout, theirs, true, 22);
+  WritePair(db, "KVARDB.DAT", "KVARNDX.DAT", kCurrentLayout, mine, false, 11);
+  WritePair(db, "KVARDB.DEF", "KVARNDX.DEF", kOlderLayout, theirs, true, 22);
   return 0;
 }

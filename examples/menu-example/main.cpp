@@ -6,11 +6,14 @@
 #include <joinbase/screen/library/program_pc.h>
 #include <joinbase/screen/message_box.h>
 
+#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 int main() {
+  // The screen in the locale's characters: the library leaves the locale to the program.
+  std::setlocale(LC_CTYPE, "");
   int16_t choice = -1;
   const int status = jb::app::RunOnScreen("menu-example", [&](jb::pc::Backend& backend) {
     jb::library::ProgramPc pc(backend);

@@ -5,17 +5,21 @@
 namespace jb::app {
 
 // The exit statuses both programs share; each program adds its own beside them.
-inline constexpr int kExitUsage = 64;
+inline constexpr int kExitInputEnded = 5;  // input ended while a key was awaited
+inline constexpr int kExitUsage = 64;      // a mistake on the command line
 inline constexpr int kExitInternalError = 70;
+inline constexpr int kExitOutputLost = 74;  // what was to be printed could not be written
+// Ended by a stop signal: this and its number, as a shell shows it.
+inline constexpr int kExitBySignal = 128;
 
-// 5 for input that ended; for a stop signal 128 + its number, the status a shell shows
-// for it (EndProcess then ends the program by the signal itself).
+// For a stop signal the status a shell shows for it (EndProcess then ends the program
+// by the signal itself).
 inline int ExitStatusFor(const pc::ProgramEnd& end) {
   switch (end.reason) {
     case pc::EndReason::InputEnded:
-      return 5;
+      return kExitInputEnded;
     case pc::EndReason::Interrupted:
-      return 128 + end.signal;
+      return kExitBySignal + end.signal;
   }
   return kExitInternalError;
 }

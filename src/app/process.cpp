@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "app/exit_status.h"
+
 namespace jb::app {
 
 bool PrepareProcess() {
@@ -28,7 +30,7 @@ bool PrepareProcess() {
 }
 
 int EndProcess(int status) {
-  const int signal = status - 128;
+  const int signal = status - kExitBySignal;
   if (signal != SIGINT && signal != SIGTERM && signal != SIGHUP && signal != SIGQUIT) {
     return status;
   }

@@ -35,12 +35,13 @@ bool OutputIsInputsTerminal() {
          fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
 }
 
-// The terminal that `fd` reads, opened for drawing on: by its name, else the
-// controlling terminal. Empty when neither can be opened.
+// The terminal that `fd` reads, opened for drawing on (and for reading and writing, as
+// the programs the library starts get it): by its name, else the controlling terminal.
+// Empty when neither can be opened.
 OwnedFile OpenTerminalOf(int fd) {
   for (const char* path : {static_cast<const char*>(ttyname(fd)), "/dev/tty"}) {
     if (path == nullptr) continue;
-    const int out = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    const int out = open(path, O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (out < 0) continue;
     if (std::FILE* file = isatty(out) ? fdopen(out, "w") : nullptr) return OwnedFile(file);
     close(out);

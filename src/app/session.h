@@ -10,7 +10,8 @@ namespace jb::app {
 // terminal when standard input is one and curses can drive it, plain text streams
 // otherwise. When keys come from a terminal, the screen is drawn on that terminal even
 // when standard output goes elsewhere; only input that is no terminal gets the plain
-// screen on standard output. NO_COLOR set (and not empty) turns colours off. Returns
+// screen on standard output, both in the characters of the locale the program set before
+// (setlocale(LC_CTYPE, "")). NO_COLOR set (and not empty) turns colours off. Returns
 // what `run` returns, once the terminal has been given back; a failure of the outside
 // world is reported on standard error as "PROGRAM: what" and gives kExitInternalError.
 int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run);

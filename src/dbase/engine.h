@@ -13,7 +13,7 @@
 #include "dbase/settings.h"
 #include "dbase/status.h"
 #include "dbase/table.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 #include "pc/time/clock.h"
 
 namespace jb::dbase {

@@ -7,7 +7,7 @@
 #include "dbase/index_cursor.h"
 #include "dbase/index_tree.h"
 #include "dbase/page_cache.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::dbase {
 

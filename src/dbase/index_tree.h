@@ -12,7 +12,7 @@
 #include "dbase/index_format.h"
 #include "dbase/page_cache.h"
 #include "dbase/status.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::dbase {
 

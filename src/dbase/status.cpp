@@ -6,6 +6,69 @@
 
 namespace jb::dbase {
 
+std::string_view StatusText(int16_t status) {
+  using namespace status;
+  switch (status) {
+    case kOk:
+      return "no error";
+    case kNoHandleFree:
+      return "too many files are open; raise DBFILES";
+    case kPoolTooSmall:
+      return "DBPOOL leaves too little memory for an index: raise it";
+    case kHeapExhausted:
+      return "DBHEAP leaves too little memory for a table: raise it";
+    case kFileName:
+      return "the file name is not valid";
+    case kType:
+      return "the type of a table or of a field is not one dBASE has";
+    case kHandle:
+      return "a table or an index was used that is not open";
+    case kBuildState:
+      return "a table was used before it was built, or built twice";
+    case kFieldName:
+      return "a field name is not valid";
+    case kNoFields:
+      return "a table was to be built without fields";
+    case kDuplicateField:
+      return "two fields have one name";
+    case kWidth:
+      return "a field's width, or a value for it, is not the field's";
+    case kDecimals:
+      return "a field's decimals are not valid";
+    case kRecordTooLong:
+      return "a record of the table is longer than 4096 bytes";
+    case kRecordNumber:
+      return "a record number that the table does not have";
+    case kBufferLength:
+      return "a record buffer is not as long as the table's records";
+    case kNotATable:
+      return "the file is not a dBASE table, or is damaged";
+    case kFieldNumber:
+      return "a field number that the table does not have";
+    case kMode:
+      return "a mode that the operation does not have";
+    case kNoSuchField:
+      return "the table has no field of that name";
+    case kNotAnIndex:
+      return "the file is not a dBASE index, or is damaged; rebuild it with your dBASE program";
+    case kExpressionTooLong:
+      return "the index's key expression is longer than 100 characters";
+    case kNotFound:
+      return "the key is not in the index";
+    case kEndOfIndex:
+      return "the index has no more entries";
+    case kDuplicateKey:
+      return "the unique index has that key already";
+    case kKeyLength:
+      return "a key is not as long as the index's keys";
+    case kOutOfMemory:
+      return "the system refused memory";
+    default:
+      return status > 0 && status < kPoolTooSmall ? pc::DosErrorText(static_cast<uint16_t>(status))
+                                                  : "";
+  }
+}
+
 int16_t StatusForErrno(int error, bool writing) {
   if (error == ENOMEM) return status::kOutOfMemory;
   return static_cast<int16_t>(pc::DosFailureForErrno(error, writing).code);

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "pc/dos/file_system.h"
+#include "pc/dos/dos_error.h"
+#include "pc/files/file_system.h"
 
 namespace jb::dbase {
 
@@ -11,8 +13,9 @@ namespace jb::dbase {
 // (critical disk errors 19 to 31), and the library's own from 100 on.
 namespace status {
 inline constexpr int16_t kOk = 0;
+inline constexpr int16_t kFileNotFound = pc::dos_error::kFileNotFound;
 inline constexpr int16_t kNoHandleFree = 4;
-inline constexpr int16_t kFileExists = 80;
+inline constexpr int16_t kFileExists = pc::dos_error::kFileExists;
 inline constexpr int16_t kPoolTooSmall = 100;   // DBPOOL cannot hold an index's working pages
 inline constexpr int16_t kHeapExhausted = 101;  // DBHEAP cannot give a table its buffer
 inline constexpr int16_t kFileName = 102;
@@ -39,6 +42,11 @@ inline constexpr int16_t kDuplicateKey = 124;
 inline constexpr int16_t kKeyLength = 125;
 inline constexpr int16_t kOutOfMemory = 127;  // the system refused memory
 }  // namespace status
+
+// A status in words, as a part of a sentence for someone who knows neither dBASE nor DOS,
+// with what to do where that is plain ("too many files are open; raise DBFILES"); the
+// DOS errors in DOS's words. Empty for a number that is no status.
+std::string_view StatusText(int16_t status);
 
 // The status for a failed file call: the DOS error its errno stands for.
 int16_t StatusForErrno(int error, bool writing);

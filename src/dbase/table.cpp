@@ -9,7 +9,7 @@
 #include "dbase/bytes.h"
 #include "dbase/status.h"
 #include "dbase/table_format.h"
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::dbase {
 namespace {

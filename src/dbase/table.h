@@ -8,7 +8,7 @@
 
 #include "dbase/bytes.h"
 #include "dbase/status.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 #include "pc/time/clock.h"
 
 namespace jb::dbase {

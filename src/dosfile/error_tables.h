@@ -4,6 +4,9 @@
 
 namespace jb::dosfile {
 
+// The two tables of FileError codes, the run-time's error numbers (pc/basic/run_time_errors.h)
+// as the routines give them for what DOS reports.
+
 // FileError for a DOS critical-error code (the low byte of the device error code).
 int16_t CriticalErrorCode(uint8_t dos_code);
 // FileError for a DOS function error code, including the routines' own 19 (bad name) and

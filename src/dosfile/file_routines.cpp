@@ -1,6 +1,8 @@
 #include "dosfile/file_routines.h"
 
 #include "dosfile/error_tables.h"
+#include "pc/basic/run_time_errors.h"
+#include "pc/dos/dos_error.h"
 
 namespace jb::dosfile {
 namespace {
@@ -16,16 +18,16 @@ uint8_t FileRoutines::Handler::OnCriticalError(uint8_t code) {
     owner_.FileError = CriticalErrorCode(code);
   } else {
     const uint16_t extended = owner_.dos_.ExtendedError();
-    if (extended == 32) {
-      owner_.FileError = DosErrorCode(31);
-    } else if (extended == 33) {
-      owner_.FileError = DosErrorCode(30);
+    if (extended == pc::dos_error::kSharingViolation) {
+      owner_.FileError = pc::run_time_error::kSharingViolation;
+    } else if (extended == pc::dos_error::kLockViolation) {
+      owner_.FileError = pc::run_time_error::kLockViolation;
     } else {
       owner_.FileError = CriticalErrorCode(code);
     }
   }
   owner_.CriticalErrorSeen = true;
-  return 0;  // ignore: DOS shows no prompt
+  return pc::critical_answer::kIgnore;  // DOS shows no prompt
 }
 
 void FileRoutines::TrapCriticalErrors() {
@@ -83,7 +85,7 @@ int16_t FileRoutines::FileExists(const std::string& name) {
         CheckedDosCall([&] { return dos_.FindFirst(first_name_.Text(), kOrdinaryFiles); });
     if (code == 0) {
       result = -1;
-    } else if (code != 2) {
+    } else if (code != pc::dos_error::kFileNotFound) {
       FileError = DosErrorCode(code);
     }
   });
@@ -110,7 +112,7 @@ void FileRoutines::RenameFile(const std::string& old_name, const std::string& ne
     }
     uint16_t code =
         CheckedDosCall([&] { return dos_.Rename(first_name_.Text(), second_name_.Text()); });
-    if (code == 5) {
+    if (code == pc::dos_error::kAccessDenied) {
       uint8_t attributes = 0;
       if (CheckedDosCall([&] { return dos_.GetAttributes(second_name_.Text(), attributes); }) ==
           0) {

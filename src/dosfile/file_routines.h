@@ -19,11 +19,6 @@ class FileRoutines {
   void DeleteFile(const std::string& name);
   void RenameFile(const std::string& old_name, const std::string& new_name);
 
-  // FileError as a truth value, its value, and setting it.
-  int16_t FileErrorSet() const { return FileError != 0 ? -1 : 0; }
-  int16_t FileErrorValue() const { return FileError; }
-  void SetFileError(int16_t code) { FileError = code; }
-
   int16_t FileError = 0;
   bool CriticalErrorSeen = false;
 

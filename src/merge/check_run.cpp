@@ -3,7 +3,9 @@
 #include <tuple>
 
 #include "merge/exchange.h"
+#include "merge/half_done_exchange.h"
 #include "merge/name_checks.h"
+#include "merge/refusals.h"
 
 namespace jb::merge {
 namespace {
@@ -28,11 +30,13 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
   bool any = false;
   for (const char* name : kSources) any = any || scan.Present(name);
   if (!any) {
-    report.refusal = Refusal{
-        "", std::string("none of ") + kUserTable + ", " + kUserIndex + ", " + kSuppliedTable +
-                " and " + kSuppliedIndex + " is in " + directory +
-                ": there is nothing to check. Name the directory that holds your database or"
-                " the supplied one."};
+    report.refusal = NothingToCheck(directory);
+    return report;
+  }
+  // Mid-exchange the pairs are not where a merge would read them: a user's pair "not
+  // there" would pass for a first installation.
+  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Merge)) {
+    report.refusal = HalfDoneNotChecked(*state);
     return report;
   }
   report.user = CheckPair(db, file_system, kUserTable, kUserIndex);
@@ -50,9 +54,14 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
       if (!quiet) words += pair + "not there.\n";
     } else if (check->Sound()) {
       if (!quiet) {
-        words += pair + "sound: " + Count(check->records) +
-                 (check->records == 1 ? " record, and the index agrees with it.\n"
-                                      : " records, and the index agrees with them.\n");
+        const bool one = check->records == 1;
+        // Keys that were not checked leave only that every record is named once.
+        std::string agrees = one ? "agrees with it" : "agrees with them";
+        if (!check->unchecked_keys.empty()) {
+          agrees = one ? "names it once" : "names each of them once";
+        }
+        words += pair + "sound: " + Count(check->records) + (one ? " record" : " records") +
+                 ", and the index " + agrees + ".\n";
       }
     } else {
       words += pair + "not sound: " + Count(static_cast<double>(check->found)) +
@@ -62,6 +71,11 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
                     : "") +
                (check->merge_takes ? "; a merge would still take the pair" : "") + ".\n";
       for (const std::string& finding : check->findings) words += pair + finding + ".\n";
+    }
+    if (!check->unchecked_keys.empty() && (!quiet || !check->Sound())) {
+      words += pair + "the keys were not checked against the records: joinbase cannot work out " +
+               index + "'s expression, " + check->unchecked_keys +
+               " (only COMPANY, through UPPER, LOWER and the TRIMs).\n";
     }
   }
   return words;

@@ -6,7 +6,7 @@
 #include "dbase/engine.h"
 #include "merge/merge_context.h"
 #include "merge/pair_check.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::merge {
 
@@ -14,7 +14,8 @@ namespace jb::merge {
 // them, reading only, without a screen.
 struct CheckReport {
   // The names refused before anything was read, as a merge would refuse them: several
-  // files to one name, a name in the way, two names of one file, nothing to check.
+  // files to one name, a name in the way, two names of one file, nothing to check; or an
+  // exchange an earlier run left part-way, which a merge would offer to finish.
   std::optional<Refusal> refusal;
   PairCheck user, supplied;
   bool Sound() const { return user.Sound() && supplied.Sound(); }

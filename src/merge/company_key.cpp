@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::merge {
 namespace {

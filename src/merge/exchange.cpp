@@ -1,6 +1,6 @@
 #include "merge/exchange.h"
 
-#include "merge/run_summary.h"
+#include "pc/basic/run_time_errors.h"
 #include "screen/console/number_text.h"
 
 namespace jb::merge {
@@ -8,7 +8,8 @@ namespace {
 
 std::string Failed(int16_t error, bool in_words) {
   return " failed (error" + console::NumberText(error) +
-         (in_words ? ": " + FileErrorInWords(error) : "") + ")";
+         (in_words ? std::string(": ") + pc::RunTimeErrorText(static_cast<uint16_t>(error)) : "") +
+         ")";
 }
 
 }  // namespace

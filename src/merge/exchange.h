@@ -70,8 +70,8 @@ struct ExchangeState {
 };
 
 // "Renaming KVARDB.NEW to KVARDB.DAT failed (error 58)", as the screen says it; error is
-// the FileError of the rename. In words, for the summary: "... (error 58: a file of the
-// new name already exists)".
+// the FileError of the rename. In words, for the summary: "... (error 58: File already
+// exists)".
 std::string RenameFailed(const Rename& rename, int16_t error, bool in_words = false);
 // "putting KVARNDX.DAT back failed (error 75)": the rename undone, likewise.
 std::string PutBackFailed(const Rename& rename, int16_t error, bool in_words = false);

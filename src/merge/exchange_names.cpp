@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "merge/run_summary.h"
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 
 namespace jb::merge {
 
@@ -20,7 +20,7 @@ void ExchangeNames(MergeContext& m, Direction direction) {
       done.push_back(i);
       continue;
     }
-    if (merge && error == pc::kFileNotFound && i < 2) {
+    if (merge && error == pc::run_time_error::kFileNotFound && i < 2) {
       first_installation = true;
       continue;
     }

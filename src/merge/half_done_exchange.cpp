@@ -4,6 +4,7 @@
 
 #include "merge/exchange_names.h"
 #include "merge/new_pair_check.h"
+#include "merge/refusals.h"
 #include "merge/run_summary.h"
 #include "screen/message_box.h"
 
@@ -36,29 +37,6 @@ std::string NameList(const std::set<std::string>& names) {
   return list;
 }
 
-// The words that differ between the two ways of an exchange.
-struct Words {
-  const char* stopped;   // the box's first line
-  const char* doing;     // what the earlier run was doing, for the summary
-  const char* pair;      // the pair the exchange puts in place
-  const char* question;  // whether to finish
-  const char* again;     // the command that finishes it
-  const char* go_back;   // how to go back by hand, for the summary
-};
-
-const Words kMergeWords = {"An earlier JOINBASE stopped part-way through replacing your database.",
-                           "replacing your database",
-                           "new database",
-                           "Finish replacing your old database with the new one?",
-                           "joinbase",
-                           "To go back to your own database, give its files their names again"};
-const Words kUndoWords = {"An earlier JOINBASE --undo stopped part-way.",
-                          "putting your previous database back",
-                          "previous database",
-                          "Finish putting your previous database back?",
-                          "joinbase --undo",
-                          "To keep the merged database, give its files the .DAT names again"};
-
 }  // namespace
 
 std::optional<ExchangeState> FindHalfDoneExchange(const NameScan& scan, Direction preferred) {
@@ -80,35 +58,15 @@ std::optional<ExchangeState> FindHalfDoneExchange(const NameScan& scan, Directio
 
 Outcome OfferToFinish(MergeContext& m, const ExchangeState& state, int16_t& reply) {
   const bool merge = state.direction == Direction::Merge;
-  Words words = merge ? kMergeWords : kUndoWords;
-  // Half-way, the names do not tell which way the earlier run went.
-  if (state.done == 2) {
-    words.stopped = "An earlier JOINBASE stopped half-way through exchanging the names.";
-    words.doing = "exchanging the names";
-  }
+  const HalfDoneWords words = HalfDoneWordsOf(state);
   const std::string found =
       std::string(words.stopped) + "|It left " + NameList(NamesAfter(state)) + ".";
   std::string problem;
   const bool whole = merge ? NewPairIsWhole(m, state.NewTable(), state.NewIndex(), problem)
                            : PreviousPairIsWhole(m, state.UserTable(), state.UserIndex(), problem);
-  if (!whole) {
-    Refuse(m, found + "|The " + words.pair + " in them is damaged:|" + BoxLines(problem),
-           std::string("an earlier joinbase stopped part-way through ") + words.doing +
-               ", and the " + words.pair + " it left is damaged (" + SummaryText(problem) +
-               "). Nothing was changed: " + WhereThePairsAre(state) + ". " + words.go_back +
-               (merge && !state.first_installation ? " (KVARDB.DAT and KVARNDX.DAT)" : "") +
-               " and move the " + (merge ? "new" : "previous") + " ones out of this directory.");
-  }
-  if (m.answer != Answer::Asked) {
-    Refuse(m,
-           found + "|The " + words.pair +
-               " in them is whole.||--yes and --no do not answer whether to finish:|start "
-               "JOINBASE once without them, and answer its question",
-           std::string("an earlier joinbase stopped part-way through ") + words.doing +
-               ", and --yes and --no do not answer whether to finish that: run " + words.again +
-               " once without them and answer its question. Nothing was changed: " +
-               WhereThePairsAre(state) + ".");
-  }
+  if (!whole) Refuse(m, HalfDonePairDamaged(state, found, problem));
+  // A person decides.
+  if (m.answer != Answer::Asked) Refuse(m, HalfDoneAnsweredUnasked(state, found));
   m.report.summary = HalfDoneSummary(std::string("an earlier run stopped part-way through ") +
                                          words.doing + "; it was left as it was",
                                      state);

@@ -129,9 +129,15 @@ std::optional<bool> IndexCheck::LaterDuplicate(int16_t table, int16_t index,
 }
 
 void IndexCheck::KeyOutOfDate(uint32_t record, const std::string& key, const std::string& company) {
+  std::string record_gives = "the record's COMPANY is " + VisibleText(company);
+  if (!key_->IsCompany()) {
+    // UPPER(COMPANY) and the like: the key the record gives may look like neither.
+    key_->Compute(company, key.size(), computed_);
+    record_gives = "the record gives the key " + VisibleText(computed_) + " (its COMPANY is " +
+                   VisibleText(company) + ")";
+  }
   findings_.KeyOutOfDate("The entry for record" + Number(record) + " has the key " +
-                         VisibleText(key) + "|while the record's COMPANY is " +
-                         VisibleText(company));
+                         VisibleText(key) + "|while " + record_gives);
 }
 
 void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
@@ -141,13 +147,7 @@ void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
 }
 
 void SourceFindings::Disagreement(const std::string& finding, const std::string& consequence) {
-  m_.report.summary =
-      SummaryLine("stopped: the index " + index_name_ + " does not match its table " + table_name_ +
-                  ": " + SummaryText(finding) + ". " + consequence) +
-      SummaryLine("your database was not changed. Have " + index_name_ +
-                  " rebuilt by the program that keeps the database, then run joinbase again. " +
-                  kNewTable + " and " + kNewIndex +
-                  " may be incomplete; the next run removes them.");
+  m_.report.summary = IndexDisagreementSummary(index_name_, table_name_, finding, consequence);
   EndRun(m_, Outcome::DatabaseError,
          "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
 }
@@ -155,16 +155,17 @@ void SourceFindings::Disagreement(const std::string& finding, const std::string&
 void SourceFindings::NamedByNone(const std::string& record, uint32_t without_entry,
                                  uint32_t records) {
   Disagreement("No entry names " + record + ";|" + Number(without_entry).substr(1) + " of the" +
-                   Number(records) + " records have no entry",
+                   Number(records) + (without_entry == 1 ? " records has" : " records have") +
+                   " no entry",
                "Merging it would have left companies out.");
 }
 
 void SourceFindings::KeyOutOfDate(const std::string& finding) {
-  if (m_.report.pass.stale++ == 0) m_.report.pass.first_stale = finding;
+  if (pass_.stale++ == 0) pass_.first_stale = finding;
 }
 
 void SourceFindings::LeftOut(const std::string& record) {
-  if (m_.report.pass.left_out++ == 0) m_.report.pass.first_left_out = record;
+  if (pass_.left_out++ == 0) pass_.first_left_out = record;
 }
 
 void SourceFindings::Unreadable(int16_t status, const std::string& operation) {

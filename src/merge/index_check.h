@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "merge/company_key.h"
@@ -95,30 +96,37 @@ class IndexCheck {
 
 // What a source of the merge is held to: a disagreement ends the run as a database error
 // does, naming the pair; a key out of date, a record left out and a repeat are counted in
-// the pass's report, for the summary and the box before the question.
+// the pass, for the summary and the box before the question.
 class SourceFindings final : public IndexCheck::Findings {
  public:
-  SourceFindings(MergeContext& m, const std::string& table_name, const std::string& index_name)
-      : m_(m), table_name_(table_name), index_name_(index_name) {}
+  SourceFindings(MergeContext& m, RunReport::Pass& pass, std::string table_name,
+                 std::string index_name)
+      : m_(m),
+        pass_(pass),
+        table_name_(std::move(table_name)),
+        index_name_(std::move(index_name)) {}
   [[noreturn]] void Disagreement(const std::string& finding,
                                  const std::string& consequence) override;
   [[noreturn]] void NamedByNone(const std::string& record, uint32_t without_entry,
                                 uint32_t records) override;
   void KeyOutOfDate(const std::string& finding) override;
   void LeftOut(const std::string& record) override;
-  void Repeated() override { ++m_.report.pass.repeated; }
+  void Repeated() override { ++pass_.repeated; }
   [[noreturn]] void Unreadable(int16_t status, const std::string& operation) override;
 
  private:
   MergeContext& m_;
-  const std::string& table_name_;
-  const std::string& index_name_;
+  RunReport::Pass& pass_;
+  const std::string table_name_;
+  const std::string index_name_;
 };
 
 // A key or a company as the messages show it: without the blanks that fill it, and the
 // bytes that show nothing on the screen as escapes, \0 for NUL and \xFF for FFh, a run of
 // them once with its length (\0{26}). The backslash and the brace are escaped too, so
-// two different keys never look the same, and a key's padding keeps its line short.
+// two different keys never look the same, and a key's padding keeps its line short. Its
+// bytes stay code page 437, for a box (the summary shows them as glyphs, SummaryText):
+// unlike the names app::Escaped takes to the terminal, every other byte has a glyph.
 std::string VisibleText(const std::string& text);
 
 // Before the question: a message box naming the records of each source that no entry of

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "merge/exchange.h"
+#include "merge/refusals.h"
 #include "merge/run_summary.h"
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 #include "screen/db_error_report.h"
 #include "screen/message_box.h"
 
@@ -16,7 +18,14 @@ bool DiagnosticMode(const std::string& command_line) {
 }
 
 void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation) {
-  m.report.summary = DatabaseErrorSummary(m.report.step, status, operation);
+  // A run that could not create them (a read-only directory) has none to leave.
+  std::string new_files;
+  for (const char* name : {kNewTable, kNewIndex}) {
+    pc::FileStatus file;
+    if (m.file_system.Status(name, file) != 0) continue;
+    new_files += (new_files.empty() ? "" : " and ") + std::string(name);
+  }
+  m.report.summary = DatabaseErrorSummary(m.report.step, status, operation, new_files);
   m.report.outcome = Outcome::DatabaseError;
   screen::ReportDbError(m.con, status, operation);
   throw RunEnd{Outcome::DatabaseError};
@@ -29,13 +38,9 @@ void EndRun(MergeContext& m, Outcome outcome, const std::string& message) {
   throw RunEnd{outcome};
 }
 
-void Refuse(MergeContext& m, const std::string& text, const std::string& summary) {
-  m.report.summary = SummaryLine("refused: " + summary);
-  ShowRefusal(m, text);
-}
-
 void Refuse(MergeContext& m, const Refusal& refusal) {
-  Refuse(m, refusal.shown, refusal.said);
+  m.report.summary = RefusedLine(refusal);
+  ShowRefusal(m, refusal.shown);
 }
 
 bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome) {
@@ -44,9 +49,7 @@ bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome) {
   // Renames reach the disk with their directory: until then a power failure may bring
   // the old names back after the run has said the database was replaced.
   if (m.file_system.SyncDirectory("") == 0) return true;
-  m.report.warnings += SummaryLine(
-      "the disk reported an error while saving the new names: check the disk before you go"
-      " on.");
+  m.report.warnings += NamesNotSavedWarning();
   return false;
 }
 

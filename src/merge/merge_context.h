@@ -6,7 +6,7 @@
 #include "dosfile/file_routines.h"
 #include "merge/outcome.h"
 #include "merge/run_report.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"
@@ -41,16 +41,15 @@ bool DiagnosticMode(const std::string& command_line);
 [[noreturn]] void EndRun(MergeContext& m, Outcome outcome, const std::string& message);
 
 // Why a run will not go on: the lines of its box, and the words for standard error
-// after "joinbase: refused: ", why and what to do.
+// after "joinbase: refused: ", why and what to do (refusals.h has them all).
 struct Refusal {
   std::string shown;
   std::string said;
 };
 
 // Shows why the run will not go on, with the warning of the danger of loss of data, waits
-// for a key and ends the program; summary says why and what to do on standard error
+// for a key and ends the program; the summary says why and what to do on standard error
 // afterwards.
-[[noreturn]] void Refuse(MergeContext& m, const std::string& text, const std::string& summary);
 [[noreturn]] void Refuse(MergeContext& m, const Refusal& refusal);
 // Makes the exchanged names durable, with the run's end decided and its summary set first,
 // so that however the program ends from here the summary is true. When the disk reports
@@ -65,7 +64,8 @@ bool AskToContinue(MergeContext& m, const std::string& text);
 // Text broken at blanks into lines of a message box ("|" between them) that hold it whole.
 std::string BoxLines(const std::string& text);
 
-// The same with the summary the run already holds.
+// Shows text as a refusal's box, as Refuse does, and ends the program with the summary
+// the run holds already.
 [[noreturn]] void ShowRefusal(MergeContext& m, const std::string& text);
 
 }  // namespace jb::merge

@@ -10,27 +10,14 @@
 #include "merge/name_checks.h"
 #include "merge/new_database.h"
 #include "merge/record_transfer.h"
+#include "merge/refusals.h"
 #include "merge/run_start.h"
 #include "merge/run_summary.h"
 #include "merge/sources_unchanged.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
-namespace {
-
-std::string BackupAdvice(const char* backup) {
-  return std::string(backup) +
-         " exists: it is part of the previous database, kept by an earlier merge. Move the"
-         " .OLD files somewhere safe (never delete them: they are your previous database),"
-         " then run joinbase again.";
-}
-
-std::string Step(const char* table, const char* index) {
-  return std::string("copying the companies of ") + table + " and " + index +
-         " into the new database";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 Outcome MergeRun::Run() {
   try {
@@ -48,29 +35,26 @@ Outcome MergeRun::Steps() {
     EndScreen(m_);
     return outcome;
   }
-  if (m_.file_routines.FileExists(kOldTable) != 0) {
-    Refuse(m_, "Backup file already exists (KVARDB.OLD)", BackupAdvice(kOldTable));
-  }
-  if (m_.file_routines.FileExists(kOldIndex) != 0) {
-    Refuse(m_, "Backup file already exists (KVARNDX.OLD)", BackupAdvice(kOldIndex));
+  for (const char* backup : {kOldTable, kOldIndex}) {
+    if (m_.file_routines.FileExists(backup) != 0) Refuse(m_, BackupExists(scan.OnDisk(backup)));
   }
   RefuseNothingToMerge(m_, scan);
+  RefuseHalfPairs(m_, scan);
   m_.file_routines.DeleteFile(kNewTable);
   const int16_t table_error = m_.file_routines.FileError;
   m_.file_routines.DeleteFile(kNewIndex);
   RefuseStaleNewFiles(m_, table_error, m_.file_routines.FileError);
-  m_.report.step = "creating KVARDB.NEW and KVARNDX.NEW";
+  m_.report.step = StepCreating();
   // What the new pair will hold must not be readable by more than could read it before.
   m_.file_system.SetCreatePermissions(NewPairPermissions(scan));
   CreateNewDatabase(m_, kNewTable, kNewIndex, NewTable, NewRecordLength, NewIndex);
-  m_.report.step = Step(kUserTable, kUserIndex);
-  TransferRecords(m_, kUserTable, kUserIndex, NewTable, NewIndex, NewRecordLength);
-  m_.report.user = m_.report.pass;
-  m_.report.step = Step(kSuppliedTable, kSuppliedIndex);
-  TransferRecords(m_, kSuppliedTable, kSuppliedIndex, NewTable, NewIndex, NewRecordLength);
-  m_.report.supplied = m_.report.pass;
+  m_.report.step = StepCopying(kUserTable, kUserIndex);
+  m_.report.user = TransferRecords(m_, kUserTable, kUserIndex, NewTable, NewIndex, NewRecordLength);
+  m_.report.step = StepCopying(kSuppliedTable, kSuppliedIndex);
+  m_.report.supplied =
+      TransferRecords(m_, kSuppliedTable, kSuppliedIndex, NewTable, NewIndex, NewRecordLength);
   // The new pair must be complete and on disk before it may take the user's names.
-  m_.report.step = "closing KVARDB.NEW and KVARNDX.NEW";
+  m_.report.step = StepClosing();
   int16_t status = 0;
   m_.db.CloseDBF(NewTable, status, 1);
   if (status != 0) EndOnDbError(m_, status, "Closing database KVARDB.NEW");

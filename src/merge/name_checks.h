@@ -9,7 +9,7 @@
 
 #include "merge/exchange.h"
 #include "merge/merge_context.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::merge {
 
@@ -27,6 +27,9 @@ class NameScan {
   const std::vector<pc::DirectoryEntry>& Entries(const std::string& name) const {
     return entries_.at(name);
   }
+  // The name as the directory has it (kvardb.old for KVARDB.OLD); the name itself where
+  // nothing answers to it.
+  std::string OnDisk(const std::string& name) const;
   // The file a present name leads to, as it was when the scan was taken.
   const std::optional<pc::FileStatus>& FileOf(const std::string& name) const {
     return files_.at(name);
@@ -46,7 +49,8 @@ inline bool SameFile(const pc::FileStatus& a, const pc::FileStatus& b) {
 // The names a run renames to or reads must hold a file or nothing: a directory, a link
 // that leads nowhere or a device there is refused. A supplied pair's name too, where a
 // directory or a link to a disk that is not mounted would pass for a pair that is not
-// there, and a pipe, a device or a socket that might never answer. The merge needs the .OLD and the .DAT names and the supplied pair's.
+// there, and a pipe, a device or a socket that might never answer. The merge needs the .OLD and the
+// .DAT names and the supplied pair's.
 inline constexpr std::array<const char*, 6> kMergeNames = {
     kOldTable, kOldIndex, kUserTable, kUserIndex, kSuppliedTable, kSuppliedIndex};
 std::optional<Refusal> NamesInTheWay(const NameScan& scan, std::span<const char* const> names);
@@ -55,6 +59,11 @@ std::optional<Refusal> NamesInTheWay(const NameScan& scan, std::span<const char*
 // refused: a run would read the file under one name and remove or replace it under the
 // other.
 std::optional<Refusal> SharedFiles(const NameScan& scan);
+
+// A table without its index, or an index without its table, of either pair: a merge
+// takes a pair whole or not at all (and --check finds such a pair not sound). One
+// without the other may be a copy cut short, or the wrong directory.
+void RefuseHalfPairs(MergeContext& m, const NameScan& scan);
 
 // Neither table there: a merge would install an empty database.
 void RefuseNothingToMerge(MergeContext& m, const NameScan& scan);

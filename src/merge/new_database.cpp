@@ -1,6 +1,6 @@
 #include "merge/new_database.h"
 
-#include "merge/layout.h"
+#include "company/layout.h"
 #include "screen/console/number_text.h"
 #include "screen/message_box.h"
 
@@ -15,7 +15,7 @@ void CreateNewDatabase(MergeContext& m, const std::string& table_name,
   m.db.OpenDBF(table, status, table_name, type, 1);
   if (status != 0) EndOnDbError(m, status, "Creating database (OpenDBF)");
   int16_t number = 0;
-  for (const LayoutField& field : kLayout) {
+  for (const company::LayoutField& field : company::kLayout) {
     m.db.DefineFLD(table, status, ++number, field.name, "C", field.width, 0);
   }
   // The header is the first write: a full disk shows here, and would otherwise be taken
@@ -35,7 +35,7 @@ void CreateNewDatabase(MergeContext& m, const std::string& table_name,
   }
   if (m.file_routines.FileExists(index_name) != 0) m.file_routines.DeleteFile(index_name);
   type = 3;
-  int16_t unique = 1, key_length = kCompanyWidth, numeric = 0;
+  int16_t unique = 1, key_length = company::kCompanyWidth, numeric = 0;
   std::string expression = "COMPANY";
   m.db.OpenNDX(index, status, index_name, type, unique, expression, key_length, numeric, 2);
   if (status != 0) EndOnDbError(m, status, "Creating new DB index");

@@ -4,19 +4,19 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
+#include "company/layout.h"
 #include "dbase/bytes.h"
 #include "dbase/status.h"
 #include "dbase/table_format.h"
+#include "merge/company_key.h"
 #include "merge/index_check.h"
-#include "merge/layout.h"
-#include "merge/open_pair.h"
 #include "merge/run_summary.h"
+#include "merge/source_walk.h"
 
 namespace jb::merge {
 namespace {
-
-constexpr int16_t kNotThere = 2;  // the DOS error of a file that is not found
 
 std::string Count(double n) {
   return std::to_string(static_cast<long long>(n));
@@ -53,9 +53,11 @@ std::optional<uint32_t> CountedBeyondTheFile(pc::FileSystem& file_system, const 
 // What the index check finds, in the check's words.
 class Collected final : public IndexCheck::Findings {
  public:
-  Collected(PairCheck& check, const std::string& table, const std::string& index,
-            const std::string& expression)
-      : check_(check), table_(table), index_(index), expression_(expression) {}
+  Collected(PairCheck& check, std::string table, std::string index, std::string expression)
+      : check_(check),
+        table_(std::move(table)),
+        index_(std::move(index)),
+        expression_(std::move(expression)) {}
   void Disagreement(const std::string& finding, const std::string&) override {
     check_.Found(Said(finding), false);
   }
@@ -75,9 +77,9 @@ class Collected final : public IndexCheck::Findings {
 
  private:
   PairCheck& check_;
-  const std::string& table_;
-  const std::string& index_;
-  const std::string& expression_;
+  const std::string table_;
+  const std::string index_;
+  const std::string expression_;
 };
 
 // The order of two keys as the index keeps them: bytes, or the numbers they stand for.
@@ -100,44 +102,39 @@ void PairCheck::Found(const std::string& finding, bool a_merge_goes_on) {
 PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::string& table_name,
                     const std::string& index_name) {
   PairCheck check;
-  OpenPair pair(db);
-  int16_t status = 0, type = 0, unique = 0, key_length = 0, numeric = 0;
-  std::string expression;
-  db.OpenNDX(pair.index, status, index_name, type, unique, expression, key_length, numeric, 0);
-  const int16_t index_status = status;
-  check.index_there = status != kNotThere;
-  db.OpenDBF(pair.table, status, table_name, type, 0);
-  check.table_there = status != kNotThere;
+  SourceWalk pair(db, table_name, index_name);
+  const int16_t index_status = pair.OpenIndex();
+  check.index_there = index_status != dbase::status::kFileNotFound;
+  const int16_t table_status = pair.OpenTable();
+  check.table_there = table_status != dbase::status::kFileNotFound;
   if (!check.table_there) {
     if (check.index_there) check.Found(table_name + " is not there, only its index", false);
     return check;
   }
-  if (status != 0) {
-    check.Found(table_name + " cannot be read as a table (" + Status(status) + ")", false);
+  if (table_status != 0) {
+    check.Found(table_name + " cannot be read as a table (" + Status(table_status) + ")", false);
     return check;
   }
-  int16_t memo = 0, fields = 0, length = 0;
-  std::string date;
-  db.StatDBF(pair.table, status, type, memo, check.records, fields, length, date);
+  pair.StatTable();
+  check.records = pair.Records();
   if (const std::optional<uint32_t> counted =
           CountedBeyondTheFile(file_system, table_name, check.records)) {
     check.Found(table_name + " holds " + Count(check.records) +
                     " records where its header counts " + Count(*counted) + ": it was cut short",
                 true);
   }
-  const std::string blank(static_cast<size_t>(length > 0 ? length : 1), ' ');
   bool has_company = true;
-  for (size_t f = 0; f < kLayout.size(); ++f) {
-    const char* name = kLayout[f].name;
+  for (size_t f = 0; f < company::kLayout.size(); ++f) {
+    const char* name = company::kLayout[f].name;
     int16_t number = 0;
-    std::string value;
-    db.GetFLD(pair.table, status, number, name, value, blank);
-    if (status != 0) {
+    size_t width = 0;
+    if (pair.FindField(name, number, width) != 0) {
       check.Found(table_name + " has no field " + name + ", which a merge needs", false);
       has_company = has_company && f != 0;
-    } else if (f == 0 && value.size() != kCompanyWidth) {
-      check.Found("the COMPANY field of " + table_name + " is " + Count(value.size()) +
-                      " characters wide, where a merge needs " + Count(kCompanyWidth),
+    } else if (f == 0 && width != company::kCompanyWidth) {
+      check.Found("the COMPANY field of " + table_name + " is " +
+                      Count(static_cast<double>(width)) + " characters wide, where a merge needs " +
+                      Count(company::kCompanyWidth),
                   false);
     }
   }
@@ -151,87 +148,85 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   }
   if (!has_company) return check;
 
-  Collected findings(check, table_name, index_name, expression);
-  IndexCheck index_check(db, findings, check.records, expression, key_length, unique, numeric);
+  Collected findings(check, table_name, index_name, pair.Expression());
+  if (pair.Numeric() || !CompanyKey::Of(pair.Expression())) {
+    check.unchecked_keys = SummaryText(VisibleText(pair.Expression()));
+  }
   // Each key is looked for as a search would: a tree whose upper pages lead elsewhere
   // walks whole but finds nothing. A number's key as text is not exact enough for that.
-  if (numeric == 0) {
-    db.OpenNDX(pair.second_index, status, index_name, type, unique, expression, key_length, numeric,
-               0);
-    if (status != 0) pair.second_index = 0;
-  }
-  db.FollowNDX(pair.table, status, pair.index);
-  std::string key, previous, sought, record, company;
-  double entry_record = 0, found_record = 0;
-  int16_t company_field = 0;
-  bool first = true;
-  for (db.SeekNDX(pair.index, status, key, entry_record, -2); status == 0;
-       db.SeekNDX(pair.index, status, key, entry_record, 1)) {
+  const int16_t second_index = pair.Numeric() ? 0 : pair.OpenSecondIndex();
+  std::string previous, sought;
+  double found_record = 0;
+  bool first = true, unread = false;
+  const auto before = [&] {
+    const std::string& key = pair.Key();
     if (!first) {
-      const int order = Compare(previous, key, numeric != 0);
+      const int order = Compare(previous, key, pair.Numeric());
       if (order > 0) {
         check.Found("the keys of " + index_name + " are out of order: " + VisibleText(key) +
                         " comes after " + VisibleText(previous),
                     true);
-      } else if (order == 0 && unique != 0) {
+      } else if (order == 0 && pair.Unique()) {
         check.Found(
             "the unique index " + index_name + " has the key " + VisibleText(key) + " twice", true);
       }
     }
     first = false;
     previous = key;
-    if (pair.second_index != 0) {
+    if (second_index != 0) {
       sought = key;
       int16_t search = 0;
-      db.SeekNDX(pair.second_index, search, sought, found_record, 0);
+      db.SeekNDX(second_index, search, sought, found_record, 0);
       if (search != 0 || sought != key) {
         check.Found(
             "a search of " + index_name + " for the key " + VisibleText(key) + " does not find it",
             true);
       }
     }
-    if (entry_record < 1 || entry_record > check.records) {
-      check.Found("an entry of " + index_name + " names record " + Count(entry_record) + ", and " +
-                      table_name + " holds " + Count(check.records),
-                  false);
-      continue;
+    if (pair.RecordNumber() >= 1 && pair.RecordNumber() <= check.records) {
+      return SourceWalk::Next::Read;
     }
-    db.GetREC(pair.table, status, entry_record, record);
-    if (status == 0) db.GetFLD(pair.table, status, company_field, "COMPANY", company, record);
-    if (status != 0) {
-      check.Found("record " + Count(entry_record) + " of " + table_name + " cannot be read (" +
-                      Status(status) + ")",
-                  false);
-      return check;
+    check.Found("an entry of " + index_name + " names record " + Count(pair.RecordNumber()) +
+                    ", and " + table_name + " holds " + Count(check.records),
+                false);
+    return SourceWalk::Next::PassBy;
+  };
+  const auto read_failed = [&](int16_t status, const char*) {
+    unread = true;
+    check.Found("record " + Count(pair.RecordNumber()) + " of " + table_name + " cannot be read (" +
+                    Status(status) + ")",
+                false);
+  };
+  if (!pair.Walk(
+          findings, before, [] {}, read_failed)) {
+    if (!unread) {
+      check.Found(index_name + " cannot be read to its end (" + Status(pair.Status()) + ")", false);
     }
-    index_check.Entry(entry_record, key, company);
-  }
-  if (status != dbase::status::kNotFound && status != dbase::status::kEndOfIndex) {
-    check.Found(index_name + " cannot be read to its end (" + Status(status) + ")", false);
     return check;
   }
   // A record no entry names loses nothing where another record brings its company, as
   // it would to a merge; in an index that is not unique, every record has its entry.
   std::optional<std::unordered_set<std::string>> named;
   const auto brought = [&](const std::string& unnamed) {
-    if (unique == 0) return false;
+    if (!pair.Unique()) return false;
     if (!named) {
       named.emplace();
-      std::string other_record, other;
-      int16_t other_field = 0;
-      for (db.SeekNDX(pair.index, status, key, entry_record, -2); status == 0;
-           db.SeekNDX(pair.index, status, key, entry_record, 1)) {
+      std::string key, other_record, other;
+      double entry_record = 0;
+      int16_t status = 0, other_field = 0;
+      for (db.SeekNDX(pair.Index(), status, key, entry_record, -2); status == 0;
+           db.SeekNDX(pair.Index(), status, key, entry_record, 1)) {
         if (entry_record < 1 || entry_record > check.records) continue;
-        db.GetREC(pair.table, status, entry_record, other_record);
+        db.GetREC(pair.Table(), status, entry_record, other_record);
         if (status == 0) {
-          db.GetFLD(pair.table, status, other_field, "COMPANY", other, other_record);
+          db.GetFLD(pair.Table(), status, other_field, "COMPANY", other, other_record);
         }
         if (status == 0) named->insert(other);
       }
     }
     return named->count(unnamed) != 0;
   };
-  index_check.Finish(pair.table, pair.index, record, company, company_field, brought);
+  pair.Finish(brought);
   return check;
 }
 

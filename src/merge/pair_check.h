@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dbase/engine.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::merge {
 
@@ -26,6 +26,10 @@ struct PairCheck {
   // while the index names none of them). Otherwise the first finding that stops it.
   bool merge_takes = true;
   std::string first_fault;
+  // The index's expression, as the lines show it, where its keys could not be checked
+  // against the records (it is not worked out from COMPANY, or the keys are numbers);
+  // empty where they were, or where the walk did not get that far.
+  std::string unchecked_keys;
 
   bool There() const { return table_there || index_there; }
   bool Sound() const { return found == 0; }

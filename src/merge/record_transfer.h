@@ -1,10 +1,8 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
-#include "dbase/bytes.h"
 #include "merge/merge_context.h"
 
 namespace jb::merge {
@@ -12,9 +10,10 @@ namespace jb::merge {
 // Copies one source pair into the new pair, in the order of the source index, every
 // company that the new index lacks; the fields are taken by name and fitted to the new
 // widths. Shows the heading, the current entry on rows 15 and 16, and the bar on row 25.
-void TransferRecords(MergeContext& m, const std::string& source_table,
-                     const std::string& source_index, int16_t new_table, int16_t new_index,
-                     int16_t new_record_length);
+// Returns what the pass found and did.
+RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table,
+                                const std::string& source_index, int16_t new_table,
+                                int16_t new_index, int16_t new_record_length);
 
 // The two wrappers fill strings the caller keeps, so that a merge of a million records
 // does not make a million times sixteen new ones. The field number is the caller's too:
@@ -45,8 +44,8 @@ inline void WriteField(MergeContext& m, int16_t table, std::string& buffer,
                        int16_t& number) {
   int16_t status = 0;
   m.db.GetFLD(table, status, number, field_name, work, buffer);
-  if (status != 0) work.clear();  // as a fresh work string would be
-  dbase::CopyShort(work.data(), value.data(), std::min(value.size(), work.size()));
+  if (status != 0) work.clear();         // as a fresh work string would be
+  value.copy(work.data(), work.size());  // as much of it as the field holds
   m.db.PutFLD(table, status, number, field_name, work, buffer);
   if (status != 0) [[unlikely]] {
     FieldNotStored(m, status, field_name, work);

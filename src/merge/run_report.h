@@ -30,7 +30,6 @@ struct RunReport {
     double stale = 0;
     std::string first_stale;
   };
-  Pass pass;  // the pass under way, filled by TransferRecords
   Pass user, supplied;
   // The directory the run works in, as the summary names it ("" for "this directory").
   std::string directory;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "merge/refusals.h"
+
 namespace jb::merge {
 
 RunStart StartRun(MergeContext& m, std::span<const char* const> needed) {
@@ -9,8 +11,7 @@ RunStart StartRun(MergeContext& m, std::span<const char* const> needed) {
   if (m.display.ColorOK != 0) m.con.SetColors(7, 1);
   RunStart start;
   if (m.file_system.LockDirectory("", start.lock) == EWOULDBLOCK) {
-    Refuse(m, "Another JOINBASE is already working in this directory",
-           "another joinbase is working in this directory. Let it end, then run joinbase again.");
+    Refuse(m, AnotherRunWorksHere());
   }
   start.scan = NameScan::Take(m.file_system);
   if (start.scan.Refused()) Refuse(m, *start.scan.Refused());

@@ -5,7 +5,7 @@
 
 #include "merge/merge_context.h"
 #include "merge/name_checks.h"
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::merge {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "dbase/status.h"
 #include "pc/machine/cp437.h"
 
 namespace jb::merge {
@@ -35,56 +36,7 @@ const char* const kKeepOld =
     " Keep them somewhere safe: they are your previous database, so never delete them."
     " joinbase will not run in this directory while they are here.";
 
-// The length of the UTF-8 character at `at`, 0 when the bytes there are not one. C1
-// controls (U+0080 to U+009F) count as not one: some terminals obey them.
-size_t Utf8Length(const std::string& text, size_t at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    if (lead == 0xC2) low = 0xA0;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-  }
-  return length;
-}
-
 }  // namespace
-
-std::string Escaped(const std::string& bytes) {
-  std::string out;
-  for (size_t at = 0; at < bytes.size();) {
-    const auto c = static_cast<unsigned char>(bytes[at]);
-    const size_t length = c >= 0x80 ? Utf8Length(bytes, at) : c >= 0x20 && c < 0x7F ? 1 : 0;
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (length != 0) {
-      out.append(bytes, at, length);
-    } else if (c == '\n' || c == '\t' || c == '\r') {
-      out += c == '\n' ? "\\n" : c == '\t' ? "\\t" : "\\r";
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", c);
-      out += escape;
-    }
-    at += length != 0 ? length : 1;
-  }
-  return out;
-}
 
 std::string SummaryLine(const std::string& text) {
   return "joinbase: " + text + "\n";
@@ -98,96 +50,95 @@ std::string SummaryText(const std::string& message) {
 
 std::string StatusInWords(int16_t status) {
   switch (status) {
-    case 1:
-      return "the system reported an error that DOS has no name for";
-    case 2:
-      return "a file was not found";
-    case 3:
-      return "a directory of the path was not found";
-    case 4:
-      return "too many files are open; raise DBFILES";
-    case 5:
-      return "access was denied: see the permissions of the files and of the directory";
-    case 19:
-      return "the disk is write-protected (a read-only file system)";
-    case 21:
-      return "the drive is not ready";
-    case 29:
-      return "the disk reported a write fault";
-    case 30:
-      return "the disk reported a read fault";
-    case 32:
-    case 33:
-      return "another program is using the file";
-    case 39:
-      return "the disk is full: make room on it";
-    case 80:
-      return "a file of that name already exists";
-    case 100:
-      return "DBPOOL leaves too little memory for an index: raise it";
-    case 101:
-      return "DBHEAP leaves too little memory for a table: raise it";
-    case 102:
-      return "the file name is not valid";
-    case 112:
-      return "a record of the table is longer than 4096 bytes";
-    case 113:
+    case dbase::status::kRecordNumber:
       return "the index names a record that the table does not have: the table was cut"
              " short, or the index is damaged or belongs to another table; rebuild the index"
              " with your dBASE program";
-    case 115:
-      return "the file is not a dBASE table, or is damaged";
-    case 119:
+    case dbase::status::kNoSuchField:
       return "the table lacks a field of the company directory";
-    case 120:
-      return "the file is not a dBASE index, or is damaged; rebuild it with your dBASE program";
-    case 121:
-      return "the index's key expression is longer than 100 characters";
-    case 124:
+    case dbase::status::kDuplicateKey:
       return "a company is in the index twice";
-    case 125:
+    case dbase::status::kKeyLength:
       return "the COMPANY field has another width than the index's key";
-    case 127:
-      return "the system refused memory";
-    default:
-      return "a status joinbase does not expect here";
   }
+  const std::string_view words = dbase::StatusText(status);
+  return words.empty() ? "a status joinbase does not expect here" : std::string(words);
 }
 
-std::string FileErrorInWords(int16_t code) {
-  switch (code) {
-    case 53:
-      return "file not found";
-    case 58:
-      return "a file of the new name already exists";
-    case 61:
-      return "disk full";
-    case 70:
-      return "permission denied";
-    case 71:
-      return "disk not ready";
-    case 74:
-      return "rename across disks";
-    case 75:
-      return "access denied";
-    case 76:
-      return "path not found";
-    case 25:
-    case 57:
-      return "a device input/output error";
-    default:
-      return "an error of the file system";
+std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,
+                       bool undo) {
+  std::string text;
+  if (ended == pc::EndReason::Interrupted) text = SummaryLine("interrupted.");
+  if (ended == pc::EndReason::InputEnded && !report.outcome) {
+    text = SummaryLine("standard input ended while a key was awaited.");
   }
+  if (!report.summary.empty()) return text + report.summary;
+  return text + SummaryLine(undo ? "nothing was renamed: your files are as they were."
+                                 : "your database was not changed. KVARDB.NEW and KVARNDX.NEW may"
+                                   " be incomplete; the next run builds them afresh.");
+}
+
+std::string StepCreating() {
+  return std::string("creating ") + kNewTable + " and " + kNewIndex;
+}
+
+std::string StepCopying(const char* table, const char* index) {
+  return std::string("copying the companies of ") + table + " and " + index +
+         " into the new database";
+}
+
+std::string StepClosing() {
+  return std::string("closing ") + kNewTable + " and " + kNewIndex;
+}
+
+std::string IndexDisagreementSummary(const std::string& index, const std::string& table,
+                                     const std::string& finding, const std::string& consequence) {
+  return SummaryLine("stopped: the index " + index + " does not match its table " + table + ": " +
+                     SummaryText(finding) + ". " + consequence) +
+         SummaryLine("your database was not changed. Have " + index +
+                     " rebuilt by the program that keeps the database, then run joinbase again. " +
+                     kNewTable + " and " + kNewIndex +
+                     " may be incomplete; the next run removes them.");
+}
+
+std::string SourcesChangedSummary(const std::string& changes, const std::string& fate) {
+  return SummaryLine(
+      "a file changed while joinbase merged and waited for your answer: " + changes +
+      ". So nothing was renamed: your files are as they are now, and the new database, built"
+      " from what they held before, " +
+      fate + ". Run joinbase again to merge what is there now.");
+}
+
+std::string UndoPairsChangedSummary(const std::string& changes) {
+  return SummaryLine(
+      "a file changed while joinbase checked and waited for your answer: " + changes +
+      ". So nothing was renamed: your files are as they are now. Run joinbase"
+      " --undo again to check what is there now and put it back.");
+}
+
+std::string NamesNotSavedWarning() {
+  return SummaryLine(
+      "the disk reported an error while saving the new names: check the disk before you go"
+      " on.");
+}
+
+std::string NothingToUndoSummary(const std::string& where) {
+  return SummaryLine(std::string("nothing to undo: neither ") + kOldTable + " nor " + kOldIndex +
+                     " is in " + where + ", so there is no previous database to put back.");
 }
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
-                                 const std::string& operation) {
+                                 const std::string& operation, const std::string& new_files) {
   // The operation may carry a field's value.
   return SummaryLine("stopped on a database error while " + step + ": " + SummaryText(operation) +
                      " gave status " + std::to_string(status) + " (" + StatusInWords(status) +
                      ").") +
-         SummaryLine("your database was not changed. " + std::string(kNewTable) + " and " +
-                     kNewIndex + " may be incomplete; the next run removes them and starts again.");
+         SummaryLine(new_files.empty()
+                         ? "your database was not changed, and no new one was begun."
+                         : "your database was not changed. " + new_files +
+                               " may be incomplete; the next run removes " +
+                               (new_files.find(" and ") != std::string::npos ? "them" : "it") +
+                               " and starts again.");
 }
 
 std::string MergedSummary(const RunReport& report) {

@@ -1,23 +1,50 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "merge/exchange.h"
 #include "merge/run_report.h"
+#include "pc/machine/program_end.h"
 
 namespace jb::merge {
 
 // The plain lines that joinbase writes to standard error after the last screen, in the
-// words of someone who does not know the program. Each ends with a line end.
+// words of someone who does not know the program. Each ends with a line end. A refusal's
+// words are with its box's, in refusals.h.
 
-// A database status in words, with what to do about it.
+// A database status in words, with what to do about it: the database services' words, or
+// what it means for a merge where that tells more.
 std::string StatusInWords(int16_t status);
-// A FileError code of the file routines in words.
-std::string FileErrorInWords(int16_t code);
 
+// A database operation failed at the step; new_files names the new pair's files that
+// were there then ("KVARDB.NEW and KVARNDX.NEW"), empty when none was created yet.
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
-                                 const std::string& operation);
+                                 const std::string& operation, const std::string& new_files);
+// All that is said after a run: how the PC ended it, if it did, then what the run did up
+// to there (an undo's run when undo).
+std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,
+                       bool undo);
+
+// What the run was doing, for a database error: creating the new pair, copying a source
+// pair into it, closing it.
+std::string StepCreating();
+std::string StepCopying(const char* table, const char* index);
+std::string StepClosing();
+// A source index that does not match its table ends the run: what was found ("|" between
+// its lines) and what it would have meant.
+std::string IndexDisagreementSummary(const std::string& index, const std::string& table,
+                                     const std::string& finding, const std::string& consequence);
+// A source changed while the run merged and asked: what changed (a list), and whether the
+// new pair "was removed" or "could not all be removed".
+std::string SourcesChangedSummary(const std::string& changes, const std::string& fate);
+// --undo: a file of the two pairs changed while it checked and asked (a list).
+std::string UndoPairsChangedSummary(const std::string& changes);
+// After the exchange, the directory could not be synced.
+std::string NamesNotSavedWarning();
+// --undo: neither .OLD file is in the directory (where names it).
+std::string NothingToUndoSummary(const std::string& where);
 // After the merge: how many companies came from where, and where the pairs are now.
 std::string MergedSummary(const RunReport& report);
 // The new pair is built and closed; the user's pair is as it was.
@@ -35,11 +62,6 @@ std::string UndoneSummary(const RunReport& report);
 std::string UndoDeclinedSummary(const RunReport& report, bool answered_no);
 // The exchange failed at a rename; state is where the names were left.
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state);
-
-// Bytes from outside (a directory's name, an argument) as they may be written to a
-// terminal: control characters, and bytes that are not UTF-8, as escapes ("\n", "\x1B"),
-// and a backslash doubled, so that nothing in them can drive the terminal.
-std::string Escaped(const std::string& bytes);
 
 // One line of the summary: "joinbase: ", the text and a line end. A line is never broken,
 // so that it can be searched for and a path in it copied whole.

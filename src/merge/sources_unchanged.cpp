@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "merge/exchange.h"
@@ -26,36 +28,59 @@ std::string ChangeOf(MergeContext& m, const std::string& name,
   return "";
 }
 
-}  // namespace
-
-void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
-  std::vector<std::string> changes;
-  for (const char* name : {kUserTable, kUserIndex, kSuppliedTable, kSuppliedIndex}) {
-    if (std::string change = ChangeOf(m, name, scan.FileOf(name)); !change.empty()) {
-      changes.push_back(std::move(change));
-    }
-  }
-  if (changes.empty()) return;
-  m.file_routines.DeleteFile(kNewTable);
-  bool removed = m.file_routines.FileError == 0;
-  m.file_routines.DeleteFile(kNewIndex);
-  removed = removed && m.file_routines.FileError == 0;
+// The changes as lines of a box ("|" before each) and as a list for the summary.
+std::pair<std::string, std::string> Said(const std::vector<std::string>& changes) {
   std::string lines, list;
   for (const std::string& change : changes) {
     lines += "|" + change;
     list += (list.empty() ? "" : ", ") + change;
   }
+  return {lines, list};
+}
+
+// What changed of the files under `names` since the scan found them; empty when none.
+std::vector<std::string> ChangesSinceScan(MergeContext& m, const NameScan& scan,
+                                          std::span<const char* const> names) {
+  std::vector<std::string> changes;
+  for (const char* name : names) {
+    if (std::string change = ChangeOf(m, name, scan.FileOf(name)); !change.empty()) {
+      changes.push_back(std::move(change));
+    }
+  }
+  return changes;
+}
+
+}  // namespace
+
+void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
+  static constexpr const char* kSources[] = {kUserTable, kUserIndex, kSuppliedTable,
+                                             kSuppliedIndex};
+  const std::vector<std::string> changes = ChangesSinceScan(m, scan, kSources);
+  if (changes.empty()) return;
+  m.file_routines.DeleteFile(kNewTable);
+  bool removed = m.file_routines.FileError == 0;
+  m.file_routines.DeleteFile(kNewIndex);
+  removed = removed && m.file_routines.FileError == 0;
+  const auto [lines, list] = Said(changes);
   const std::string fate = removed ? "was removed" : "could not all be removed";
   m.report.warnings.clear();  // they were of the new pair
-  m.report.summary = SummaryLine(
-      "a file changed while joinbase merged and waited for your answer: " + list +
-      ". So nothing was renamed: your files are as they are now, and the new database, built"
-      " from what they held before, " +
-      fate + ". Run joinbase again to merge what is there now.");
+  m.report.summary = SourcesChangedSummary(list, fate);
   EndRun(m, Outcome::NotReplaced,
          "While JOINBASE merged and waited for your answer:" + lines +
              "||Nothing was renamed. The new database, built from what|the files held before, " +
              fate + ".||Start JOINBASE again to merge what is there now");
+}
+
+void EndIfUndoPairsChanged(MergeContext& m, const NameScan& scan) {
+  static constexpr const char* kPairs[] = {kOldTable, kOldIndex, kUserTable, kUserIndex};
+  const std::vector<std::string> changes = ChangesSinceScan(m, scan, kPairs);
+  if (changes.empty()) return;
+  const auto [lines, list] = Said(changes);
+  m.report.summary = UndoPairsChangedSummary(list);
+  EndRun(m, Outcome::NotReplaced,
+         "While JOINBASE checked and waited for your answer:" + lines +
+             "||Nothing was renamed: your files are as they are now.||Start JOINBASE --undo "
+             "again to check what is there now");
 }
 
 }  // namespace jb::merge

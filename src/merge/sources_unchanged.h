@@ -12,4 +12,9 @@ namespace jb::merge {
 // nothing is renamed, and the run ends saying what changed.
 void EndIfSourcesChanged(MergeContext& m, const NameScan& scan);
 
+// --undo, just before its first rename: the previous pair it checked and the merged pair
+// must still be as the scan found them. Otherwise what it checked is not what it would
+// put back: nothing is renamed, and the run ends saying what changed.
+void EndIfUndoPairsChanged(MergeContext& m, const NameScan& scan);
+
 }  // namespace jb::merge

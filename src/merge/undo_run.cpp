@@ -6,8 +6,10 @@
 #include "merge/exchange_names.h"
 #include "merge/half_done_exchange.h"
 #include "merge/new_pair_check.h"
+#include "merge/refusals.h"
 #include "merge/run_start.h"
 #include "merge/run_summary.h"
+#include "merge/sources_unchanged.h"
 #include "screen/message_box.h"
 
 namespace jb::merge {
@@ -40,39 +42,21 @@ Outcome UndoRun::Steps() {
     return outcome;
   }
   if (!scan.Present(kOldTable) && !scan.Present(kOldIndex)) {
-    m_.report.summary = SummaryLine(std::string("nothing to undo: neither ") + kOldTable + " nor " +
-                                    kOldIndex + " is in " + Where(m_.report) +
-                                    ", so there is no previous database to put back.");
+    m_.report.summary = NothingToUndoSummary(Where(m_.report));
     EndRun(m_, Outcome::Refused,
            std::string("There is nothing to undo:|neither ") + kOldTable + " nor " + kOldIndex +
                " is in this directory");
   }
   // The previous pair beside the merged one, and the names to put the merged one aside.
   for (const char* name : {kOldTable, kOldIndex, kUserTable, kUserIndex}) {
-    if (scan.Present(name)) continue;
-    Refuse(m_, std::string(name) + " is not here: there is no whole pair to exchange",
-           std::string(name) + " is not in " + Where(m_.report) +
-               ": the undo exchanges the previous database, KVARDB.OLD and KVARNDX.OLD, with"
-               " the merged one, KVARDB.DAT and KVARNDX.DAT, and all four must be there. Put"
-               " the file back, or give the files their names by hand.");
+    if (!scan.Present(name)) Refuse(m_, UndoPairIncomplete(name, Where(m_.report)));
   }
   for (const char* name : {kNewTable, kNewIndex}) {
-    if (!scan.Present(name)) continue;
-    Refuse(m_, std::string(name) + " is in the way of the merged database",
-           std::string(name) + " is in " + Where(m_.report) +
-               ": the undo gives the merged database the names KVARDB.NEW and KVARNDX.NEW, and"
-               " never replaces a file. Move it out of this directory, then run joinbase --undo"
-               " again.");
+    if (scan.Present(name)) Refuse(m_, UndoNameInTheWay(name, Where(m_.report)));
   }
   std::string problem;
   if (!PreviousPairIsWhole(m_, kOldTable, kOldIndex, problem)) {
-    Refuse(m_,
-           std::string("Your previous database, ") + kOldTable + " and " + kOldIndex +
-               ",|is damaged:|" + BoxLines(problem),
-           std::string("your previous database, ") + kOldTable + " and " + kOldIndex +
-               ", is damaged (" + SummaryText(problem) +
-               "), so it was not put back. Nothing was changed: the merged database is still " +
-               kUserTable + " and " + kUserIndex + ".");
+    Refuse(m_, PreviousPairDamaged(problem));
   }
   m_.report.summary = UndoDeclinedSummary(m_.report, false);
   const bool confirmed = AskToContinue(
@@ -82,6 +66,7 @@ Outcome UndoRun::Steps() {
               ".||OK to continue?");
   Reply = confirmed ? 1 : 2;
   if (confirmed) {
+    EndIfUndoPairsChanged(m_, scan);
     ExchangeNames(m_, Direction::Undo);
     if (!SyncNames(m_, UndoneSummary(m_.report), Outcome::Undone)) {
       int16_t reply = 0;

@@ -8,19 +8,18 @@
 #include <vector>
 
 #include "dosfile/error_tables.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/testing/fault_injecting_file_system.h"
+#include "support/prompt_counter.h"
 #include "support/temp_dir.h"
 
 namespace jb::dosfile {
 namespace {
 
 // A world of its own: real files, the fault-injecting layer, DOS and the routines, with a
-// handler of the caller's in force so that each test can see it put back.
+// handler of the caller's in force (DOS's own, which would prompt) so that each test can
+// see it put back.
 struct World {
-  struct Sentinel : pc::CriticalErrorHandler {
-    uint8_t OnCriticalError(uint8_t) override { return 3; }
-  };
   World() { dos.SetCriticalVector(&sentinel); }
   ~World() { EXPECT_EQ(dos.GetCriticalVector(), &sentinel) << "previous handler restored"; }
 
@@ -28,7 +27,7 @@ struct World {
   pc::PosixFileSystem posix;
   pc::FaultInjectingFileSystem file_system{posix};
   pc::Dos dos{file_system};
-  Sentinel sentinel;
+  test::PromptCounter sentinel;
   FileRoutines routines{dos};
   std::string operator/(const std::string& name) const { return dir / name; }
 };
@@ -115,7 +114,6 @@ TEST(RenameFile, Cases) {
 TEST(CriticalErrors, ADriveNotReadyNeverPrompts) {
   World w;
   w.dir.Write("THERE.DAT", "x");
-  pc::DosPromptHandler& prompts = w.dos.PromptHandler();
   w.file_system.FailFrom(1, ENOMEDIUM);
   EXPECT_EQ(w.routines.FileExists(w / "THERE.DAT"), 0);
   EXPECT_EQ(w.routines.FileError, 71);
@@ -123,7 +121,7 @@ TEST(CriticalErrors, ADriveNotReadyNeverPrompts) {
   EXPECT_EQ(w.routines.FileError, 71);
   w.routines.RenameFile(w / "THERE.DAT", w / "ELSE.DAT");
   EXPECT_EQ(w.routines.FileError, 71);
-  EXPECT_EQ(prompts.prompts, 0);
+  EXPECT_EQ(w.sentinel.prompts, 0);
   EXPECT_FALSE(w.routines.CriticalErrorSeen);
   w.file_system.Clear();
   EXPECT_EQ(w.routines.FileExists(w / "THERE.DAT"), -1);
@@ -184,7 +182,7 @@ TEST(CriticalErrors, TheHandlerIsPutBackWhenACallThrows) {
     }
   } file_system;
   pc::Dos dos{file_system};
-  World::Sentinel sentinel;
+  test::PromptCounter sentinel;
   dos.SetCriticalVector(&sentinel);
   FileRoutines routines{dos};
   EXPECT_THROW(routines.FileExists("X"), std::runtime_error);
@@ -250,18 +248,6 @@ TEST(ErrorTables, EveryEntry) {
           << code << " " << row.condition;
     }
   }
-}
-
-// What the accessors tell of the routines' calls.
-TEST(FileError, Accessors) {
-  World w;
-  w.routines.DeleteFile(w / "NOTHING");
-  EXPECT_EQ(w.routines.FileErrorSet(), -1);
-  EXPECT_EQ(w.routines.FileErrorValue(), 53);
-  w.routines.SetFileError(76);
-  EXPECT_EQ(w.routines.FileExists(w / "NOTHING"), 0);
-  EXPECT_EQ(w.routines.FileErrorSet(), 0) << "every call starts from 0, whatever was set";
-  EXPECT_EQ(w.routines.FileErrorValue(), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "screen/library/data_files.h"
 #include "screen/library/numbered_files.h"
 #include "screen/library/show_text_file.h"
+#include "support/padded.h"
 
 namespace jb::test {
 namespace {
@@ -34,9 +35,6 @@ struct Viewer : LibraryPc {
   }
   // Columns 4 to 78 of a row: a line of text and the blanks after it.
   std::string Shown(int row) const { return RawRow(row).substr(3, 75); }
-  static std::string Padded(const std::string& text) {
-    return text + std::string(75 - text.size(), ' ');
-  }
 };
 
 TEST(ShowTextFile, PagesOf22LinesEndAtAHeaderOrTheEndOfTheFile) {
@@ -76,7 +74,7 @@ TEST(ShowTextFile, PagesOf22LinesEndAtAHeaderOrTheEndOfTheFile) {
     Viewer pc;
     pc.Run(c.text, "", c.keys_later);
     for (const auto& [row, text] : c.rows) {
-      EXPECT_EQ(pc.Shown(row), Viewer::Padded(text)) << c.what << ", row " << row;
+      EXPECT_EQ(pc.Shown(row), test::Padded(text, 75)) << c.what << ", row " << row;
     }
     EXPECT_EQ(pc.Row(25), c.status) << c.what;
     EXPECT_EQ(pc.Row(1).substr(0, 3), "╔") << c.what << ": the frame";
@@ -98,7 +96,7 @@ TEST(ShowTextFile, AFileAtItsEndOrEscBeforeTheFirstLineDrawsNoPage) {
 TEST(ShowTextFile, KeysOtherThanEscBetweenLinesAreTakenAndIgnored) {
   Viewer pc;
   pc.Run(Numbered(1, 3), "abc", "k");
-  EXPECT_EQ(pc.Shown(4), Viewer::Padded("Line 3"));
+  EXPECT_EQ(pc.Shown(4), test::Padded("Line 3", 75));
   EXPECT_EQ(pc.Row(25), kAnyKey);
 }
 
@@ -106,10 +104,14 @@ TEST(ShowTextFile, TheTitleIsReversedOnTheFrameAroundColumn40) {
   const struct {
     std::string title;
     int column;
-  } cases[] = {{std::string(11, 'T'), 34}, {std::string(13, 'T'), 34}, {std::string(10, 'T'), 35},
-               {std::string(76, 'T'), 2},  {std::string(77, 'T'), 2},  // 40 - 38.5, a half to the
-                                                                       // even column
-               {std::string(78, 'T'), 2},  {std::string(90, 'T'), 2}};
+  } cases[] = {{std::string(11, 'T'), 34},
+               {std::string(13, 'T'), 34},
+               {std::string(10, 'T'), 35},
+               {std::string(76, 'T'), 2},
+               {std::string(77, 'T'), 2},  // 40 - 38.5, a half to the
+                                           // even column
+               {std::string(78, 'T'), 2},
+               {std::string(90, 'T'), 2}};
   for (const auto& c : cases) {
     Viewer pc;
     pc.Run("text\r\n", "", "k", c.title);

@@ -48,6 +48,26 @@ TEST(KvarscreenTerminal, TheShellGetsTheTerminalInTheUsersModesAndGivesItBack) {
   EXPECT_TRUE(SameSettings(session.Settings(), before));
 }
 
+// `kvarscreen shell > out` and `kvarscreen shell 2> err`: the shell has the terminal all
+// the same, on its input, output and error output, and is interactive there (a prompt,
+// EXIT); the screen is cleared on the terminal too, and the file gets nothing.
+TEST(KvarscreenTerminal, TheShellHasTheTerminalWhereverOutputGoes) {
+  for (const bool errors : {false, true}) {
+    TempDir dir;
+    const std::string file = dir / "redirected";
+    TerminalSession session(dir.Path(), Terminal({"SHELL=/bin/sh", "PS1=kvar-shell> "}), 25, 80,
+                            {"kvarscreen", "shell"}, errors ? "" : file, errors ? file : "");
+    ASSERT_TRUE(session.WaitFor("\x1b[H\x1b[2J╔")) << errors << ": " << session.Output();
+    ASSERT_TRUE(session.WaitFor("kvar-shell> ")) << errors << ": " << session.Output();
+    session.Type("echo $((6 * 7)) >&2; echo $((6 * 8))\r");
+    ASSERT_TRUE(session.WaitFor("42")) << errors << ": " << session.Output();
+    ASSERT_TRUE(session.WaitFor("48")) << errors << ": " << session.Output();
+    session.Type("EXIT\r");
+    EXPECT_EQ(session.Finish(), 0) << errors << ": " << session.Output();
+    EXPECT_EQ(dir.Read("redirected"), "") << errors;
+  }
+}
+
 // "Type EXIT to return", as the notice says, in bash, dash and sh, whose own start-up
 // files are read as ever and left as they were.
 TEST(KvarscreenTerminal, EXITReturnsFromTheShellsUsersHave) {

@@ -147,6 +147,10 @@ TEST(Kvarscreen, BadArgumentsGetTheUsageAndStatus64) {
     EXPECT_NE(run.errors.find("kvarscreen --help"), std::string::npos) << run.errors;
   }
   EXPECT_NE(Kvarscreen({"tune"}).errors.find("usage: kvarscreen tune N"), std::string::npos);
+  // A name from outside reaches the terminal escaped, never raw.
+  EXPECT_EQ(
+      Kvarscreen({"bad\x1b[2J\n"}).errors.rfind("kvarscreen: no command 'bad\\x1B[2J\\n'\n", 0),
+      0u);
 }
 
 TEST(Kvarscreen, HelpListsEveryCommandAndVersionSaysWhichItIs) {
@@ -170,6 +174,15 @@ TEST(Kvarscreen, HelpListsEveryCommandAndVersionSaysWhichItIs) {
   EXPECT_EQ(version.output.rfind("kvarscreen " JOINBASE_VERSION "\nCopyright (C) ", 0), 0u)
       << version.output;
   EXPECT_TRUE(version.Showed("MIT licence")) << version.output;
+  // Help or a version that cannot be written is no success.
+  TempDir dir;
+  for (const char* option : {"--help", "--version"}) {
+    const ProcessResult lost =
+        RunProgram("kvarscreen", dir.Path(), {option}, "", {}, {.output_full = true});
+    EXPECT_EQ(lost.status, 74) << option;
+    EXPECT_EQ(lost.errors,
+              "kvarscreen: cannot write to standard output: No space left on device\n");
+  }
 }
 
 TEST(Kvarscreen, TheTourRunsAStopAndComesBackToItsMenu) {

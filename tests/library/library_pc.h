@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "dosfile/file_routines.h"
+#include "pc/basic/file_channels.h"
 #include "pc/dos/dos.h"
-#include "pc/dos/file_channels.h"
-#include "pc/dos/posix_printer.h"
-#include "pc/dos/posix_programs.h"
+#include "pc/outside/posix_printer.h"
+#include "pc/outside/posix_programs.h"
 #include "pc/testing/memory_file_system.h"
 #include "screen/console/display.h"
 #include "screen/library/screen_library.h"

@@ -255,8 +255,9 @@ TEST(ExchangeNames, AnUndoThatFailsStopsWhereTheNextRunCanFinish) {
   EXPECT_EQ(w.dir.Read("KVARDB.OLD"), table);
   EXPECT_EQ(w.dir.Read("KVARNDX.OLD"), index);
   const std::string& summary = context.report.summary;
-  EXPECT_NE(summary.find("Renaming KVARDB.NEW to KVARDB.DAT failed (error 75: access denied), and"
-                         " putting KVARNDX.DAT back failed (error 75: access denied)."),
+  EXPECT_NE(summary.find("Renaming KVARDB.NEW to KVARDB.DAT failed (error 75: Path/File access"
+                         " error), and putting KVARNDX.DAT back failed (error 75: Path/File"
+                         " access error)."),
             std::string::npos)
       << summary;
   EXPECT_NE(summary.find("your table is KVARDB.OLD and your index KVARNDX.OLD; the new table is "

@@ -96,7 +96,7 @@ TEST(IndexCheck, ADamageThatLeavesCompaniesOutStopsTheMerge) {
          SetExpression(b, "UPPER(COMPANY)");
          TakeOutOfTheFirstLeaf(b);
        },
-       "1 of the 400 records have no entry"},
+       "1 of the 400 records has no entry"},
   };
   for (const auto& c : cases) {
     Pairs p;

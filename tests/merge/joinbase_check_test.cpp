@@ -54,6 +54,20 @@ TEST(Check, SoundPairsAreSaidSound) {
   const ProcessResult named = RunJoinbase(elsewhere.Path(), {d.dir.Path(), "--check"}, "");
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.output.rfind("KVARDB.DAT and KVARNDX.DAT: not there.\n", 0), 0u) << named.output;
+
+  // Keys of an expression joinbase cannot work out from the record: not checked, and
+  // said so.
+  WriteIndex(d.dir / "KVARNDX.DEF", "TRIM(CITY)+COMPANY", 40, false,
+             {{"CIT sBETA", 2}, {"CIT sDELTA", 4}, {"CIT sEPSILON", 3}, {"CIT sGAMMA", 1}});
+  const ProcessResult unchecked = RunCheck(d.dir);
+  EXPECT_EQ(unchecked.status, 0) << unchecked.output;
+  EXPECT_TRUE(unchecked.Showed(
+      "KVARDB.DEF and KVARNDX.DEF: sound: 4 records, and the index names each of them once.\n"
+      "KVARDB.DEF and KVARNDX.DEF: the keys were not checked against the records: joinbase "
+      "cannot work out KVARNDX.DEF's expression, TRIM(CITY)+COMPANY (only COMPANY, through "
+      "UPPER, LOWER and the TRIMs).\n"))
+      << unchecked.output;
+  EXPECT_EQ(RunCheck(d.dir, {"-q"}).output, "");
 }
 
 // Each fault a copy or another program may leave, said with the record and the company
@@ -83,6 +97,14 @@ TEST(Check, WhatIsFoundIsSaidPairByPair) {
        {"not sound: 2 findings; a merge would still take the pair.",
         "the entry for record 3 has the key ALPHA while the record's COMPANY is BETA.",
         "the entry for record 2 has the key BETA while the record's COMPANY is ALPHA."}},
+      {"keys out of date, of an expression of COMPANY",
+       [](TempDir& d) {
+         WriteIndex(d / "KVARNDX.DAT", "LOWER(COMPANY)", 31, true,
+                    {{"ALPHA", 2}, {"BETA", 3}, {"delta", 1}});
+       },
+       {"not sound: 2 findings; a merge would still take the pair.",
+        "the entry for record 2 has the key ALPHA while the record gives the key alpha (its "
+        "COMPANY is ALPHA)."}},
       {"keys out of order",
        [](TempDir& d) {
          std::string index = d.Read("KVARNDX.DAT");
@@ -188,6 +210,19 @@ TEST(Check, NamesAMergeWouldRefuseAreRefused) {
          }
        },
        "joinbase: refused: none of KVARDB.DAT, KVARNDX.DAT, KVARDB.DEF and KVARNDX.DEF is in "},
+      // A crash between the renames of a merge: the user's pair "not there" is no first
+      // installation.
+      {"an exchange left part-way",
+       [](TempDir& d) {
+         std::filesystem::rename(d / "KVARDB.DAT", d / "KVARDB.OLD");
+         std::filesystem::rename(d / "KVARNDX.DAT", d / "KVARNDX.OLD");
+         d.Write("KVARDB.NEW", d.Read("KVARDB.DEF"));
+         d.Write("KVARNDX.NEW", d.Read("KVARNDX.DEF"));
+       },
+       "joinbase: refused: an earlier joinbase stopped part-way through exchanging the names: "
+       "your table is KVARDB.OLD and your index KVARNDX.OLD; the new table is KVARDB.NEW and its "
+       "index KVARNDX.NEW. Until the exchange is finished, the pairs are not what a merge would "
+       "read: run joinbase to finish the merge, or joinbase --undo to finish the undo"},
   };
   for (const auto& c : cases) {
     Directory d;

@@ -15,19 +15,6 @@
 namespace jb::test {
 namespace {
 
-// joinbase with its standard output on a file that takes nothing: its status and what it
-// said on standard error.
-std::pair<int, std::string> RunWithFullOutput(const std::string& option) {
-  FILE* pipe = popen(
-      ("exec " + std::string(JB_BINARY_DIR) + "/joinbase " + option + " 2>&1 >/dev/full").c_str(),
-      "r");
-  std::string said;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};
-}
-
 TEST(CommandLine, HelpAndVersionLeaveTheScreenAlone) {
   TempDir dir;
   for (const char* option : {"--help", "-h", "--he"}) {
@@ -47,11 +34,12 @@ TEST(CommandLine, HelpAndVersionLeaveTheScreenAlone) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
   // Help that cannot be written is no success; nor is a check's report.
   Directory d;
-  for (const std::string& option :
-       {std::string("--help"), std::string("--version"), "--check " + d.dir.Path()}) {
-    const auto [status, said] = RunWithFullOutput(option);
-    EXPECT_EQ(status, 74) << option;
-    EXPECT_EQ(said, "joinbase: cannot write to standard output: No space left on device\n");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"--check", d.dir.Path()}}) {
+    const ProcessResult run =
+        RunProgram("joinbase", d.dir.Path(), options, "", {}, {.output_full = true});
+    EXPECT_EQ(run.status, 74) << options[0];
+    EXPECT_EQ(run.errors, "joinbase: cannot write to standard output: No space left on device\n");
   }
 }
 

@@ -117,6 +117,22 @@ TEST(JoinbaseTerminal, ASignalEndsEitherBackendByItselfAndGivesTheTerminalBack) 
   setrlimit(RLIMIT_CORE, &saved_cores);
 }
 
+// A closed window is a hang-up: the program ends by SIGHUP, as the shell that started it
+// sees a closed terminal, also before that signal arrives (the kernel signals the
+// session's leader, here a shell that waits, and an interactive one passes it on later).
+TEST(JoinbaseTerminal, AClosedWindowEndsItAsByTheHangUpSignal) {
+  for (const char* term : {"xterm", "h2-no-such-terminal"}) {
+    Directory d;
+    TerminalSession session(
+        d.dir.Path(), Terminal(term), 25, 80,
+        {"/bin/sh", "-c", "trap : HUP; \"$0\"; exit $?", std::string(JB_BINARY_DIR) + "/joinbase"});
+    ASSERT_TRUE(session.WaitFor("continue?")) << term << ": " << session.Output();
+    session.HangUp();
+    EXPECT_EQ(session.Finish(), 128 + SIGHUP) << term;
+    EXPECT_TRUE(d.Untouched()) << term;
+  }
+}
+
 // Started with SIGHUP ignored (`nohup`, `trap '' HUP`), it outlives a closed window: the
 // terminal that has gone is input that has ended, not a wait for ever.
 TEST(JoinbaseTerminal, AClosedWindowWithSigHupIgnoredIsAnEndOfInput) {
@@ -221,6 +237,8 @@ TEST(JoinbaseProcess, AFileSizeLimitFailsTheWriteInsteadOfKillingTheRun) {
       RunProgram("joinbase", d.dir.Path(), {}, "y", {}, {.file_size_limit = 60 * 1024});
   EXPECT_EQ(run.status, 3) << "a database error, not SIGXFSZ: " << run.errors;
   EXPECT_TRUE(run.Said("joinbase: stopped on a database error")) << run.errors;
+  EXPECT_TRUE(run.Said("gave status 39 (the disk is full"))
+      << "said as a full disk: " << run.errors;
   EXPECT_TRUE(d.Untouched());
 }
 

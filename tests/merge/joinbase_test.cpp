@@ -2,6 +2,7 @@
 // screens on standard output, the files checked afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -14,16 +15,11 @@
 #include "joinbase_directory.h"
 #include "support/company_pairs.h"
 #include "support/joinbase_process.h"
+#include "support/padded.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {
 namespace {
-
-std::string Fit(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
 
 std::vector<std::string> Companies(const std::vector<Company>& rows) {
   std::vector<std::string> names;
@@ -45,11 +41,11 @@ TEST(Joinbase, ConfirmedMergeKeepsTheUsersPairAsOldAndTheNextRunRefuses) {
   const std::vector<Company> merged = ReadTable(d.dir / "KVARDB.DAT");
   // The user's companies in their index order, then the supplied ones the user lacks.
   EXPECT_EQ(Companies(merged),
-            (std::vector<std::string>{Fit("ALPHA", 31), Fit("BETA", 31), Fit("DELTA", 31),
-                                      Fit("EPSILON", 31), Fit("GAMMA", 31)}));
-  EXPECT_EQ(merged[1].at("CITY"), Fit("CIT uBETA", 20))
+            (std::vector<std::string>{Padded("ALPHA", 31), Padded("BETA", 31), Padded("DELTA", 31),
+                                      Padded("EPSILON", 31), Padded("GAMMA", 31)}));
+  EXPECT_EQ(merged[1].at("CITY"), Padded("CIT uBETA", 20))
       << "a shared company keeps the user's fields";
-  EXPECT_EQ(merged[3].at("CITY"), Fit("CIT sEPSILON", 20));
+  EXPECT_EQ(merged[3].at("CITY"), Padded("CIT sEPSILON", 20));
   EXPECT_EQ(WalkIndex(d.dir / "KVARNDX.DAT"), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
   const std::string table = d.dir.Read("KVARDB.DAT");
   EXPECT_EQ(table.size(), 545u + 5 * 330 + 1);
@@ -137,12 +133,12 @@ TEST(Joinbase, SourcesOfOtherShapes) {
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<Company> merged = ReadTable(dir / "KVARDB.DAT");
   ASSERT_EQ(merged.size(), 3u);
-  EXPECT_EQ(merged[0].at("COMPANY"), Fit("GONE", 31));
+  EXPECT_EQ(merged[0].at("COMPANY"), Padded("GONE", 31));
   EXPECT_EQ(merged[0].at("*"), " ") << "a deleted record reached by its index is copied live";
-  EXPECT_EQ(merged[1].at("COMPANY"), Fit("TWICE", 31));
-  EXPECT_EQ(merged[1].at("CITY"), Fit("CIT firstTWICE", 20)) << "the first in index order";
+  EXPECT_EQ(merged[1].at("COMPANY"), Padded("TWICE", 31));
+  EXPECT_EQ(merged[1].at("CITY"), Padded("CIT firstTWICE", 20)) << "the first in index order";
   EXPECT_EQ(merged[2].at("CITY"), "A city name of thirt") << "cut to 20";
-  EXPECT_EQ(merged[2].at("DESCRIP"), Fit("Twenty letters long.", 74)) << "filled to 74";
+  EXPECT_EQ(merged[2].at("DESCRIP"), Padded("Twenty letters long.", 74)) << "filled to 74";
 }
 
 TEST(Joinbase, DiagnosticNotes) {
@@ -164,8 +160,6 @@ TEST(Joinbase, DatabaseProblemsAreReportedAndTheUsersPairStays) {
     std::function<void(TempDir&)> damage;
     const char* report;
   } cases[] = {
-      {"index missing", [](TempDir& d) { unlink((d / "KVARNDX.DAT").c_str()); },
-       " Operation: Opening index KVARNDX.DAT."},
       {"table damaged", [](TempDir& d) { d.Write("KVARDB.DAT", "this is no table"); },
        " Operation: Opening database KVARDB.DAT."},
       {"index page damaged",
@@ -233,7 +227,7 @@ TEST(Joinbase, StaleNewFilesAndLinks) {
          d.Write("KVARDB.NEW", "stale and read-only");
          d.ReadOnly("KVARDB.NEW");
        },
-       "KVARDB.NEW, left by an earlier run, cannot be removed (error 75)"},
+       "KVARDB.NEW, left by an earlier run, cannot be removed: it is read-only"},
       {"dangling link",
        [](TempDir& d) { std::filesystem::create_symlink("GONE", d / "KVARDB.NEW"); },
        "KVARDB.NEW is a link that leads nowhere"},
@@ -425,7 +419,8 @@ TEST(Joinbase, NamesInOtherLetterCases) {
   } cases[] = {
       {{}, "kvardb.dat", "KVARDB.DAT, kvardb.dat"},
       {{{"KVARDB.DAT", "Kvardb.Dat"}}, "kvardb.dat", "Kvardb.Dat, kvardb.dat"},
-      {{}, "kvardb.old", "KVARDB.OLD"},  // a lower-case backup is a backup
+      // A lower-case backup is a backup, named as it is.
+      {{}, "kvardb.old", "Backup file already exists (kvardb.old)"},
       {{{"KVARDB.DAT", "kvardb.dat"}, {"KVARNDX.DAT", "kvarndx.dat"}}, nullptr, nullptr},
   };
   for (const auto& c : cases) {
@@ -588,6 +583,64 @@ TEST(Joinbase, NothingToMergeIsRefused) {
     EXPECT_FALSE(dir.Exists("KVARDB.NEW")) << left;
     EXPECT_FALSE(dir.Exists("KVARDB.DAT")) << left;
   }
+}
+
+// A table without its index, or an index without its table, of either pair: refused
+// before anything, as --check finds such a pair not sound, naming the one there as the
+// directory has it.
+TEST(Joinbase, APairHalfThereIsRefusedBeforeAnything) {
+  const struct {
+    const char* gone;
+    const char* there;  // renamed to this, as a DOS disk's copy may name it
+    const char* shown;
+    const char* said;
+  } cases[] = {
+      {"KVARDB.DAT", "kvarndx.dat", "kvarndx.dat is here, but not its table KVARDB.DAT:",
+       "kvarndx.dat is in DIR, but not its table KVARDB.DAT: a table and its index are merged "
+       "together or not at all"},
+      {"KVARNDX.DAT", "KVARDB.DAT", "KVARDB.DAT is here, but not its index KVARNDX.DAT:",
+       "KVARDB.DAT is in DIR, but not its index KVARNDX.DAT:"},
+      {"KVARDB.DEF", "KVARNDX.DEF", "KVARNDX.DEF is here, but not its table KVARDB.DEF:",
+       "or move KVARNDX.DEF out of this directory to merge without the supplied database"},
+      {"KVARNDX.DEF", "KVARDB.DEF", "KVARDB.DEF is here, but not its index KVARNDX.DEF:",
+       "KVARDB.DEF is in DIR, but not its index KVARNDX.DEF:"},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    unlink((d.dir / c.gone).c_str());
+    for (const auto& entry : std::filesystem::directory_iterator(d.dir.Path())) {
+      const std::string name = entry.path().filename().string();
+      if (strcasecmp(name.c_str(), c.there) == 0) std::filesystem::rename(entry, d.dir / c.there);
+    }
+    const auto before = Snapshot(d.dir);
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y ");
+    EXPECT_EQ(run.status, 2) << c.gone << "\n" << run.output;
+    EXPECT_TRUE(run.Showed(c.shown)) << c.gone << "\n" << run.output;
+    std::string said = c.said;
+    if (const size_t at = said.find("DIR"); at != std::string::npos) {
+      said.replace(at, 3, d.dir.Path());
+    }
+    EXPECT_TRUE(run.Said(said)) << c.gone << "\n" << run.errors;
+    EXPECT_EQ(run.errors.rfind("joinbase: refused: ", 0), 0u) << run.errors;
+    EXPECT_TRUE(Snapshot(d.dir) == before) << c.gone << ": nothing touched";
+    EXPECT_EQ(RunJoinbase(d.dir.Path(), {"--check"}, "").status, 1) << c.gone;
+  }
+}
+
+// make-sample-data writes its pairs wherever it is told, whatever the path holds (a
+// backslash is no separator of a Linux path), and joinbase finds them sound.
+TEST(SampleData, MadeInADirectoryOfAnyName) {
+  TempDir parent;
+  const std::string dir = parent / "back\\slash and blank";
+  const ProcessResult made =
+      RunProgram("make-sample-data", parent.Path(), {dir, "5", "7", "2"}, "");
+  EXPECT_EQ(made.status, 0) << made.errors;
+  const ProcessResult check = RunJoinbase(dir, {"--check"}, "");
+  EXPECT_EQ(check.status, 0) << check.output << check.errors;
+  EXPECT_EQ(check.output,
+            "KVARDB.DAT and KVARNDX.DAT: sound: 5 records, and the index agrees with them.\n"
+            "KVARDB.DEF and KVARNDX.DEF: sound: 7 records, and the index agrees with them.\n");
+  EXPECT_FALSE(std::filesystem::exists(parent / "back")) << "nothing beside it";
 }
 
 // A directory's name and an argument come from outside: their control bytes reach the

@@ -1,11 +1,14 @@
 // joinbase --undo through the real program: the previous database back, the merged one
 // aside, asked in a box or answered by --yes and --no; refused where names are not as a
 // merge left them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "joinbase_directory.h"
 #include "support/joinbase_process.h"
@@ -117,6 +120,54 @@ TEST(UndoCommand, RefusedWhereTheNamesAreNotAsAMergeLeftThem) {
     EXPECT_EQ(run.errors.rfind(c.said, 0), 0u) << c.what << "\n" << run.errors;
     EXPECT_FALSE(run.Showed("OK to continue?")) << c.what;
     EXPECT_EQ(Snapshot(d.dir), before) << c.what;
+  }
+}
+
+// While the question waits, another program changes a file the undo checked or would
+// rename: what it checked is not what it would put back, so nothing is renamed and the
+// run says what changed (status 4).
+TEST(UndoCommand, FilesChangedWhileTheQuestionWaits) {
+  const struct {
+    const char* what;
+    std::function<void(TempDir&)> change;
+    const char* said;
+  } cases[] = {
+      {"the previous table cut short",
+       [](TempDir& d) { d.Write("KVARDB.OLD", d.Read("KVARDB.OLD").substr(0, 600)); },
+       "KVARDB.OLD was written to"},
+      {"the merged index replaced",
+       [](TempDir& d) {
+         d.Write("fresh", d.Read("KVARNDX.DAT"));
+         std::filesystem::rename(d / "fresh", d / "KVARNDX.DAT");
+       },
+       "KVARNDX.DAT was replaced by another file"},
+      {"the previous index removed", [](TempDir& d) { unlink((d / "KVARNDX.OLD").c_str()); },
+       "KVARNDX.OLD was removed"},
+  };
+  for (const auto& c : cases) {
+    Merged d;
+    // Times long past, so that a write now shows whatever the clock's grain.
+    for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT", "KVARDB.OLD", "KVARNDX.OLD"}) {
+      const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+      utimensat(AT_FDCWD, (d.dir / name).c_str(), past, 0);
+    }
+    std::map<std::string, std::string> changed;
+    const ProcessResult run = RunProgramWhenShown(
+        "joinbase", d.dir.Path(), {"--undo"}, "OK to continue?",
+        [&] {
+          c.change(d.dir);
+          changed = Snapshot(d.dir);
+        },
+        "y");
+    EXPECT_EQ(run.status, 4) << c.what << "\n" << run.output;
+    EXPECT_TRUE(run.Showed("While JOINBASE checked and waited for your answer:")) << c.what;
+    EXPECT_TRUE(run.Showed(c.said)) << c.what << "\n" << run.output;
+    EXPECT_TRUE(run.Said(std::string("joinbase: a file changed while joinbase checked and waited "
+                                     "for your answer: ") +
+                         c.said + ". So nothing was renamed"))
+        << c.what << "\n"
+        << run.errors;
+    EXPECT_TRUE(Snapshot(d.dir) == changed) << c.what << ": nothing renamed";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <map>
+#include <vector>
 
 #include "merge/company_key.h"
 #include "merge/index_check.h"
@@ -13,6 +14,7 @@
 #include "merge_world.h"
 #include "pc/testing/fixed_clock.h"
 #include "support/company_pairs.h"
+#include "support/prompt_counter.h"
 
 namespace jb::test {
 namespace {
@@ -253,6 +255,19 @@ Layout CompanyWidth30() {
   return layout;
 }
 
+// How many more tables the engine would open.
+int FreeHandles(dbase::Engine& db, const std::string& table) {
+  std::vector<int16_t> handles;
+  for (int16_t status = 0, type = 0, handle = 0;; handle = 0) {
+    db.OpenDBF(handle, status, table, type, 0);
+    if (status != 0) break;
+    handles.push_back(handle);
+  }
+  int16_t status = 0;
+  for (int16_t handle : handles) db.CloseDBF(handle, status, 1);
+  return static_cast<int>(handles.size());
+}
+
 TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
   const struct {
     Layout layout;
@@ -268,33 +283,30 @@ TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
     EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError);
     EXPECT_NE(w.pc.ColumnOf(14, c.operation), 0) << c.operation << "\n" << w.pc.Row(14);
     EXPECT_FALSE(w.dir.Exists("KVARDB.DAT"));
+    EXPECT_EQ(FreeHandles(w.db, "KVARDB.DEF"), 15 - 2)
+        << c.operation << ": the source pair is closed, only the new pair stays open";
   }
 }
 
 // A report's operation may carry a field's value; on standard error its bytes are glyphs.
 TEST(RunSummary, AFieldsBytesReachTheTerminalAsGlyphs) {
-  const std::string summary =
-      merge::DatabaseErrorSummary("copying", 110, "PutFLD (COMPANY) (\x1B[2JACME\x81)");
+  const std::string summary = merge::DatabaseErrorSummary(
+      "copying", 110, "PutFLD (COMPANY) (\x1B[2JACME\x81)", "KVARDB.NEW and KVARNDX.NEW");
   EXPECT_NE(summary.find("(\xE2\x86\x90[2JACME\xC3\xBC)"), std::string::npos) << summary;
   EXPECT_EQ(summary.find('\x1B'), std::string::npos);
 }
 
-TEST(RunSummary, BytesFromOutsideAreEscaped) {
-  const struct {
-    const char* bytes;
-    const char* shown;
-  } cases[] = {
-      {"plain /dir name", "plain /dir name"},
-      {"esc\x1B[2J bell\x07 del\x7F", "esc\\x1B[2J bell\\x07 del\\x7F"},
-      {"line\nend\ttab\rreturn", "line\\nend\\ttab\\rreturn"},
-      {"back\\slash", "back\\\\slash"},
-      {"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80",
-       "M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80"},
-      {"C1 \xC2\x9B csi, lone \x9B", "C1 \\xC2\\x9B csi, lone \\x9B"},
-      {"cut \xE2\x82, latin-1 \xFC, overlong \xC0\xAF",
-       "cut \\xE2\\x82, latin-1 \\xFC, overlong \\xC0\\xAF"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(merge::Escaped(c.bytes), c.shown) << c.shown;
+// A merge of three companies on a file system of the test's, which ends on a database
+// error; the summary it leaves.
+std::string SummaryOfAFailedMerge(MergeWorld& w, pc::FileSystem& files) {
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  pc::Dos dos{files};
+  dosfile::FileRoutines file_routines{dos};
+  dbase::Engine db{files, w.clock, [](const char*) -> const char* { return nullptr; }};
+  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, files, ""};
+  w.pc.backend.TypeAfter(1000, " ");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
+  return context.report.summary;
 }
 
 // A full disk at the new table's header is said as a full disk.
@@ -320,18 +332,30 @@ TEST(MergeRun, AFullDiskAtTheNewTablesHeaderIsSaidAsSuch) {
     }
   } full;
   MergeWorld w;
-  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
-  pc::Dos dos{full};
-  dosfile::FileRoutines file_routines{dos};
-  dbase::Engine db{full, w.clock, [](const char*) -> const char* { return nullptr; }};
-  merge::MergeContext context{w.pc.con, w.display, w.progress, file_routines, db, full, ""};
-  w.pc.backend.TypeAfter(1000, " ");
-  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::DatabaseError);
+  const std::string summary = SummaryOfAFailedMerge(w, full);
   EXPECT_NE(w.pc.ColumnOf(13, " Error number:  39"), 0) << w.pc.Row(13);
   EXPECT_NE(w.pc.ColumnOf(14, "Writing new DB header (BuildDBF)"), 0) << w.pc.Row(14);
-  std::string summary = context.report.summary;
-  for (size_t at; (at = summary.find("\n  ")) != std::string::npos;) summary.replace(at, 3, " ");
   EXPECT_NE(summary.find("gave status 39 (the disk is full"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("KVARDB.NEW may be incomplete; the next run removes it"),
+            std::string::npos)
+      << summary;
+}
+
+// A directory that takes no new file (read-only) is left without one, and the summary
+// says none was begun.
+TEST(MergeRun, ADirectoryThatTakesNoNewFileIsToldApart) {
+  struct ReadOnlyDirectory : pc::PosixFileSystem {
+    int Open(const std::string& name, pc::OpenMode mode, std::unique_ptr<pc::File>& file) override {
+      if (mode == pc::OpenMode::CreateNew || mode == pc::OpenMode::CreateReplace) return EACCES;
+      return PosixFileSystem::Open(name, mode, file);
+    }
+  } read_only;
+  MergeWorld w;
+  const std::string summary = SummaryOfAFailedMerge(w, read_only);
+  EXPECT_NE(summary.find("joinbase: your database was not changed, and no new one was begun.\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find("incomplete"), std::string::npos) << summary;
 }
 
 TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
@@ -350,10 +374,12 @@ TEST(MergeRun, ColoursBecomeWhiteOnBlueOnAColourAdapter) {
 TEST(MergeRun, ADriveThatIsNotReadyNeverPrompts) {
   MergeWorld w;
   WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(0, 2));
+  test::PromptCounter prompts;
+  w.dos.SetCriticalVector(&prompts);
   w.file_system.FailFrom(1, ENOMEDIUM);
   w.pc.backend.TypeAfter(1000, " ");
   EXPECT_EQ(w.Run(), merge::Outcome::Refused);
-  EXPECT_EQ(w.dos.PromptHandler().prompts, 0);
+  EXPECT_EQ(prompts.prompts, 0);
   EXPECT_NE(w.pc.ColumnOf(11, "The directory cannot be read (No medium found)"), 0) << w.pc.Row(11);
 }
 

@@ -1,4 +1,4 @@
-#include "pc/dos/batched_reads.h"
+#include "pc/files/batched_reads.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "support/temp_dir.h"
 
 namespace jb::pc {

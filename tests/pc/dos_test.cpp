@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "support/temp_dir.h"
 
 namespace jb::pc {

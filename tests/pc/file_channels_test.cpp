@@ -1,10 +1,10 @@
-#include "pc/dos/file_channels.h"
+#include "pc/basic/file_channels.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 #include "pc/testing/fault_injecting_file_system.h"
 #include "pc/testing/memory_file_system.h"
 
@@ -49,7 +49,7 @@ struct Channels {
       EXPECT_EQ(channels.ReadLine(1, line), 0);
       lines.push_back(line);
     }
-    EXPECT_EQ(channels.ReadLine(1, line), kInputPastEnd);
+    EXPECT_EQ(channels.ReadLine(1, line), run_time_error::kInputPastEnd);
     EXPECT_EQ(channels.Close(1), 0);
     return lines;
   }
@@ -108,17 +108,17 @@ TEST(FileChannels, NumbersAreCheckedAsDosChecksThem) {
   t.files.Put("IN.DAT", "x\r\n");
   std::string line;
   bool at_end = false;
-  EXPECT_EQ(t.channels.Open(0, "IN.DAT", ChannelMode::Input), kBadFileNumber);
-  EXPECT_EQ(t.channels.Open(256, "IN.DAT", ChannelMode::Input), kBadFileNumber);
-  EXPECT_EQ(t.channels.ReadLine(1, line), kBadFileNumber) << "not open";
-  EXPECT_EQ(t.channels.AtEnd(-1, at_end), kBadFileNumber);
-  EXPECT_EQ(t.channels.Close(1), kBadFileNumber);
+  EXPECT_EQ(t.channels.Open(0, "IN.DAT", ChannelMode::Input), run_time_error::kBadFileNumber);
+  EXPECT_EQ(t.channels.Open(256, "IN.DAT", ChannelMode::Input), run_time_error::kBadFileNumber);
+  EXPECT_EQ(t.channels.ReadLine(1, line), run_time_error::kBadFileNumber) << "not open";
+  EXPECT_EQ(t.channels.AtEnd(-1, at_end), run_time_error::kBadFileNumber);
+  EXPECT_EQ(t.channels.Close(1), run_time_error::kBadFileNumber);
   EXPECT_EQ(t.channels.Open(255, "IN.DAT", ChannelMode::Input), 0);
-  EXPECT_EQ(t.channels.Open(255, "IN.DAT", ChannelMode::Input), kFileAlreadyOpen);
-  EXPECT_EQ(t.channels.Write(255, "no"), kBadFileMode) << "open for input";
+  EXPECT_EQ(t.channels.Open(255, "IN.DAT", ChannelMode::Input), run_time_error::kFileAlreadyOpen);
+  EXPECT_EQ(t.channels.Write(255, "no"), run_time_error::kBadFileMode) << "open for input";
   EXPECT_EQ(t.channels.Open(2, "OUT.DAT", ChannelMode::Output), 0);
-  EXPECT_EQ(t.channels.ReadLine(2, line), kBadFileMode) << "open for output";
-  EXPECT_EQ(t.channels.AtEnd(2, at_end), kBadFileMode);
+  EXPECT_EQ(t.channels.ReadLine(2, line), run_time_error::kBadFileMode) << "open for output";
+  EXPECT_EQ(t.channels.AtEnd(2, at_end), run_time_error::kBadFileMode);
   EXPECT_EQ(t.channels.Close(255), 0);
   EXPECT_FALSE(t.channels.IsOpen(255));
   EXPECT_EQ(t.channels.Open(255, "IN.DAT", ChannelMode::Input), 0) << "free again";
@@ -133,19 +133,21 @@ TEST(FileChannels, OutputCreatesANewFileAndNeverReplacesOne) {
   EXPECT_EQ(t.files.Get("NEW.TXT"), "line\r\n\xB0\x1B") << "the bytes unchanged";
 
   t.files.Put("USER.TXT", "the user's");
-  EXPECT_EQ(t.channels.Open(3, "USER.TXT", ChannelMode::Output), kFileAlreadyExists);
+  EXPECT_EQ(t.channels.Open(3, "USER.TXT", ChannelMode::Output),
+            run_time_error::kFileAlreadyExists);
   EXPECT_EQ(t.files.Get("USER.TXT"), "the user's");
   EXPECT_FALSE(t.channels.IsOpen(3));
-  EXPECT_EQ(t.channels.Open(3, "MISSING.TXT", ChannelMode::Input), kFileNotFound);
+  EXPECT_EQ(t.channels.Open(3, "MISSING.TXT", ChannelMode::Input), run_time_error::kFileNotFound);
 }
 
 TEST(FileChannels, FailuresOfTheFilesBecomeDosErrorNumbers) {
   const struct {
     int error;
     uint16_t number;
-  } cases[] = {{EIO, kDeviceIoError},      {ENOSPC, kDiskFull},
-               {EROFS, kPermissionDenied}, {EACCES, kPathFileAccessError},
-               {ENOMEDIUM, kDiskNotReady}, {EMFILE, kTooManyFiles}};
+  } cases[] = {
+      {EIO, run_time_error::kDeviceIoError},      {ENOSPC, run_time_error::kDiskFull},
+      {EROFS, run_time_error::kPermissionDenied}, {EACCES, run_time_error::kPathFileAccessError},
+      {ENOMEDIUM, run_time_error::kDiskNotReady}, {EMFILE, run_time_error::kTooManyFiles}};
   for (const auto& c : cases) {
     MemoryFileSystem memory;
     memory.Put("IN.DAT", "a\r\nb\r\n");
@@ -174,22 +176,22 @@ TEST(FileChannels, Lpt1IsThePrinterForOutput) {
   EXPECT_EQ(t.printer.printed, "LPT1:\r\nlpt1\r\nPRN\r\n");
   EXPECT_EQ(t.printer.jobs, 3);
   EXPECT_FALSE(t.files.Has("LPT1:")) << "no file of that name";
-  EXPECT_EQ(t.channels.Open(4, "LPT1:", ChannelMode::Input), kBadFileMode);
+  EXPECT_EQ(t.channels.Open(4, "LPT1:", ChannelMode::Input), run_time_error::kBadFileMode);
 
   t.printer.write_error = EPIPE;
   ASSERT_EQ(t.channels.Open(4, "LPT1:", ChannelMode::Output), 0);
-  EXPECT_EQ(t.channels.Write(4, "x"), kDeviceFault);
+  EXPECT_EQ(t.channels.Write(4, "x"), run_time_error::kDeviceFault);
   t.printer.open_error = ENOENT;
-  EXPECT_EQ(t.channels.Open(5, "LPT1:", ChannelMode::Output), kDeviceUnavailable);
+  EXPECT_EQ(t.channels.Open(5, "LPT1:", ChannelMode::Output), run_time_error::kDeviceUnavailable);
   t.printer.open_error = EACCES;
-  EXPECT_EQ(t.channels.Open(5, "LPT1:", ChannelMode::Output), kPermissionDenied);
+  EXPECT_EQ(t.channels.Open(5, "LPT1:", ChannelMode::Output), run_time_error::kPermissionDenied);
 }
 
 TEST(FileChannels, ErrorNumbersHaveTheirWords) {
-  EXPECT_STREQ(ChannelErrorText(kFileNotFound), "File not found");
-  EXPECT_STREQ(ChannelErrorText(kDeviceUnavailable), "Device unavailable");
-  EXPECT_STREQ(ChannelErrorText(kInputPastEnd), "Input past end of file");
-  EXPECT_STREQ(ChannelErrorText(1), "Unprintable error");
+  EXPECT_STREQ(RunTimeErrorText(run_time_error::kFileNotFound), "File not found");
+  EXPECT_STREQ(RunTimeErrorText(run_time_error::kDeviceUnavailable), "Device unavailable");
+  EXPECT_STREQ(RunTimeErrorText(run_time_error::kInputPastEnd), "Input past end of file");
+  EXPECT_STREQ(RunTimeErrorText(1), "Unprintable error");
 }
 
 }  // namespace

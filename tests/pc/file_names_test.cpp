@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "pc/dos/dos.h"
-#include "pc/dos/existing_files_read_only.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/existing_files_read_only.h"
+#include "pc/files/posix_file_system.h"
 #include "support/temp_dir.h"
 
 namespace jb::pc {

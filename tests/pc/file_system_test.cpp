@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/testing/fault_injecting_file_system.h"
 #include "support/temp_dir.h"
 

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "pc/dos/posix_printer.h"
-#include "pc/dos/posix_programs.h"
+#include "pc/outside/posix_printer.h"
+#include "pc/outside/posix_programs.h"
 #include "support/stand_in.h"
 
 namespace jb::test {
@@ -27,7 +27,7 @@ TEST(PosixPrograms, ArgumentsArriveAsGivenNeverThroughAShell) {
   ScopedEnvironment status_wanted("JB_STAND_IN_EXIT", "7");
   pc::PosixPrograms programs;
   int status = 0;
-  ASSERT_EQ(programs.Run("DISKDUP", arguments, status), 0);
+  ASSERT_EQ(programs.Run("DISKDUP", arguments, {}, status), 0);
   EXPECT_EQ(status, 7);
   EXPECT_EQ(StandInRuns(dir / "record"), Runs{arguments});
   EXPECT_FALSE(dir.Exists("RAN"));
@@ -53,13 +53,13 @@ TEST(PosixPrograms, DiskdupIsFoundByItsVariableOrOnThePath) {
         "KVARNIX_DISKDUP", c.variable ? std::optional<std::string>(StandInPath()) : std::nullopt);
     pc::PosixPrograms programs;
     int status = -1;
-    EXPECT_EQ(programs.Run("DISKDUP", {"C:", "A:", "0"}, status), c.error);
+    EXPECT_EQ(programs.Run("DISKDUP", {"C:", "A:", "0"}, {}, status), c.error);
     const Runs expected = c.error == 0 ? Runs{{"C:", "A:", "0"}} : Runs{};
     EXPECT_EQ(StandInRuns(dir / "record"), expected);
   }
   ScopedEnvironment program("KVARNIX_DISKDUP", "/nowhere/diskdup");
   int status = 0;
-  EXPECT_EQ(pc::PosixPrograms().Run("DISKDUP", {}, status), ENOENT) << "no search beyond it";
+  EXPECT_EQ(pc::PosixPrograms().Run("DISKDUP", {}, {}, status), ENOENT) << "no search beyond it";
 }
 
 TEST(PosixPrograms, CommandIsTheUsersShell) {
@@ -67,11 +67,11 @@ TEST(PosixPrograms, CommandIsTheUsersShell) {
   ScopedEnvironment record("JB_STAND_IN_RECORD", dir / "record");
   ScopedEnvironment shell("SHELL", StandInPath());
   int status = -1;
-  ASSERT_EQ(pc::PosixPrograms().Run("COMMAND", {}, status), 0);
+  ASSERT_EQ(pc::PosixPrograms().Run("COMMAND", {}, {}, status), 0);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(StandInRuns(dir / "record"), Runs{{}});
   ScopedEnvironment broken("SHELL", dir / "no-shell");
-  EXPECT_EQ(pc::PosixPrograms().Run("COMMAND", {}, status), ENOENT);
+  EXPECT_EQ(pc::PosixPrograms().Run("COMMAND", {}, {}, status), ENOENT);
 }
 
 std::string Printed(pc::Printer& printer, const std::string& text, int& close_result) {

@@ -81,7 +81,7 @@ TEST(PlainBackend, ATerminalIsReadKeyByKeyAndLentAndGivenBackAsItWas) {
     Machine machine(plain, MonochromeTerminalAdapter());
     EXPECT_FALSE(canonical()) << "each byte as it is typed, no echo";
     bool lent_as_it_was = false;
-    machine.RunOutside([&] { lent_as_it_was = canonical(); });
+    machine.RunOutside([&](const pc::ChildStreams&) { lent_as_it_was = canonical(); });
     EXPECT_TRUE(lent_as_it_was) << "another program gets the user's settings";
     EXPECT_FALSE(canonical()) << "and key by key again afterwards";
   }

@@ -6,9 +6,9 @@
 
 #include "dbase/engine.h"
 #include "dbase/status.h"
-#include "merge/layout.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/testing/fixed_clock.h"
+#include "support/padded.h"
 
 namespace jb::test {
 namespace {
@@ -20,12 +20,6 @@ const char* NoEnvironment(const char*) {
 void Check(int16_t status, const char* what) {
   if (status != 0)
     throw std::runtime_error(std::string(what) + " failed: " + std::to_string(status));
-}
-
-std::string Fit(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
-  s.resize(width, ' ');
-  return s;
 }
 
 }  // namespace
@@ -86,12 +80,12 @@ void WritePair(const std::string& table_path, const std::string& index_path, con
     std::string record = is_deleted ? "*" : " ";
     for (const auto& [field, width] : layout) {
       auto it = companies[i].find(field);
-      record += Fit(it == companies[i].end() ? "" : it->second, static_cast<size_t>(width));
+      record += Padded(it == companies[i].end() ? "" : it->second, static_cast<size_t>(width));
     }
     double added = 0;
     db.AddREC(table, status, added, record);
     Check(status, "AddREC");
-    db.AddNDX(index, status, Fit(companies[i].at("COMPANY"), static_cast<size_t>(company_width)),
+    db.AddNDX(index, status, Padded(companies[i].at("COMPANY"), static_cast<size_t>(company_width)),
               added);
     if (unique && status == dbase::status::kDuplicateKey) continue;  // left out, as dBASE does
     Check(status, "AddNDX");
@@ -113,7 +107,7 @@ void WriteIndex(const std::string& index_path, const std::string& expression, in
   db.OpenNDX(index, status, index_path, type, u, e, length, numeric, 2);
   Check(status, "OpenNDX");
   for (const auto& [key, record] : entries) {
-    db.AddNDX(index, status, Fit(key, static_cast<size_t>(key_length)), record);
+    db.AddNDX(index, status, Padded(key, static_cast<size_t>(key_length)), record);
     Check(status, "AddNDX");
   }
   db.CloseNDX(index, status);

@@ -5,9 +5,10 @@
 
 #include "dbase/engine.h"
 #include "dbase/status.h"
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 #include "pc/testing/fault_injecting_file_system.h"
 #include "pc/testing/fixed_clock.h"
+#include "support/padded.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {
@@ -83,11 +84,5 @@ struct DbWorld {
   pc::FixedClock clock;
   dbase::Engine engine;
 };
-
-inline std::string Padded(const std::string& text, size_t width) {
-  std::string s = text.substr(0, width);
-  s.resize(width, ' ');
-  return s;
-}
 
 }  // namespace jb::test

@@ -1,5 +1,6 @@
 #include "support/joinbase_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -126,6 +127,11 @@ ProcessResult RunProgramWhenShown(const std::string& name, const std::string& di
     for (int fd : {input[0], input[1], output[0], output[1], errors[0], errors[1]}) close(fd);
     if (start.input_closed) close(STDIN_FILENO);
     if (start.output_closed) close(STDOUT_FILENO);
+    if (start.output_full) {
+      const int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
+      close(full);
+    }
     if (start.errors_closed) close(STDERR_FILENO);
     if (start.file_size_limit >= 0) {
       const rlimit limit{static_cast<rlim_t>(start.file_size_limit),

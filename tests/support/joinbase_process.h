@@ -23,6 +23,7 @@ struct ProcessResult {
 struct StartedWith {
   // Standard streams closed, as `<&-`, `>&-` and `2>&-` leave them.
   bool input_closed = false, output_closed = false, errors_closed = false;
+  bool output_full = false;        // standard output on /dev/full, which takes nothing
   long long file_size_limit = -1;  // bytes a file may grow to (ulimit -f); -1 none
 };
 

@@ -24,13 +24,15 @@ constexpr int kBoundMilliseconds = 30000;
 TerminalSession::TerminalSession(const std::string& directory,
                                  const std::vector<std::string>& environment, int rows, int columns,
                                  const std::vector<std::string>& command,
-                                 const std::string& output_file) {
+                                 const std::string& output_file, const std::string& errors_file) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   int ended[2];
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0 || pipe(ended) != 0) return;
-  const std::string program = std::string(JB_BINARY_DIR) + "/" + command.front();
+  const std::string program = command.front().starts_with('/')
+                                  ? command.front()
+                                  : std::string(JB_BINARY_DIR) + "/" + command.front();
   std::vector<char*> argv = {const_cast<char*>(program.c_str())};
   for (size_t i = 1; i < command.size(); ++i) argv.push_back(const_cast<char*>(command[i].c_str()));
   argv.push_back(nullptr);
@@ -40,9 +42,14 @@ TerminalSession::TerminalSession(const std::string& directory,
     close(ended[0]);
     // ended[1] stays open in the program until it exits.
     if (login_tty(slave_) != 0 || chdir(directory.c_str()) != 0) _exit(126);
-    if (!output_file.empty()) {
-      const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || dup2(out, STDOUT_FILENO) != STDOUT_FILENO) _exit(126);
+    const struct {
+      const std::string& file;
+      int fd;
+    } redirections[] = {{output_file, STDOUT_FILENO}, {errors_file, STDERR_FILENO}};
+    for (const auto& [file, fd] : redirections) {
+      if (file.empty()) continue;
+      const int out = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0 || dup2(out, fd) != fd) _exit(126);
       close(out);
     }
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));

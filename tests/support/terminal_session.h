@@ -9,15 +9,17 @@
 namespace jb::test {
 
 // A real program of the build (joinbase unless the command names another, with its
-// arguments) on a pseudo-terminal of its own, as a user in a terminal window runs it:
-// keys typed, the window resized, signals sent, every byte it writes kept. Waits are for
-// output, never for time; a bound of half a minute only turns a hang into a failure.
+// arguments; a path from / is a program of the system's) on a pseudo-terminal of its own, as a user
+// in a terminal window runs it: keys typed, the window resized, signals sent, every byte it writes
+// kept. Waits are for output, never for time; a bound of half a minute only turns a hang into a
+// failure.
 class TerminalSession {
  public:
-  // With an output file, the program's standard output goes there (`joinbase > log`).
+  // With an output file, the program's standard output goes there (`joinbase > log`);
+  // with an errors file, its standard error (`joinbase 2> log`).
   TerminalSession(const std::string& directory, const std::vector<std::string>& environment,
                   int rows, int columns, const std::vector<std::string>& command = {"joinbase"},
-                  const std::string& output_file = "");
+                  const std::string& output_file = "", const std::string& errors_file = "");
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;

@@ -10,11 +10,22 @@
 
 namespace jb::test {
 
+// The machine of a test, counting the reads of the adapter's status ports (3BAh, 3DAh), so
+// that a test can see whether the hardware was touched.
+struct WatchedMachine : pc::Machine {
+  using pc::Machine::Machine;
+  uint8_t InPort(uint16_t port) override {
+    if (port == 0x3BA || port == 0x3DA) ++status_port_reads;
+    return pc::Machine::InPort(port);
+  }
+  uint64_t status_port_reads = 0;
+};
+
 // A machine of its own for one test: scripted keys, virtual clock, a colour adapter.
 struct TestPc {
   explicit TestPc(uint32_t start_tick = 0) : backend(start_tick) {}
   pc::TestBackend backend;
-  pc::Machine machine{backend, pc::ColourTerminalAdapter()};
+  WatchedMachine machine{backend, pc::ColourTerminalAdapter()};
   console::Console con{machine};
 
   // A row as UTF-8 with its trailing blanks dropped.

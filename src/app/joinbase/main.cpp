@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -11,23 +12,21 @@
 #include "app/joinbase/merge_exit_status.h"
 #include "app/joinbase/options.h"
 #include "app/process.h"
+#include "app/program_output.h"
 #include "app/session.h"
 #include "app/version_text.h"
 #include "dbase/engine.h"
-#include "dosfile/file_routines.h"
+#include "dosfile/program_files.h"
 #include "merge/check_run.h"
 #include "merge/merge_run.h"
+#include "merge/refusals.h"
 #include "merge/run_summary.h"
 #include "merge/undo_run.h"
-#include "pc/dos/dos.h"
-#include "pc/dos/existing_files_read_only.h"
-#include "pc/dos/posix_file_system.h"
-#include "pc/machine/machine.h"
 #include "pc/time/real_time.h"
-#include "screen/console/console.h"
-#include "screen/console/display.h"
+#include "screen/console/program_screen.h"
 #include "screen/progress_bar.h"
 
+namespace jb::app {
 namespace {
 
 const char kHelp[] =
@@ -53,7 +52,7 @@ const char kHelp[] =
     "\n"
     "A terminal on standard input gets the full screen, drawn there wherever standard\n"
     "output goes; otherwise the screen is printed as text and each byte of standard\n"
-    "input answers one key wait. NO_COLOR set: no colours.\n"
+    "input answers one key wait. NO_COLOR set and not empty: no colours.\n"
     "Environment: DBFILES, DBPOOL (KiB), DBHEAP (KiB) size the database services.\n"
     "\n"
     "When the screen is given back, lines on standard error, each beginning\n"
@@ -62,24 +61,16 @@ const char kHelp[] =
     "\n"
     "Exit status: 0 merged, undone or declined, or --check found the pairs sound; 1\n"
     "--check found a pair that is not sound; 2 refused (a backup exists, a name is\n"
-    "in the way, nothing to merge or to undo, another joinbase works in this\n"
-    "directory, or --yes or --no facing an exchange left part-way), or an exchange\n"
-    "left part-way not finished; 3 a database error was reported; 4 nothing was\n"
-    "renamed (a rename failed and was put back, or a source changed while the\n"
-    "question waited); 6 the names could not be exchanged nor all put back (run\n"
-    "joinbase again to finish); 5 input ended while a question awaited its answer;\n"
-    "64 a mistake on the command line; 74 this text, the version or the check's\n"
-    "report could not be written; 70 internal error. A signal ends it by itself once\n"
-    "the terminal is given back: 128 + its number (130 Ctrl-C, 143 kill, 129 a closed\n"
-    "terminal).\n";
-
-// --help, --version and --check write to standard output, and fail when it cannot take
-// what they write.
-int Written(int printed) {
-  if (printed >= 0 && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "joinbase: cannot write to standard output: %s\n", std::strerror(errno));
-  return jb::app::kExitOutputLost;
-}
+    "in the way, nothing to merge or to undo, a table or an index without the other,\n"
+    "another joinbase works in this directory, or --yes or --no facing an exchange\n"
+    "left part-way, or --check facing one), or an exchange left part-way not\n"
+    "finished; 3 a database error was reported; 4 nothing was renamed (a rename\n"
+    "failed and was put back, or a file it read changed while the question waited);\n"
+    "6 the names could not be exchanged nor all put back (run joinbase again to\n"
+    "finish); 5 input ended while a question awaited its answer; 64 a mistake on the\n"
+    "command line; 74 this text, the version or the check's report could not be\n"
+    "written; 70 internal error. A signal ends it by itself once the terminal is\n"
+    "given back: 128 + its number (130 Ctrl-C, 143 kill, 129 a closed terminal).\n";
 
 std::string CurrentDirectory() {
   char path[4096];
@@ -88,41 +79,45 @@ std::string CurrentDirectory() {
 
 // Works in the directory as if started there; a status when it cannot.
 int EnterDirectory(const std::string& directory) {
-  const std::string shown = jb::merge::Escaped(directory);
+  const std::string shown = Escaped(directory);
   struct stat st {};
   const int err = stat(directory.c_str(), &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
   if (err == ENOENT || err == ENOTDIR) {
     std::fprintf(stderr, "joinbase: %s %s\n", shown.c_str(),
                  err == ENOENT ? "is not there" : "is not a directory");
-    jb::app::SayUsage();
-    return jb::app::kExitUsage;
+    SayUsage();
+    return kExitUsage;
   }
   if (err != 0 || chdir(directory.c_str()) != 0) {
     std::fprintf(stderr, "joinbase: refused: cannot work in %s (%s)\n", shown.c_str(),
                  std::strerror(err != 0 ? err : errno));
-    return jb::app::ExitStatusFor(jb::merge::Outcome::Refused);
+    return ExitStatusFor(merge::Outcome::Refused);
   }
   return 0;
 }
 
-// joinbase --check: what it found on standard output, no screen.
-int RunCheck(const jb::app::Options& options) {
-  using namespace jb;
-  pc::PosixFileSystem posix;
-  pc::ExistingFilesReadOnly file_system(posix);
+// The files and the database services of a joinbase run, alike for every command. The
+// user's pair and the supplied pair are only ever read.
+struct Database {
+  dosfile::ProgramFiles files;
   pc::SystemClock clock;
-  dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
+  dbase::Engine db{files.files, clock, dbase::ProcessEnvironment};
+};
+
+// joinbase --check: what it found on standard output, no screen.
+int RunCheck(const Options& options) {
+  Database database;
   const merge::CheckReport report =
-      merge::CheckPairs(file_system, db, merge::Escaped(CurrentDirectory()));
+      merge::CheckPairs(database.files.files, database.db, Escaped(CurrentDirectory()));
   if (report.refusal) {
-    std::fputs(merge::SummaryLine("refused: " + report.refusal->said).c_str(), stderr);
-    return app::ExitStatusFor(merge::Outcome::Refused);
+    std::fputs(merge::RefusedLine(*report.refusal).c_str(), stderr);
+    return ExitStatusFor(merge::Outcome::Refused);
   }
-  if (const int status = Written(std::fputs(CheckWords(report, options.quiet).c_str(), stdout));
+  if (const int status = PrintToStandardOutput("joinbase", CheckWords(report, options.quiet));
       status != 0) {
     return status;
   }
-  return report.Sound() ? 0 : app::kExitNotSound;
+  return report.Sound() ? 0 : kExitNotSound;
 }
 
 // How the run ended: the exit status, and the lines for standard error once the screen
@@ -135,82 +130,70 @@ struct RunResult {
   bool only_an_account = false;
 };
 
-// How the PC ended the run, if it did, then what the run did up to there.
-std::string SummaryOf(const jb::merge::RunReport& report,
-                      const std::optional<jb::pc::EndReason>& ended, jb::app::Command command) {
-  std::string text;
-  if (ended == jb::pc::EndReason::Interrupted) text = "joinbase: interrupted.\n";
-  if (ended == jb::pc::EndReason::InputEnded && !report.outcome) {
-    text = "joinbase: standard input ended while a key was awaited.\n";
-  }
-  if (!report.summary.empty()) return text + report.summary;
-  return text + jb::merge::SummaryLine(command == jb::app::Command::Undo
-                                           ? "nothing was renamed: your files are as they were."
-                                           : "your database was not changed. KVARDB.NEW and"
-                                             " KVARNDX.NEW may be incomplete; the next run"
-                                             " builds them afresh.");
-}
-
-RunResult RunOnMachine(jb::pc::Backend& backend, const jb::app::Options& options) {
-  using namespace jb;
-  pc::Machine machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
-                                                    : pc::MonochromeTerminalAdapter());
-  console::Console con(machine);
-  console::Display display(machine);
-  screen::ProgressBar progress(con);
-  pc::PosixFileSystem posix;
-  // The user's pair and the supplied pair are only ever read.
-  pc::ExistingFilesReadOnly file_system(posix);
-  pc::Dos dos(file_system);
-  dosfile::FileRoutines file_routines(dos);
-  pc::SystemClock clock;
-  dbase::Engine db(file_system, clock, dbase::ProcessEnvironment);
-  merge::MergeContext context{
-      con, display, progress, file_routines, db, file_system, options.command_line, options.answer};
+// The merge or the undo on the screen.
+RunResult RunOnMachine(pc::Backend& backend, const Options& options) {
+  console::ProgramScreen pc(backend);
+  screen::ProgressBar progress(pc.con);
+  Database database;
+  merge::MergeContext context{pc.con,
+                              pc.display,
+                              progress,
+                              database.files.routines,
+                              database.db,
+                              database.files.files,
+                              options.command_line,
+                              options.answer};
   // Its name may hold anything, a terminal's controls too.
-  context.report.directory = merge::Escaped(CurrentDirectory());
+  context.report.directory = Escaped(CurrentDirectory());
   RunResult result;
   std::optional<merge::Outcome> outcome;
   std::optional<pc::EndReason> ended;
   try {
-    outcome = options.command == app::Command::Undo ? merge::UndoRun(context).Run()
-                                                    : merge::MergeRun(context).Run();
-    result.status = app::ExitStatusFor(*outcome);
+    outcome = options.command == Command::Undo ? merge::UndoRun(context).Run()
+                                               : merge::MergeRun(context).Run();
+    result.status = ExitStatusFor(*outcome);
   } catch (const pc::ProgramEnd& end) {
     ended = end.reason;
     // Input that ends at the key leaving a report (`printf y | joinbase` when the
     // exchange fails) does not change how the run ended.
     if (end.reason == pc::EndReason::InputEnded) outcome = context.report.outcome;
-    result.status = outcome ? app::ExitStatusFor(*outcome) : app::ExitStatusFor(end);
+    result.status = outcome ? ExitStatusFor(*outcome) : ExitStatusFor(end);
   }
-  machine.Finish();
-  result.summary = SummaryOf(context.report, ended, options.command);
+  pc.machine.Finish();
+  result.summary = merge::RunSummary(context.report, ended, options.command == Command::Undo);
   result.warnings = context.report.warnings;
   result.only_an_account = outcome == merge::Outcome::Merged ||
                            outcome == merge::Outcome::Declined || outcome == merge::Outcome::Undone;
   return result;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (!jb::app::PrepareProcess()) return jb::app::kExitInternalError;
-  const std::optional<jb::app::Options> options = jb::app::ReadOptions(argc, argv);
-  if (!options) return jb::app::kExitUsage;
-  if (options->help) return Written(std::fputs(kHelp, stdout));
-  if (options->version) return Written(std::fputs(jb::app::VersionText("joinbase").c_str(), stdout));
+int Main(int argc, char** argv) {
+  if (!PrepareProcess()) return kExitInternalError;
+  // The screen is shown, and a terminal read, in the locale's characters.
+  std::setlocale(LC_CTYPE, "");
+  const std::optional<Options> options = ReadOptions(argc, argv);
+  if (!options) return kExitUsage;
+  if (options->help) return PrintToStandardOutput("joinbase", kHelp);
+  if (options->version) return PrintToStandardOutput("joinbase", VersionText("joinbase"));
   if (!options->directory.empty()) {
     if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }
-  if (options->command == jb::app::Command::Check) return RunCheck(*options);
+  if (options->command == Command::Check) return RunCheck(*options);
   // The summary waits until the screen is given back, so that it stays in view.
   RunResult result;
-  const int status = jb::app::RunOnScreen("joinbase", [&](jb::pc::Backend& backend) {
+  const int status = RunOnScreen("joinbase", [&](pc::Backend& backend) {
     result = RunOnMachine(backend, *options);
     return result.status;
   });
   std::fflush(stdout);
   if (!options->quiet || !result.only_an_account) std::fputs(result.summary.c_str(), stderr);
   std::fputs(result.warnings.c_str(), stderr);
-  return jb::app::EndProcess(status);
+  return EndProcess(status);
+}
+
+}  // namespace
+}  // namespace jb::app
+
+int main(int argc, char** argv) {
+  return jb::app::Main(argc, argv);
 }

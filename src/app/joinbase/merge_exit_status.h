@@ -5,13 +5,14 @@
 
 namespace jb::app {
 
-// joinbase --check found a pair that is not sound.
-inline constexpr int kExitNotSound = 1;
-// What --help, --version or --check write could not be written.
-inline constexpr int kExitOutputLost = 74;
+// joinbase's statuses beside the shared ones, as the README and --help list them.
+inline constexpr int kExitNotSound = 1;  // --check found a pair that is not sound
+inline constexpr int kExitRefused = 2;
+inline constexpr int kExitDatabaseError = 3;
+inline constexpr int kExitNotReplaced = 4;  // a rename failed, and what was renamed is back
+inline constexpr int kExitNotRestored = 6;  // a rename failed, and not all could be put back
 
-// How each end of a merge shows as joinbase's exit status, as the README and --help list
-// them.
+// How each end of a merge (or an undo) shows as joinbase's exit status.
 inline int ExitStatusFor(merge::Outcome outcome) {
   switch (outcome) {
     case merge::Outcome::Merged:
@@ -19,13 +20,13 @@ inline int ExitStatusFor(merge::Outcome outcome) {
     case merge::Outcome::Undone:
       return 0;
     case merge::Outcome::Refused:
-      return 2;
+      return kExitRefused;
     case merge::Outcome::DatabaseError:
-      return 3;
+      return kExitDatabaseError;
     case merge::Outcome::NotReplaced:
-      return 4;
+      return kExitNotReplaced;
     case merge::Outcome::NotRestored:
-      return 6;
+      return kExitNotRestored;
   }
   return kExitInternalError;
 }

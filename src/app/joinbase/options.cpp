@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "merge/run_summary.h"
-#include "pc/dos/dos_name.h"
+#include "app/program_output.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::app {
 namespace {
@@ -83,7 +83,7 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
         const bool letter = optopt > 0 && optopt < 256 && optopt != kHelp && optopt != kQuiet;
         const std::string word =
             letter ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
-        return Mistake("unknown option " + merge::Escaped(word));
+        return Mistake("unknown option " + Escaped(word));
       }
     }
   }
@@ -97,7 +97,7 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
   }
   if (operands.size() > 1) {
     std::string list;
-    for (const std::string& operand : operands) list += " " + merge::Escaped(operand);
+    for (const std::string& operand : operands) list += " " + Escaped(operand);
     return Mistake("one directory at most, not" + list);
   }
   if (!operands.empty()) options.directory = operands[0];

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "app/kvarscreen/command.h"
 #include "app/kvarscreen/tour.h"
 #include "app/process.h"
+#include "app/program_output.h"
 #include "app/session.h"
 #include "app/version_text.h"
 #include "pc/backends/plain_backend.h"
@@ -19,14 +21,12 @@
 #include "screen/library/numbered_files.h"
 #include "screen/library/program_pc.h"
 
+namespace jb::kvarscreen {
 namespace {
 
-using namespace jb;
-using kvarscreen::Command;
-
-// Beside the statuses both programs share (app/exit_status.h).
+// Beside the statuses both programs share (app/exit_status.h): a file, the printer or a
+// program that the routine could not reach.
 constexpr int kExitRunTimeError = 3;
-constexpr int kExitOutputFailed = 74;
 
 // A command's lines of the help: its synopsis, and from column 41 what it runs and
 // prints, on lines of at most 80 columns.
@@ -49,7 +49,7 @@ std::string HelpLines(const Command& c) {
   return out + line + '\n';
 }
 
-void PrintHelp() {
+std::string HelpText() {
   std::string help =
       "Usage: kvarscreen                          the tour\n"
       "       kvarscreen COMMAND [ARGUMENT...]    one routine\n"
@@ -61,7 +61,7 @@ void PrintHelp() {
   for (const bool screen : {true, false}) {
     help += screen ? "\nRoutines that show a screen or wait for keys:\n"
                    : "\nRoutines that leave the screen alone:\n";
-    for (const Command& c : kvarscreen::Commands()) {
+    for (const Command& c : Commands()) {
       if (c.takes_screen == screen) help += HelpLines(c);
     }
   }
@@ -75,7 +75,8 @@ void PrintHelp() {
       "in code page 437 (a character it lacks becomes \"?\"). A terminal on standard\n"
       "input gets the full screen, drawn there wherever standard output goes; otherwise\n"
       "the screen is printed as text and each byte of standard input answers one key\n"
-      "wait (NUL and a scan code for an extended key). NO_COLOR set: no colours.\n"
+      "wait (NUL and a scan code for an extended key). NO_COLOR set and not empty: no\n"
+      "colours.\n"
       "\n"
       "Environment: KVARNIX_DISKDUP, the disk-copy program of backup (else DISKDUP or\n"
       "diskdup on PATH), which gets the drives and the choice as three arguments;\n"
@@ -84,10 +85,10 @@ void PrintHelp() {
       "\n"
       "Exit status: 0 done; 3 a file, the printer or a program could not be reached\n"
       "(the error on standard error); 5 input ended while a key was awaited; 64 bad\n"
-      "arguments; 70 internal error; 74 the results could not be written. A signal\n"
-      "ends it by itself once the terminal is given back: 128 + its number (130\n"
-      "Ctrl-C, 143 kill).\n";
-  std::fputs(help.c_str(), stdout);
+      "arguments; 70 internal error; 74 the results, this text or the version could\n"
+      "not be written. A signal ends it by itself once the terminal is given back:\n"
+      "128 + its number (130 Ctrl-C, 143 kill).\n";
+  return help;
 }
 
 int Usage(const std::string& complaint) {
@@ -100,8 +101,8 @@ int Usage(const std::string& complaint) {
 // the colour chooser, so that the routines that ask it find what the screen shows) and
 // leave their last screen in view. A run-time error that the routine raised (a file, the
 // printer or a program it could not reach) ends the call; `failure` says which.
-int RunCall(pc::Backend& backend, const kvarscreen::Call& call, bool takes_screen,
-            kvarscreen::Output& output, std::string& failure) {
+int RunCall(pc::Backend& backend, const Call& call, bool takes_screen, Output& output,
+            std::string& failure) {
   library::ProgramPc pc(backend);
   if (takes_screen) {
     pc.display.InitDisplay();
@@ -124,37 +125,33 @@ int RunCall(pc::Backend& backend, const kvarscreen::Call& call, bool takes_scree
   return status;
 }
 
-int PrintResults(const kvarscreen::Output& output) {
+int PrintResults(const Output& output) {
   for (const std::string& line : output.Lines()) std::printf("%s\n", line.c_str());
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "kvarscreen: cannot write the results: %s\n", std::strerror(errno));
-    return kExitOutputFailed;
+    return app::kExitOutputLost;
   }
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   if (!app::PrepareProcess()) return app::kExitInternalError;
+  // The screen is shown, and a terminal read, in the locale's characters.
+  std::setlocale(LC_CTYPE, "");
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  kvarscreen::Call call = kvarscreen::Tour;
+  Call call = Tour;
   bool takes_screen = true;
   if (!arguments.empty()) {
     const std::string& name = arguments[0];
-    if (name == "--help") {
-      PrintHelp();
-      return 0;
-    }
+    if (name == "--help") return app::PrintToStandardOutput("kvarscreen", HelpText());
     if (name == "--version") {
-      std::fputs(jb::app::VersionText("kvarscreen").c_str(), stdout);
-      return 0;
+      return app::PrintToStandardOutput("kvarscreen", app::VersionText("kvarscreen"));
     }
     const Command* command = nullptr;
-    for (const Command& c : kvarscreen::Commands()) {
+    for (const Command& c : Commands()) {
       if (name == c.name) command = &c;
     }
-    if (command == nullptr) return Usage("no command '" + name + "'");
+    if (command == nullptr) return Usage("no command '" + app::Escaped(name) + "'");
     call = command->prepare({arguments.begin() + 1, arguments.end()});
     if (!call) {
       return Usage(std::string("usage: kvarscreen ") + command->name +
@@ -162,7 +159,7 @@ int main(int argc, char** argv) {
     }
     takes_screen = command->takes_screen;
   }
-  kvarscreen::Output output;
+  Output output;
   std::string failure;
   int status = 0;
   if (takes_screen) {
@@ -179,4 +176,11 @@ int main(int argc, char** argv) {
     return status;
   }
   return app::EndProcess(status != 0 ? status : PrintResults(output));
+}
+
+}  // namespace
+}  // namespace jb::kvarscreen
+
+int main(int argc, char** argv) {
+  return jb::kvarscreen::Main(argc, argv);
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cwchar>
 #include <stdexcept>
 #include <string>
@@ -22,8 +21,6 @@ PlainBackend::PlainBackend(int input_fd, std::FILE* output, bool colours)
       start_(RealTicksSinceMidnight()),
       terminal_input_(isatty(input_fd) != 0),
       input_mode_(input_fd) {
-  // The screen is printed, and a terminal read, in the locale's characters.
-  std::setlocale(LC_CTYPE, "");
   glyphs_ = TextGlyphsForLocale();
   // A closed output must not end the program: writes to it fail instead.
   struct sigaction ignore {};
@@ -80,6 +77,8 @@ PlainBackend::Read PlainBackend::ReadByte(uint8_t& byte, int timeout_millisecond
     const ssize_t n = read(input_fd_, &byte, 1);
     if (n == 1) return Read::Byte;
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    // A terminal that has gone (its window closed) is a hang-up, not a script's end.
+    if (terminal_input_ && (fds[0].revents & (POLLHUP | POLLERR)) != 0) signals_.TerminalHungUp();
     return Read::Ended;
   }
 }
@@ -136,9 +135,10 @@ void PlainBackend::DecodeTyped(uint8_t byte, std::vector<Key>& keys) {
   sequences_.Feed(static_cast<char32_t>(character), keys);
 }
 
-void PlainBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
+void PlainBackend::RunOutside(const TextBuffer& screen, const Outside& outside) {
   PrintIfChanged(screen);
-  signals_.LendInterrupts([&] { input_mode_.Lend(outside); });
+  // The other program shares this program's own streams.
+  signals_.LendInterrupts([&] { input_mode_.Lend([&] { outside({}); }); });
 }
 
 }  // namespace jb::pc

@@ -19,7 +19,8 @@
 namespace jb::pc {
 
 // Standard streams that are not a terminal: each byte of input answers one key wait, the
-// screen is printed as 25 text lines in the locale's characters whenever a key wait
+// screen is printed as 25 text lines in the characters of the locale the program chose
+// (setlocale(LC_CTYPE, "") in main) whenever a key wait
 // starts (or a timed one has lasted) and it changed. Timed waits run on a virtual clock,
 // started at the local time, so scripts never sit idle. A terminal on input (one curses
 // cannot drive) is read key by key, its characters and escape sequences decoded as the
@@ -46,7 +47,7 @@ class PlainBackend : public Backend {
   }
   void Finish(const TextBuffer& screen) override { PrintIfChanged(screen); }
   // The other program shares standard input and output, after the screen as it stands.
-  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
+  void RunOutside(const TextBuffer& screen, const Outside& outside) override;
   StopRequests& Stops() override { return signals_; }
 
  private:

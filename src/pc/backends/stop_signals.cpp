@@ -43,6 +43,12 @@ void StopSignals::Check() {
   }
 }
 
+void StopSignals::TerminalHungUp() {
+  Check();  // a signal that came first ends it as that signal
+  if (sigismember(&taken_, SIGHUP) == 1) throw ProgramEnd{EndReason::Interrupted, SIGHUP};
+  throw ProgramEnd{EndReason::InputEnded};
+}
+
 void StopSignals::LendInterrupts(const std::function<void()>& outside) {
   sigset_t interrupts;
   sigemptyset(&interrupts);

@@ -26,6 +26,11 @@ class StopSignals : public StopRequests {
   // Ends the program (ProgramEnd, Interrupted, with the signal) when a stop signal has
   // arrived.
   void Check() override;
+  // The terminal the keys come from hung up (its window closed): the program ends as by
+  // SIGHUP, which may not have arrived yet (the kernel signals the session's leader, a
+  // shell passes it on), or, started with SIGHUP ignored (nohup), as input that ended.
+  // Never returns.
+  [[noreturn]] void TerminalHungUp();
 
   // Another program shares the terminal while `outside` runs: Ctrl-C and Ctrl-\ are for
   // it alone. INT and QUIT are ignored and unblocked meanwhile, so that they are dropped;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <clocale>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
@@ -136,7 +135,6 @@ void RequireAddressableTerminal(int screen_fd) {
 }  // namespace
 
 TerminalBackend::TerminalBackend(bool allow_colours, std::FILE* screen) : out_(screen) {
-  std::setlocale(LC_ALL, "");
   glyphs_ = GlyphsForLocale();
   RequireAddressableTerminal(fileno(out_));
   curses_ = newterm(nullptr, out_, stdin);
@@ -306,9 +304,9 @@ void TerminalBackend::Idle(WaitKind, const TextBuffer& screen, Keyboard& keyboar
   }
   signals_.Check();
   Pump(keyboard);
-  // A terminal that has gone (its window closed, with SIGHUP ignored) types no more keys.
+  // A terminal that has gone (its window closed) types no more keys.
   if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && keyboard.Empty()) {
-    throw ProgramEnd{EndReason::InputEnded};
+    signals_.TerminalHungUp();
   }
   if (screen.Version() != drawn_version_) Draw(screen);  // a resize asks for it
 }

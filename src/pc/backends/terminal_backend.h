@@ -24,7 +24,8 @@ namespace jb::pc {
 class TerminalBackend : public Backend {
  public:
   // Takes over the terminal that standard input reads, drawing on `screen` (standard
-  // output, or the terminal itself when standard output goes elsewhere); throws
+  // output, or the terminal itself when standard output goes elsewhere) in the characters
+  // of the locale the program chose (setlocale(LC_CTYPE, "") in main); throws
   // std::runtime_error when it cannot, or when the terminal cannot place the cursor
   // (TERM=dumb).
   TerminalBackend(bool allow_colours, std::FILE* screen);
@@ -42,7 +43,7 @@ class TerminalBackend : public Backend {
   void Finish(const TextBuffer& screen) override;
   // In terminal_outside.cpp: curses steps aside, the screen's rows above the cursor are
   // printed on the normal screen, and Ctrl-C and Ctrl-\ go to the other program only.
-  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override;
+  void RunOutside(const TextBuffer& screen, const Outside& outside) override;
   StopRequests& Stops() override { return signals_; }
 
  private:

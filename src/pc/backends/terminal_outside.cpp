@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -16,17 +17,32 @@
 namespace jb::pc {
 namespace {
 
+// A capability without its padding (`$<5>`), which only terminals at a slow line need.
+std::string WithoutPadding(std::string_view capability) {
+  std::string out;
+  for (size_t at = 0; at < capability.size(); ++at) {
+    const size_t end = capability.find('>', at);
+    if (capability.compare(at, 2, "$<") == 0 && end != std::string_view::npos) {
+      at = end;
+    } else {
+      out += capability[at];
+    }
+  }
+  return out;
+}
+
 // The screen as the other program starts on it: cleared, the rows above the cursor, and
 // the cursor's row up to the cursor, each cut to the window's width. Plain text, in the
-// terminal's own colours.
-void ShowUpToCursor(const TextBuffer& screen, int width, SCREEN* curses, std::FILE* terminal) {
+// terminal's own colours, on the terminal itself (curses' own output may be buffered,
+// or go to standard output).
+void ShowUpToCursor(const TextBuffer& screen, int width, std::FILE* terminal) {
+  std::string out;
   if (const char* clear = tigetstr(const_cast<char*>("clear"));
       clear != nullptr && clear != reinterpret_cast<char*>(-1)) {
-    putp_sp(curses, clear);
+    out = WithoutPadding(clear);
   }
   const auto shown = static_cast<size_t>(std::clamp(width, 1, kColumns));
   const int cursor_row = std::clamp(screen.CursorRow(), 1, kRows);
-  std::string out;
   for (int row = 1; row <= cursor_row; ++row) {
     std::string text = screen.RowText(row).substr(0, shown);
     if (row == cursor_row) {
@@ -43,17 +59,20 @@ void ShowUpToCursor(const TextBuffer& screen, int width, SCREEN* curses, std::FI
 
 }  // namespace
 
-void TerminalBackend::RunOutside(const TextBuffer& screen, const std::function<void()>& outside) {
+void TerminalBackend::RunOutside(const TextBuffer& screen, const Outside& outside) {
   Draw(screen);
   endwin();
-  ShowUpToCursor(screen, COLS, curses_, out_);
+  ShowUpToCursor(screen, COLS, out_);
   // However `outside` ends, the terminal is this program's again.
   struct Return {
     TerminalBackend& backend;
     ~Return() { backend.TakeBack(); }
   } take_back{*this};
-  // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it.
-  signals_.LendInterrupts(outside);
+  // The other program shares the process group: Ctrl-C and Ctrl-\ are meant for it. It
+  // runs on the terminal the screen is on, whatever this program's output and error
+  // output were sent to (`kvarscreen shell > out`); the keys come from it already.
+  const int terminal = fileno(out_);
+  signals_.LendInterrupts([&] { outside({.output = terminal, .errors = terminal}); });
 }
 
 void TerminalBackend::TakeBack() {

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "pc/dos/dos_error.h"
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::pc {
 namespace {
@@ -84,10 +84,13 @@ uint16_t Dos::Run(bool writing, Operation operation) {
     const DosFailure failure = DosFailureForErrno(error, writing);
     extended_error_ = failure.extended;
     if (!failure.critical) return failure.code;
-    const uint8_t answer = vector_ != nullptr ? vector_->OnCriticalError(failure.critical_code) : 3;
-    if (answer == 0) return 0;  // ignored: DOS goes on as if the call had worked
-    if (answer == 1 && attempt < 16) continue;
-    return 83;  // failed on interrupt 24h; the extended error still names the device
+    const uint8_t answer = vector_ != nullptr ? vector_->OnCriticalError(failure.critical_code)
+                                              : critical_answer::kFail;
+    // Ignored, DOS goes on as if the call had worked.
+    if (answer == critical_answer::kIgnore) return 0;
+    if (answer == critical_answer::kRetry && attempt < 16) continue;
+    // The extended error still names the device.
+    return dos_error::kFailedOnCriticalError;
   }
 }
 
@@ -98,9 +101,10 @@ uint8_t Dos::AttributesOf(const FileStatus& status) const {
 
 uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
   std::string path, directory, name;
-  if (const int err = DosNameToPath(pattern, path); err != 0) return Fail(err == EINVAL ? 15 : 2);
+  if (const int err = DosNameToPath(pattern, path); err != 0)
+    return Fail(err == EINVAL ? dos_error::kInvalidDrive : dos_error::kFileNotFound);
   SplitDirectory(path, directory, name);
-  if (HasWildcards(directory)) return Fail(3);
+  if (HasWildcards(directory)) return Fail(dos_error::kPathNotFound);
   auto admits = [attribute_mask](uint8_t attributes) {
     return (attributes & (kHidden | kSystem | kDirectory | kVolume) & ~attribute_mask) == 0;
   };
@@ -109,10 +113,10 @@ uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
     if (const uint16_t code =
             Run(false, [&] { return file_system_.Status(directory, dir_status); });
         code != 0 || !dir_status.directory) {
-      return code == 0 || code == 2 ? Fail(3) : code;
+      return code == 0 || code == dos_error::kFileNotFound ? Fail(dos_error::kPathNotFound) : code;
     }
   }
-  if (name.empty()) return Fail(2);
+  if (name.empty()) return Fail(dos_error::kFileNotFound);
   if (!HasWildcards(name)) {
     FileStatus status;
     bool several = false;  // entries differing only in letter case: the search finds one
@@ -128,7 +132,7 @@ uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
     if (!several) {
       if (!status.exists) return 0;  // a critical error that the handler ignored
       const uint8_t attributes = AttributesOf(status);
-      if (!admits(attributes)) return Fail(2);
+      if (!admits(attributes)) return Fail(dos_error::kFileNotFound);
       if (dta_ != nullptr) FillFindBuffer(*dta_, name, attributes, status);
       return 0;
     }
@@ -144,7 +148,7 @@ uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
     if (const uint16_t code =
             Run(false, [&] { return file_system_.Status(directory + entry, status); });
         code != 0) {
-      if (code == 2) continue;  // gone since the listing
+      if (code == dos_error::kFileNotFound) continue;  // gone since the listing
       return code;
     }
     const uint8_t attributes = AttributesOf(status);
@@ -152,52 +156,54 @@ uint16_t Dos::FindFirst(const std::string& pattern, uint8_t attribute_mask) {
     if (dta_ != nullptr) FillFindBuffer(*dta_, entry, attributes, status);
     return 0;
   }
-  return Fail(18);
+  return Fail(dos_error::kNoMoreFiles);
 }
 
-// A missing file is 2 when its directory is there and 3 (path not found) when not.
+// A missing file is "file not found" when its directory is there, "path not found" when not.
 uint16_t Dos::Missing(const std::string& name) {
   std::string path, directory, last;
-  if (DosNameToPath(name, path) != 0) return Fail(2);
+  if (DosNameToPath(name, path) != 0) return Fail(dos_error::kFileNotFound);
   SplitDirectory(path, directory, last);
-  if (directory.empty()) return Fail(2);
+  if (directory.empty()) return Fail(dos_error::kFileNotFound);
   FileStatus status;
-  if (file_system_.Status(directory, status) != 0 || !status.directory) return Fail(3);
-  return Fail(2);
+  if (file_system_.Status(directory, status) != 0 || !status.directory) {
+    return Fail(dos_error::kPathNotFound);
+  }
+  return Fail(dos_error::kFileNotFound);
 }
 
 uint16_t Dos::GetAttributes(const std::string& name, uint8_t& attributes) {
   FileStatus status;
   if (const uint16_t code = Run(false, [&] { return file_system_.Status(name, status); });
       code != 0) {
-    return code == 2 ? Missing(name) : code;
+    return code == dos_error::kFileNotFound ? Missing(name) : code;
   }
   attributes = AttributesOf(status);
   return 0;
 }
 
 uint16_t Dos::Delete(const std::string& name) {
-  if (HasWildcards(name)) return Fail(2);
+  if (HasWildcards(name)) return Fail(dos_error::kFileNotFound);
   FileStatus status;
   if (const uint16_t code = Run(false, [&] { return file_system_.Status(name, status); });
       code != 0) {
-    return code == 2 ? Missing(name) : code;
+    return code == dos_error::kFileNotFound ? Missing(name) : code;
   }
   // A critical error that the handler ignored: the look-up found nothing to go on with,
   // and DOS deletes nothing it has not seen.
   if (!status.exists) return 0;
-  if (status.directory || !status.writable) return Fail(5);
+  if (status.directory || !status.writable) return Fail(dos_error::kAccessDenied);
   return Run(true, [&] { return file_system_.Remove(name); });
 }
 
 uint16_t Dos::Rename(const std::string& from, const std::string& to) {
-  if (HasWildcards(from) || HasWildcards(to)) return Fail(2);
+  if (HasWildcards(from) || HasWildcards(to)) return Fail(dos_error::kFileNotFound);
   const uint16_t code = Run(true, [&] {
     const int error = file_system_.RenameNoReplace(from, to);
     return error == EEXIST ? EACCES : error;  // DOS refuses an existing target so
   });
-  if (code != 2) return code;
-  if (Missing(from) == 3) return 3;
+  if (code != dos_error::kFileNotFound) return code;
+  if (Missing(from) == dos_error::kPathNotFound) return dos_error::kPathNotFound;
   return Missing(to);  // the old name is missing, or the new name's directory
 }
 

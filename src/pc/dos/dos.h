@@ -4,26 +4,30 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::pc {
 
-// What DOS calls on interrupt 24h. The answer: 0 ignore, 1 retry, 3 fail the call.
+// What a critical-error handler answers DOS.
+namespace critical_answer {
+inline constexpr uint8_t kIgnore = 0;  // DOS goes on as if the call had worked
+inline constexpr uint8_t kRetry = 1;
+inline constexpr uint8_t kFail = 3;  // the call fails with dos_error::kFailedOnCriticalError
+}  // namespace critical_answer
+
+// What DOS calls on interrupt 24h, with the critical_error code; it answers a
+// critical_answer.
 class CriticalErrorHandler {
  public:
   virtual ~CriticalErrorHandler() = default;
   virtual uint8_t OnCriticalError(uint8_t code) = 0;
 };
 
-// The handler DOS has when nobody installed one: it would ask "Abort, Retry, Fail?";
-// here it counts the prompts it would have shown and fails the call.
+// The handler DOS has when nobody installed one: it would ask "Abort, Retry, Fail?"; here
+// the call fails.
 class DosPromptHandler : public CriticalErrorHandler {
  public:
-  uint8_t OnCriticalError(uint8_t) override {
-    ++prompts;
-    return 3;
-  }
-  int prompts = 0;
+  uint8_t OnCriticalError(uint8_t) override { return critical_answer::kFail; }
 };
 
 inline constexpr size_t kFindBufferSize = 43;
@@ -34,8 +38,8 @@ inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolu
                          kDirectory = 0x10, kArchive = 0x20;
 
 // The DOS file services over a file system. Each function returns 0 (carry clear) or the
-// DOS error code. Nothing on Linux counts as hidden or system; a file is read-only when
-// it has no write permission bit (or cannot be written by this user).
+// DOS error code (dos_error.h). Nothing on Linux counts as hidden or system; a file is read-only
+// when it has no write permission bit (or cannot be written by this user).
 class Dos {
  public:
   explicit Dos(FileSystem& file_system, uint8_t major_version = 5)
@@ -54,7 +58,6 @@ class Dos {
 
   CriticalErrorHandler* GetCriticalVector() const { return vector_; }           // 35h, 24h
   void SetCriticalVector(CriticalErrorHandler* handler) { vector_ = handler; }  // 25h, 24h
-  DosPromptHandler& PromptHandler() { return prompt_handler_; }
 
  private:
   // Turns an errno into the DOS result, calling the critical-error vector for device

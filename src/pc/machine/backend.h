@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "pc/machine/child_streams.h"
 #include "pc/machine/keyboard.h"
 #include "pc/machine/stop_requests.h"
 #include "pc/machine/text_buffer.h"
@@ -44,13 +45,13 @@ class Backend : public ScreenWatcher {
   // The program is ending: leave the last screen in view.
   virtual void Finish(const TextBuffer&) {}
 
-  // Another program (a shell, a copy program) gets the terminal while `outside` runs:
-  // the screen as it stands stays in view, the cursor where the screen has it, in the
-  // terminal's modes as the user had them. Afterwards the display is the program's
-  // again, redrawn in full, however `outside` ends.
-  virtual void RunOutside(const TextBuffer& /*screen*/, const std::function<void()>& outside) {
-    outside();
-  }
+  // Another program (a shell, a copy program) gets the terminal while `outside` runs,
+  // started on the streams it is given: the screen as it stands stays in view, the
+  // cursor where the screen has it, in the terminal's modes as the user had them.
+  // Afterwards the display is the program's again, redrawn in full, however `outside`
+  // ends.
+  using Outside = std::function<void(const ChildStreams&)>;
+  virtual void RunOutside(const TextBuffer& /*screen*/, const Outside& outside) { outside({}); }
 
   // What the calls that may wait for long wait beside (StopRequests): the stop signals
   // of a real backend; a test backend is never asked to stop.

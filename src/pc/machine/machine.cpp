@@ -34,11 +34,9 @@ uint8_t Machine::BiosDataByte(uint16_t offset) {
 uint8_t Machine::InPort(uint16_t port) {
   switch (port) {
     case 0x3BA:
-      ++status_port_reads;
       if (adapter_.vertical_sync_toggles) sync_state_ ^= 0x80;
       return static_cast<uint8_t>(sync_state_ | 0x01);
     case 0x3DA:
-      ++status_port_reads;
       // Retrace comes and goes as on real hardware, so loops waiting for it end.
       retrace_state_ ^= 0x09;
       return retrace_state_;

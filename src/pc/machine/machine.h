@@ -15,6 +15,9 @@ class Machine {
  public:
   Machine(Backend& backend, AdapterIdentity adapter)
       : backend_(backend), adapter_(adapter), screen_(&backend) {}
+  virtual ~Machine() = default;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   // Text memory; every write through it reaches the backend.
   TextBuffer& Screen() { return screen_; }
@@ -34,7 +37,8 @@ class Machine {
 
   // Bytes of the BIOS data area at segment 40h: 63h (video port) and 6Ch (tick count).
   uint8_t BiosDataByte(uint16_t offset);
-  uint8_t InPort(uint16_t port);
+  // Virtual, so that a test's machine can watch what the program reads of the hardware.
+  virtual uint8_t InPort(uint16_t port);
   void OutPort(uint16_t port, uint8_t value);
   // int 10h: the two functions a program uses to identify the adapter, and the cursor's
   // shape (AH=01h; CH bit 5 hides it) and position (AH=03h, row and column from 0).
@@ -50,10 +54,7 @@ class Machine {
   // The program ends: the last screen stays in view.
   void Finish() { backend_.Finish(screen_); }
   // Lends the terminal to another program while `outside` runs (Backend::RunOutside).
-  void RunOutside(const std::function<void()>& outside) { backend_.RunOutside(screen_, outside); }
-
-  // Reads of the status ports, counted so tests can see whether hardware was touched.
-  uint64_t status_port_reads = 0;
+  void RunOutside(const Backend::Outside& outside) { backend_.RunOutside(screen_, outside); }
 
  private:
   void CursorBios(VideoRegisters& r);

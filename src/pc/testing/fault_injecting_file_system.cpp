@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::pc {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::pc {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::pc {
 

@@ -56,9 +56,9 @@ class TestBackend : public Backend {
   void ScreenChanged(const TextBuffer&) override { ++screen_notices; }
   void Speaker(bool on, unsigned divisor) override;
   void SpeakerPitch(unsigned divisor) override;
-  void RunOutside(const TextBuffer& screen, const std::function<void()>& outside) override {
+  void RunOutside(const TextBuffer& screen, const Outside& outside) override {
     handed_over_.push_back(screen);
-    outside();
+    outside({});
   }
 
  private:

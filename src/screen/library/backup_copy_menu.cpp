@@ -33,8 +33,9 @@ void RunDiskdup(ScreenLibrary& lib, const std::string& from, const std::string& 
   const std::vector<std::string> arguments = {pc::Cp437ToUtf8(from), pc::Cp437ToUtf8(to),
                                               std::string(1, static_cast<char>('0' + choice))};
   int failure = 0, status = 0;
-  lib.con.Machine().RunOutside(
-      [&] { failure = lib.dos.programs.Run("DISKDUP", arguments, status); });
+  lib.con.Machine().RunOutside([&](const pc::ChildStreams& streams) {
+    failure = lib.dos.programs.Run("DISKDUP", arguments, streams, status);
+  });
   if (failure == 0) return;
   int16_t reply = 0;
   screen::ShowMessage(lib.con,

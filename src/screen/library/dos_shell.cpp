@@ -1,6 +1,6 @@
 #include "screen/library/dos_shell.h"
 
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 #include "screen/frame.h"
 #include "screen/library/numbered_files.h"
 
@@ -23,8 +23,10 @@ void DosShell(ScreenLibrary& lib) {
   }
   con.MoveCursor(8, 1);
   int failure = 0, status = 0;
-  con.Machine().RunOutside([&] { failure = lib.dos.programs.Run("COMMAND", {}, status); });
-  if (failure != 0) throw RunTimeError(pc::ChannelErrorForErrno(failure));
+  con.Machine().RunOutside([&](const pc::ChildStreams& streams) {
+    failure = lib.dos.programs.Run("COMMAND", {}, streams, status);
+  });
+  if (failure != 0) throw RunTimeError(pc::RunTimeErrorForErrno(failure));
 }
 
 }  // namespace jb::library

@@ -1,5 +1,6 @@
 #include "screen/library/fatal_error.h"
 
+#include "pc/basic/run_time_errors.h"
 #include "screen/frame.h"
 #include "screen/key_waits.h"
 #include "screen/library/tunes.h"
@@ -11,7 +12,7 @@ void FatalError(ScreenLibrary& lib, int16_t error_number) {
   PlayTune(lib, 9);
   con.ClearScreen();
   con.WriteLine("");
-  if (error_number == 53) {
+  if (error_number == pc::run_time_error::kFileNotFound) {
     con.WriteLine("    Sorry, but KVARNIX(tm) can't find a required file.");
     con.WriteLine("    Please make sure that all data files");
     con.WriteLine("    which were supplied with KVARNIX(tm) are");

@@ -1,6 +1,6 @@
 #include "screen/library/numbered_files.h"
 
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 
 namespace jb::library {
 namespace {
@@ -12,7 +12,7 @@ void Check(uint16_t code) {
 }  // namespace
 
 RunTimeError::RunTimeError(uint16_t number)
-    : std::runtime_error(std::string(pc::ChannelErrorText(number)) + " (error " +
+    : std::runtime_error(std::string(pc::RunTimeErrorText(number)) + " (error " +
                          std::to_string(number) + ")"),
       number_(number) {}
 

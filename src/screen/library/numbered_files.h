@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/dos/file_channels.h"
+#include "pc/basic/file_channels.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {

@@ -1,42 +1,27 @@
 #pragma once
 
-#include "dosfile/file_routines.h"
-#include "pc/dos/dos.h"
-#include "pc/dos/existing_files_read_only.h"
-#include "pc/dos/file_channels.h"
-#include "pc/dos/posix_file_system.h"
-#include "pc/dos/posix_printer.h"
-#include "pc/dos/posix_programs.h"
-#include "pc/machine/machine.h"
-#include "screen/console/console.h"
-#include "screen/console/display.h"
+#include "dosfile/program_files.h"
+#include "pc/basic/file_channels.h"
+#include "pc/outside/posix_printer.h"
+#include "pc/outside/posix_programs.h"
+#include "screen/console/program_screen.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
 
 // Everything a program of the product needs to call the library, made on a backend: the
-// PC (a colour or a monochrome adapter, as the backend can show), its console and
-// display, DOS on the real files of the current directory (those that were there are
-// only read) with Linux's printer and programs, and the library itself. The waits of the
-// printer, the files and the programs answer the stop signals the backend hears. One per program;
-// it is not copied or moved.
-struct ProgramPc {
+// PC, its console and display (console::ProgramScreen), DOS on the real files of the
+// current directory, those that were there only read (dosfile::ProgramFiles), with
+// Linux's printer and programs, and the library itself. The waits of the printer, the
+// files and the programs answer the stop signals the backend hears. One per program; it
+// is not copied or moved.
+struct ProgramPc : console::ProgramScreen, dosfile::ProgramFiles {
   explicit ProgramPc(pc::Backend& backend)
-      : machine(backend, backend.HasColours() ? pc::ColourTerminalAdapter()
-                                              : pc::MonochromeTerminalAdapter()),
+      : ProgramScreen(backend),
         printer(&backend.Stops()),
         programs(&backend.Stops()),
         channels(files, printer, &backend.Stops()) {}
-  ProgramPc(const ProgramPc&) = delete;
-  ProgramPc& operator=(const ProgramPc&) = delete;
 
-  pc::Machine machine;
-  console::Console con{machine};
-  console::Display display{machine};
-  pc::PosixFileSystem posix_files;
-  pc::ExistingFilesReadOnly files{posix_files};
-  pc::Dos dos{files};
-  dosfile::FileRoutines routines{dos};
   pc::PosixPrinter printer;
   pc::PosixPrograms programs;
   pc::FileChannels channels;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "dosfile/file_routines.h"
-#include "pc/dos/file_channels.h"
-#include "pc/dos/programs.h"
+#include "pc/basic/file_channels.h"
+#include "pc/outside/programs.h"
 #include "screen/console/console.h"
 #include "screen/console/display.h"
 

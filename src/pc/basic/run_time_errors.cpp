@@ -1,13 +1,16 @@
-#include "pc/dos/channel_errors.h"
+#include "pc/basic/run_time_errors.h"
 
 #include <cerrno>
 
 namespace jb::pc {
 
-const char* ChannelErrorText(uint16_t number) {
+const char* RunTimeErrorText(uint16_t number) {
+  using namespace run_time_error;
   switch (number) {
     case kDeviceFault:
       return "Device fault";
+    case kOutOfPaper:
+      return "Out of paper";
     case kBadFileNumber:
       return "Bad file name or number";
     case kFileNotFound:
@@ -34,16 +37,31 @@ const char* ChannelErrorText(uint16_t number) {
       return "Permission denied";
     case kDiskNotReady:
       return "Disk not ready";
+    case kDiskMediaError:
+      return "Disk-media error";
+    case kFeatureUnavailable:
+      return "Advanced feature unavailable";
+    case kRenameAcrossDisks:
+      return "Rename across disks";
     case kPathFileAccessError:
       return "Path/File access error";
     case kPathNotFound:
       return "Path not found";
+    case kInvalidDrive:
+      return "Invalid drive";
+    case kTooManyOpenFiles:
+      return "Too many open files";
+    case kLockViolation:
+      return "Lock violation";
+    case kSharingViolation:
+      return "Sharing violation";
     default:
       return "Unprintable error";
   }
 }
 
-uint16_t ChannelErrorForErrno(int error) {
+uint16_t RunTimeErrorForErrno(int error) {
+  using namespace run_time_error;
   switch (error) {
     case ENOENT:
       return kFileNotFound;

@@ -3,7 +3,10 @@
 #include <array>
 #include <cstdint>
 
-namespace jb::merge {
+namespace jb::company {
+
+// The company directory's table, apart from any one program: the merge builds and checks
+// it, the sample data and the benchmarks write and read it.
 
 struct LayoutField {
   const char* name;
@@ -33,4 +36,4 @@ inline constexpr std::array<LayoutField, 16> kLayout = {{
 
 inline constexpr int16_t kCompanyWidth = 31;
 
-}  // namespace jb::merge
+}  // namespace jb::company

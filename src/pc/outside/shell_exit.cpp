@@ -1,4 +1,4 @@
-#include "pc/dos/shell_exit.h"
+#include "pc/outside/shell_exit.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

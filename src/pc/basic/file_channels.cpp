@@ -1,10 +1,10 @@
-#include "pc/dos/file_channels.h"
+#include "pc/basic/file_channels.h"
 
 #include <algorithm>
 #include <cerrno>
 
-#include "pc/dos/channel_errors.h"
-#include "pc/dos/dos_name.h"
+#include "pc/basic/run_time_errors.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::pc {
 namespace {
@@ -22,8 +22,8 @@ bool IsPrinterName(const std::string& name) {
 }
 
 uint16_t DeviceOpenError(int error) {
-  return error == EACCES || error == EPERM || error == EROFS ? kPermissionDenied
-                                                             : kDeviceUnavailable;
+  return error == EACCES || error == EPERM || error == EROFS ? run_time_error::kPermissionDenied
+                                                             : run_time_error::kDeviceUnavailable;
 }
 
 }  // namespace
@@ -41,20 +41,20 @@ bool FileChannels::IsOpen(int number) const {
 }
 
 uint16_t FileChannels::Open(int number, const std::string& name, ChannelMode mode) {
-  if (!InRange(number)) return kBadFileNumber;
-  if (IsOpen(number)) return kFileAlreadyOpen;
+  if (!InRange(number)) return run_time_error::kBadFileNumber;
+  if (IsOpen(number)) return run_time_error::kFileAlreadyOpen;
   auto channel = std::make_unique<Channel>();
   channel->mode = mode;
   if (IsPrinterName(name)) {
-    if (mode == ChannelMode::Input) return kBadFileMode;
+    if (mode == ChannelMode::Input) return run_time_error::kBadFileMode;
     if (const int err = printer_.Open(channel->device); err != 0) return DeviceOpenError(err);
   } else {
     const OpenMode open_mode =
         mode == ChannelMode::Input ? OpenMode::ReadOnly : OpenMode::CreateNew;
     if (const int err = files_.Open(name, open_mode, channel->file); err != 0) {
       // Creating in a directory that is not there.
-      if (err == ENOENT && mode == ChannelMode::Output) return kPathNotFound;
-      return ChannelErrorForErrno(err);
+      if (err == ENOENT && mode == ChannelMode::Output) return run_time_error::kPathNotFound;
+      return RunTimeErrorForErrno(err);
     }
   }
   channels_[static_cast<size_t>(number)] = std::move(channel);
@@ -62,9 +62,9 @@ uint16_t FileChannels::Open(int number, const std::string& name, ChannelMode mod
 }
 
 uint16_t FileChannels::Find(int number, ChannelMode mode, Channel*& channel) {
-  if (!IsOpen(number)) return kBadFileNumber;
+  if (!IsOpen(number)) return run_time_error::kBadFileNumber;
   channel = channels_[static_cast<size_t>(number)].get();
-  return channel->mode == mode ? 0 : kBadFileMode;
+  return channel->mode == mode ? 0 : run_time_error::kBadFileMode;
 }
 
 uint16_t FileChannels::FillAhead(Channel& channel) {
@@ -74,7 +74,7 @@ uint16_t FileChannels::FillAhead(Channel& channel) {
   size_t got = 0;
   const int err = channel.file->ReadAt(channel.ahead.data(), kReadAhead, channel.offset, got);
   channel.ahead.resize(err == 0 ? got : 0);
-  if (err != 0) return ChannelErrorForErrno(err);
+  if (err != 0) return RunTimeErrorForErrno(err);
   channel.offset += got;
   if (const size_t mark = channel.ahead.find(kEndOfText); mark != std::string::npos) {
     channel.ahead.resize(mark);
@@ -95,7 +95,7 @@ uint16_t FileChannels::AtEnd(int number, bool& at_end) {
 uint16_t FileChannels::ReadLine(int number, std::string& line) {
   bool at_end = false;
   if (const uint16_t code = AtEnd(number, at_end); code != 0) return code;
-  if (at_end) return kInputPastEnd;
+  if (at_end) return run_time_error::kInputPastEnd;
   Channel& channel = *channels_[static_cast<size_t>(number)];
   line.clear();
   // One byte beyond the limit is kept, so that a CR before the line end can still go.
@@ -125,23 +125,23 @@ uint16_t FileChannels::ReadLine(int number, std::string& line) {
 uint16_t FileChannels::Write(int number, std::string_view bytes) {
   Channel* channel = nullptr;
   if (const uint16_t code = Find(number, ChannelMode::Output, channel); code != 0) return code;
-  if (channel->device) return channel->device->Write(bytes) == 0 ? 0 : kDeviceFault;
+  if (channel->device) return channel->device->Write(bytes) == 0 ? 0 : run_time_error::kDeviceFault;
   if (const int err = channel->file->WriteAt(bytes.data(), bytes.size(), channel->offset);
       err != 0) {
-    return ChannelErrorForErrno(err);
+    return RunTimeErrorForErrno(err);
   }
   channel->offset += bytes.size();
   return 0;
 }
 
 uint16_t FileChannels::Close(int number) {
-  if (!IsOpen(number)) return kBadFileNumber;
+  if (!IsOpen(number)) return run_time_error::kBadFileNumber;
   const std::unique_ptr<Channel> channel = std::move(channels_[static_cast<size_t>(number)]);
-  if (channel->device) return channel->device->Close() == 0 ? 0 : kDeviceFault;
+  if (channel->device) return channel->device->Close() == 0 ? 0 : run_time_error::kDeviceFault;
   int err = channel->mode == ChannelMode::Output ? channel->file->Sync() : 0;
   const int closed = channel->file->Close();
   if (err == 0) err = closed;
-  return err == 0 ? 0 : ChannelErrorForErrno(err);
+  return err == 0 ? 0 : RunTimeErrorForErrno(err);
 }
 
 }  // namespace jb::pc

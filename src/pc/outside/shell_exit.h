@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos/descriptor.h"
+#include "pc/files/descriptor.h"
 
 namespace jb::pc {
 

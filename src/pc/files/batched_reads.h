@@ -5,7 +5,7 @@
 #include <mutex>
 #include <span>
 
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::pc {
 

@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/machine/child_streams.h"
 #include "pc/machine/stop_requests.h"
 
 namespace jb::pc {
-
-// The standard streams a child gets: a descriptor, or -1 for the program's own.
-struct ChildStreams {
-  int input = -1, output = -1, errors = -1;
-};
 
 // Starts `file` (looked up on PATH when it holds no slash) by exec with argv as given,
 // never through a shell. The child starts with no signal blocked and the signals a

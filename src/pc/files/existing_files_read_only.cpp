@@ -1,4 +1,4 @@
-#include "pc/dos/existing_files_read_only.h"
+#include "pc/files/existing_files_read_only.h"
 
 #include <cerrno>
 

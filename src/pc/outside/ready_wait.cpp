@@ -1,4 +1,4 @@
-#include "pc/dos/ready_wait.h"
+#include "pc/outside/ready_wait.h"
 
 #include <poll.h>
 

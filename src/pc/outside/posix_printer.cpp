@@ -1,4 +1,4 @@
-#include "pc/dos/posix_printer.h"
+#include "pc/outside/posix_printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "pc/dos/descriptor.h"
-#include "pc/dos/posix_process.h"
-#include "pc/dos/ready_wait.h"
+#include "pc/files/descriptor.h"
+#include "pc/outside/posix_process.h"
+#include "pc/outside/ready_wait.h"
 
 namespace jb::pc {
 namespace {

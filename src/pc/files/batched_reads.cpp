@@ -1,4 +1,4 @@
-#include "pc/dos/batched_reads.h"
+#include "pc/files/batched_reads.h"
 
 #include <linux/io_uring.h>
 #include <sched.h>

@@ -1,4 +1,4 @@
-#include "pc/dos/posix_process.h"
+#include "pc/outside/posix_process.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "pc/dos/descriptor.h"
-#include "pc/dos/ready_wait.h"
+#include "pc/files/descriptor.h"
+#include "pc/outside/ready_wait.h"
 
 extern char** environ;
 

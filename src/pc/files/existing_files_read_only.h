@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::pc {
 

@@ -1,4 +1,4 @@
-#include "pc/dos/dos_name.h"
+#include "pc/files/dos_name.h"
 
 #include <cerrno>
 

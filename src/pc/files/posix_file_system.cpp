@@ -1,4 +1,4 @@
-#include "pc/dos/posix_file_system.h"
+#include "pc/files/posix_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "pc/dos/batched_reads.h"
-#include "pc/dos/descriptor.h"
-#include "pc/dos/dos_name.h"
+#include "pc/files/batched_reads.h"
+#include "pc/files/descriptor.h"
+#include "pc/files/dos_name.h"
 
 namespace jb::pc {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pc/dos/printer.h"
 #include "pc/machine/stop_requests.h"
+#include "pc/outside/printer.h"
 
 namespace jb::pc {
 

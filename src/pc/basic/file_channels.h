@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "pc/dos/file_system.h"
-#include "pc/dos/printer.h"
+#include "pc/files/file_system.h"
 #include "pc/machine/stop_requests.h"
+#include "pc/outside/printer.h"
 
 namespace jb::pc {
 
@@ -17,7 +17,7 @@ enum class ChannelMode { Input, Output };
 // The numbered files of DOS programs of this family (OPEN name FOR INPUT or OUTPUT AS
 // #number, LINE INPUT #, EOF, PRINT #, CLOSE #), over the file interface and the
 // printer. Numbers are 1 to 255. Every call answers 0 or an error number of
-// channel_errors.h: 52 for a number that is not open, 55 for one that is, 54 for the
+// run_time_errors.h: 52 for a number that is not open, 55 for one that is, 54 for the
 // wrong direction, 62 for a read past the end.
 class FileChannels {
  public:

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "pc/dos/file_system.h"
+#include "pc/files/file_system.h"
 
 namespace jb::pc {
 

@@ -1,4 +1,4 @@
-#include "pc/dos/posix_programs.h"
+#include "pc/outside/posix_programs.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
-#include "pc/dos/posix_process.h"
-#include "pc/dos/shell_exit.h"
+#include "pc/outside/posix_process.h"
+#include "pc/outside/shell_exit.h"
 
 namespace jb::pc {
 namespace {
@@ -27,7 +27,7 @@ std::string Lower(std::string text) {
 }  // namespace
 
 int PosixPrograms::Run(const std::string& name, const std::vector<std::string>& arguments,
-                       int& exit_status) {
+                       const ChildStreams& streams, int& exit_status) {
   std::vector<std::string> candidates;
   if (name == "COMMAND") {
     const std::string shell = Setting("SHELL");
@@ -47,9 +47,11 @@ int PosixPrograms::Run(const std::string& name, const std::vector<std::string>& 
       // is interactive, and reads $ENV, when its input and error output are a terminal.
       std::optional<ShellExit> exit_command;
       if (name == "COMMAND") {
-        exit_command.emplace(program, isatty(STDIN_FILENO) && isatty(STDERR_FILENO));
+        const auto terminal = [](int given, int own) { return isatty(given >= 0 ? given : own); };
+        exit_command.emplace(program, terminal(streams.input, STDIN_FILENO) &&
+                                          terminal(streams.errors, STDERR_FILENO));
       }
-      err = StartProcess(program, argv, {}, pid,
+      err = StartProcess(program, argv, streams, pid,
                          exit_command ? exit_command->Environment() : std::vector<std::string>{});
     }
     if (err == 0) return WaitForProcess(pid, exit_status, stops_, OnStop::PassOn);

@@ -1,0 +1,196 @@
+#include "merge/refusals.h"
+
+#include <cstring>
+
+#include "merge/run_summary.h"
+
+namespace jb::merge {
+
+std::string RefusedLine(const Refusal& refusal) {
+  return SummaryLine("refused: " + refusal.said);
+}
+
+Refusal BackupExists(const std::string& backup) {
+  return {"Backup file already exists (" + backup + ")",
+          backup +
+              " exists: it is part of the previous database, kept by an earlier merge. Move the"
+              " .OLD files somewhere safe (never delete them: they are your previous database),"
+              " then run joinbase again."};
+}
+
+Refusal AnotherRunWorksHere() {
+  return {"Another JOINBASE is already working in this directory",
+          "another joinbase is working in this directory. Let it end, then run joinbase again."};
+}
+
+Refusal DirectoryUnreadable(int err) {
+  return {std::string("The directory cannot be read (") + std::strerror(err) + ")",
+          std::string("the current directory cannot be read (") + std::strerror(err) +
+              "), and joinbase must see every file in it to work safely. Run it where you"
+              " may list the files."};
+}
+
+Refusal SeveralFilesAnswer(const char* name, const std::string& list) {
+  return {std::string("Several files answer to the name ") + name + ":|" + list,
+          std::string("several files answer to the name ") + name +
+              " in different letter case: " + list +
+              ". joinbase does not guess which one is meant. Keep the right one under that"
+              " name and move the others to another directory, then run joinbase again."};
+}
+
+Refusal CannotLookAt(const std::string& entry_name, int err) {
+  const std::string problem = entry_name + " cannot be looked at (" + std::strerror(err) + ")";
+  return {problem, problem +
+                       ", and joinbase must know which file each of its names leads to. Run it"
+                       " again once the file can be looked at."};
+}
+
+Refusal NotAFileUnder(const std::string& problem, const char* name, bool supplied) {
+  if (!supplied) {
+    return {problem, problem + ". joinbase needs the name " + name +
+                         " for a file: move it out of this directory, then run joinbase again."};
+  }
+  return {problem, problem + ". joinbase reads " + name +
+                       " as a part of the supplied database: put the file itself there (a link"
+                       " must lead to a file: is its disk mounted?), or move it out of this"
+                       " directory to merge without the supplied database, then run joinbase"
+                       " again."};
+}
+
+Refusal OneFileUnderTwoNames(const std::string& both) {
+  return {both + " are one and the same file",
+          both +
+              " lead to one and the same file (one is a link to the other, or both are names"
+              " of one file). joinbase would read it under the one name and remove or replace"
+              " it under the other, and lose it. Find out which name it belongs to, put the"
+              " file itself under that name and take the other name away (delete nothing"
+              " before you know where the file is: it may be your only copy), then run"
+              " joinbase again."};
+}
+
+Refusal PairHalfThere(const std::string& there, bool table_there, const char* missing,
+                      bool supplied, const std::string& where) {
+  const std::string half = there + " is here, but not its " + (table_there ? "index " : "table ");
+  // The user's table is never to be moved aside; a lone index of theirs may be a first
+  // installation's leftover, and a supplied pair may be done without.
+  std::string or_else;
+  if (supplied) {
+    or_else =
+        ", or move " + there + " out of this directory to merge without the supplied database";
+  } else if (!table_there) {
+    or_else = ", or, if you have no database yet, move " + there + " out of this directory";
+  }
+  return {half + missing + ":|a table and its index are merged together or not at all",
+          there + " is in " + where + ", but not its " + (table_there ? "index " : "table ") +
+              missing +
+              ": a table and its index are merged together or not at all, and one without the"
+              " other may be a copy cut short. Put " +
+              missing + " beside it" + or_else + ", then run joinbase again."};
+}
+
+Refusal NothingToMerge(const std::string& where) {
+  return {std::string("Neither ") + kUserTable + " nor " + kSuppliedTable +
+              " is in this directory:|there is nothing to merge",
+          std::string("neither ") + kUserTable + " nor " + kSuppliedTable + " is in " + where +
+              ": there is nothing to merge. Start joinbase in the directory that holds your"
+              " database or the supplied one."};
+}
+
+Refusal StaleNewFileStays(const std::string& problem) {
+  return {problem, problem +
+                       ". joinbase builds it anew and does not need the old one: remove it"
+                       " yourself (if it is a link, only the link goes), then run joinbase"
+                       " again."};
+}
+
+Refusal NothingToCheck(const std::string& directory) {
+  return {"", std::string("none of ") + kUserTable + ", " + kUserIndex + ", " + kSuppliedTable +
+                  " and " + kSuppliedIndex + " is in " + directory +
+                  ": there is nothing to check. Name the directory that holds your database or"
+                  " the supplied one."};
+}
+
+Refusal UndoPairIncomplete(const char* name, const std::string& where) {
+  return {std::string(name) + " is not here: there is no whole pair to exchange",
+          std::string(name) + " is not in " + where +
+              ": the undo exchanges the previous database, KVARDB.OLD and KVARNDX.OLD, with the"
+              " merged one, KVARDB.DAT and KVARNDX.DAT, and all four must be there. Put the"
+              " file back, or give the files their names by hand."};
+}
+
+Refusal UndoNameInTheWay(const char* name, const std::string& where) {
+  return {std::string(name) + " is in the way of the merged database",
+          std::string(name) + " is in " + where +
+              ": the undo gives the merged database the names KVARDB.NEW and KVARNDX.NEW, and"
+              " never replaces a file. Move it out of this directory, then run joinbase --undo"
+              " again."};
+}
+
+Refusal PreviousPairDamaged(const std::string& problem) {
+  return {std::string("Your previous database, ") + kOldTable + " and " + kOldIndex +
+              ",|is damaged:|" + BoxLines(problem),
+          std::string("your previous database, ") + kOldTable + " and " + kOldIndex +
+              ", is damaged (" + SummaryText(problem) +
+              "), so it was not put back. Nothing was changed: the merged database is still " +
+              kUserTable + " and " + kUserIndex + "."};
+}
+
+HalfDoneWords HalfDoneWordsOf(const ExchangeState& state) {
+  HalfDoneWords words =
+      state.direction == Direction::Merge
+          ? HalfDoneWords{"An earlier JOINBASE stopped part-way through replacing your database.",
+                          "replacing your database",
+                          "new database",
+                          "Finish replacing your old database with the new one?",
+                          "joinbase",
+                          "To go back to your own database, give its files their names again"}
+          : HalfDoneWords{"An earlier JOINBASE --undo stopped part-way.",
+                          "putting your previous database back",
+                          "previous database",
+                          "Finish putting your previous database back?",
+                          "joinbase --undo",
+                          "To keep the merged database, give its files the .DAT names again"};
+  // Half-way, the names do not tell which way the earlier run went.
+  if (state.done == 2) {
+    words.stopped = "An earlier JOINBASE stopped half-way through exchanging the names.";
+    words.doing = "exchanging the names";
+  }
+  return words;
+}
+
+Refusal HalfDonePairDamaged(const ExchangeState& state, const std::string& found,
+                            const std::string& problem) {
+  const HalfDoneWords words = HalfDoneWordsOf(state);
+  const bool merge = state.direction == Direction::Merge;
+  return {found + "|The " + words.pair + " in them is damaged:|" + BoxLines(problem),
+          std::string("an earlier joinbase stopped part-way through ") + words.doing +
+              ", and the " + words.pair + " it left is damaged (" + SummaryText(problem) +
+              "). Nothing was changed: " + WhereThePairsAre(state) + ". " + words.go_back +
+              (merge && !state.first_installation ? " (KVARDB.DAT and KVARNDX.DAT)" : "") +
+              " and move the " + (merge ? "new" : "previous") + " ones out of this directory."};
+}
+
+Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, const std::string& found) {
+  const HalfDoneWords words = HalfDoneWordsOf(state);
+  return {found + "|The " + words.pair +
+              " in them is whole.||--yes and --no do not answer whether to finish:|start "
+              "JOINBASE once without them, and answer its question",
+          std::string("an earlier joinbase stopped part-way through ") + words.doing +
+              ", and --yes and --no do not answer whether to finish that: run " + words.again +
+              " once without them and answer its question. Nothing was changed: " +
+              WhereThePairsAre(state) + "."};
+}
+
+Refusal HalfDoneNotChecked(const ExchangeState& state) {
+  const HalfDoneWords words = HalfDoneWordsOf(state);
+  // Half-way, the names do not tell which way it went: either run finishes its own.
+  const std::string finish =
+      state.done == 2 ? "run joinbase to finish the merge, or joinbase --undo to finish the undo"
+                      : std::string("run ") + words.again + " to finish it";
+  return {"", std::string("an earlier joinbase stopped part-way through ") + words.doing + ": " +
+                  WhereThePairsAre(state) +
+                  ". Until the exchange is finished, the pairs are not what a merge would read: " +
+                  finish + " (it checks the pair it puts in place, and asks), then check again."};
+}
+
+}  // namespace jb::merge
