@@ -70,7 +70,7 @@ bool SystemGivesRings() {
   return true;
 }
 
-TEST(BatchedReads, ThroughARingOrWithoutOneAlike) {
+TEST(BatchedReads, MappedThroughARingOrWithoutOneAlike) {
   test::TempDir dir;
   std::string contents(kFileSize, ' ');
   for (size_t i = 0; i < kFileSize; ++i) contents[i] = ByteAt(i);
@@ -81,19 +81,24 @@ TEST(BatchedReads, ThroughARingOrWithoutOneAlike) {
     size_t count, cut;
   };
   for (const Case c : {Case{700, 700}, Case{700, 300}, Case{3, 0}}) {
-    for (const bool ring : {true, false}) {
-      BatchedReads reads(fd, ring);
+    for (const ReadWay way : {ReadWay::Mapped, ReadWay::Ring, ReadWay::Preadv}) {
+      BatchedReads reads(fd, way);
       Reads r(c.count, c.cut);
       size_t done = 99;
-      EXPECT_EQ(reads.Read(r.pieces, done), 0);
-      EXPECT_EQ(done, c.cut) << c.count << " pieces, ring " << ring;
-      EXPECT_TRUE(r.Match(done)) << c.count << " pieces, ring " << ring;
-      if (ring && SystemGivesRings()) {
-        EXPECT_TRUE(reads.Batched()) << "the system gives rings";
+      const auto name = ::testing::Message() << c.count << " pieces, way " << static_cast<int>(way);
+      EXPECT_EQ(reads.Read(r.pieces, done), 0) << name;
+      EXPECT_EQ(done, c.cut) << name;
+      EXPECT_TRUE(r.Match(done)) << name;
+      EXPECT_EQ(reads.Mapped(), way == ReadWay::Mapped) << name;
+      // The piece past the end, and all of them without a mapping, come through the ring.
+      if (way != ReadWay::Preadv && (way == ReadWay::Ring || c.cut < c.count) &&
+          SystemGivesRings()) {
+        EXPECT_TRUE(reads.Batched()) << name << ": the system gives rings";
       }
       reads.Release();
+      EXPECT_FALSE(reads.Mapped());
       EXPECT_FALSE(reads.Batched());
-      EXPECT_EQ(reads.Read(r.pieces, done), 0) << "after the ring went, without one";
+      EXPECT_EQ(reads.Read(r.pieces, done), 0) << name << ": after the ways went, without them";
       EXPECT_EQ(done, c.cut);
     }
   }
@@ -108,19 +113,49 @@ TEST(BatchedReads, ThroughARingOrWithoutOneAlike) {
   EXPECT_EQ(done, 700u);
   EXPECT_TRUE(r.Match(done));
   EXPECT_EQ(file->Close(), 0);
+  ASSERT_EQ(file_system.Open(dir / "F", OpenMode::ReadWrite, file), 0);
+  EXPECT_EQ(file->ReadPieces(r.pieces, done), 0) << "a file that may be written, unmapped";
+  EXPECT_TRUE(r.Match(done));
+  EXPECT_EQ(file->Close(), 0);
 }
 
 TEST(BatchedReads, AReadThatFailsGivesItsError) {
   test::TempDir dir;
   const int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  for (const bool ring : {true, false}) {
-    BatchedReads reads(fd, ring);
+  for (const ReadWay way : {ReadWay::Mapped, ReadWay::Ring, ReadWay::Preadv}) {
+    BatchedReads reads(fd, way);
     Reads r(3, 3);
     size_t done = 99;
-    EXPECT_EQ(reads.Read(r.pieces, done), EISDIR) << "ring " << ring;
+    EXPECT_EQ(reads.Read(r.pieces, done), EISDIR) << "way " << static_cast<int>(way);
     EXPECT_EQ(done, 0u);
   }
+  close(fd);
+}
+
+// Another program cuts the file short after it was mapped: the copies from what is gone
+// meet a bus error, which the reads turn into what a read meets, the end of the file.
+TEST(BatchedReads, AMappedFileCutShortReadsAsAFileCutShort) {
+  test::TempDir dir;
+  std::string contents(kFileSize, ' ');
+  for (size_t i = 0; i < kFileSize; ++i) contents[i] = ByteAt(i);
+  dir.Write("F", contents);
+  const int fd = open((dir / "F").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  BatchedReads reads(fd, ReadWay::Mapped);
+  Reads first(3, 3);
+  size_t done = 0;
+  ASSERT_EQ(reads.Read(first.pieces, done), 0);
+  ASSERT_TRUE(reads.Mapped());
+  ASSERT_EQ(truncate((dir / "F").c_str(), 0), 0);
+  // Scattered pieces, the first of which lies in what is gone.
+  Reads r(700, 700);
+  EXPECT_EQ(reads.Read(r.pieces, done), 0);
+  EXPECT_EQ(done, 0u);
+  ASSERT_EQ(truncate((dir / "F").c_str(), static_cast<off_t>(kFileSize)), 0);
+  EXPECT_EQ(reads.Read(r.pieces, done), 0) << "as long again, though all zeros";
+  EXPECT_EQ(done, 700u);
+  EXPECT_FALSE(r.Match(done));
   close(fd);
 }
 

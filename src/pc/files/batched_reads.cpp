@@ -212,7 +212,8 @@ class BatchedReads::Ring {
   io_uring_cqe* cqes_ = nullptr;
 };
 
-BatchedReads::BatchedReads(int fd, bool ring) : fd_(fd), try_ring_(ring) {}
+BatchedReads::BatchedReads(int fd, ReadWay first)
+    : fd_(fd), try_map_(first == ReadWay::Mapped), try_ring_(first != ReadWay::Preadv) {}
 
 BatchedReads::~BatchedReads() = default;
 
@@ -220,7 +221,14 @@ int BatchedReads::Read(std::span<const ReadPiece> pieces, size_t& done) {
   const std::lock_guard lock(mutex_);
   size_t next = 0, failed = pieces.size();
   int error = 0;
-  if (try_ring_ && ring_ == nullptr) {
+  if (try_map_ && mapped_ == nullptr) {
+    try_map_ = false;
+    mapped_ = MappedReads::Make(fd_);
+  }
+  if (mapped_ != nullptr) {
+    while (next < pieces.size() && mapped_->Copy(pieces[next])) ++next;
+  }
+  if (try_ring_ && ring_ == nullptr && next < pieces.size()) {
     try_ring_ = false;
     ring_ = Ring::Make(fd_);
   }
@@ -236,6 +244,11 @@ int BatchedReads::Read(std::span<const ReadPiece> pieces, size_t& done) {
   return error;
 }
 
+bool BatchedReads::Mapped() {
+  const std::lock_guard lock(mutex_);
+  return mapped_ != nullptr;
+}
+
 bool BatchedReads::Batched() {
   const std::lock_guard lock(mutex_);
   return ring_ != nullptr && !ring_->Broken();
@@ -243,8 +256,9 @@ bool BatchedReads::Batched() {
 
 void BatchedReads::Release() {
   const std::lock_guard lock(mutex_);
+  mapped_.reset();
   ring_.reset();
-  try_ring_ = false;
+  try_map_ = try_ring_ = false;
 }
 
 }  // namespace jb::pc

@@ -18,7 +18,10 @@ namespace {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd), reads_(fd) {}
+  // A file that may be written is not mapped: a mapping shows what was written as it was
+  // when made.
+  PosixFile(int fd, bool read_only)
+      : fd_(fd), reads_(fd, read_only ? ReadWay::Mapped : ReadWay::Ring) {}
 
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
     got = 0;
@@ -164,7 +167,7 @@ int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
     ::close(fd);
     return err;
   }
-  file = std::make_unique<PosixFile>(fd);
+  file = std::make_unique<PosixFile>(fd, (flags & O_ACCMODE) == O_RDONLY);
   return 0;
 }
 
@@ -174,7 +177,7 @@ int CreateFile(const std::string& path, uint32_t permissions, std::unique_ptr<Fi
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(permissions & 0777));
   if (fd < 0) return errno;
-  file = std::make_unique<PosixFile>(fd);
+  file = std::make_unique<PosixFile>(fd, false);
   return 0;
 }
 
@@ -315,7 +318,7 @@ int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr
     ::close(fd);
     return err;
   }
-  lock = std::make_unique<PosixFile>(fd);
+  lock = std::make_unique<PosixFile>(fd, false);
   return 0;
 }
 
