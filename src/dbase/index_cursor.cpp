@@ -105,6 +105,7 @@ int16_t IndexCursor::Settle(TreePath& path, bool walking, size_t& loads_left) {
       const uint32_t child = ChildOf(tree_.Entry(node, top.index));
       if (child == 0 || child >= tree_.PageCount()) return status::kNotAnIndex;
       if (walking && !Visit(child)) return status::kNotAnIndex;  // a loop between pages
+      if (!tree_.Holds(child)) FetchChildren(node, top.index, n);
       path.push_back({child, 0, 0});
       continue;
     }
@@ -112,6 +113,17 @@ int16_t IndexCursor::Settle(TreePath& path, bool walking, size_t& loads_left) {
     if (path.empty()) return status::kEndOfIndex;
     ++path.back().index;
   }
+}
+
+// The pages of a tree in no key order lie anywhere in the file: the children a walk is
+// about to enter are read together rather than one by one as it gets to each.
+void IndexCursor::FetchChildren(const uint8_t* node, uint32_t from, uint32_t count) {
+  children_.clear();
+  for (uint32_t i = from; i <= count && children_.size() < PageCache::kMostPrefetched; ++i) {
+    const uint32_t child = ChildOf(tree_.Entry(node, i));
+    if (child != 0 && child < tree_.PageCount()) children_.push_back(child);
+  }
+  tree_.Prefetch(children_);  // node is not used after this
 }
 
 void IndexCursor::PeekRecords(size_t skip, size_t max, std::vector<uint32_t>& records) {

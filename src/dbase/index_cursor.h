@@ -64,6 +64,8 @@ class IndexCursor {
   // The tree changed since the walk's position was taken: finds its entry again.
   int16_t Reposition();
   bool Visit(uint32_t page);
+  // Reads the children from..count of an interior node into the cache at once.
+  void FetchChildren(const uint8_t* node, uint32_t from, uint32_t count);
 
   IndexTree& tree_;
 
@@ -83,6 +85,7 @@ class IndexCursor {
   uint32_t walk_ = 0;
 
   TreePath peek_path_;
+  std::vector<uint32_t> children_;  // of FetchChildren
 };
 
 }  // namespace jb::dbase

@@ -81,6 +81,25 @@ int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bo
   return status::kOk;
 }
 
+void PageCache::Prefetch(PageStore& store, uint32_t store_id, std::span<const uint32_t> pages) {
+  prefetched_.clear();
+  for (const uint32_t page : pages.first(std::min(pages.size(), kMostPrefetched))) {
+    if (!Holds(store_id, page)) prefetched_.push_back(page);
+  }
+  std::sort(prefetched_.begin(), prefetched_.end());
+  prefetched_.erase(std::unique(prefetched_.begin(), prefetched_.end()), prefetched_.end());
+  if (prefetched_.empty()) return;
+  read_bytes_.resize(prefetched_.size() * kPageSize);
+  size_t done = 0;
+  store.ReadEach(prefetched_, read_bytes_.data(), done);
+  for (size_t i = 0; i < done; ++i) {
+    uint32_t frame = 0;
+    if (Evict(frame) != status::kOk) break;  // a write-back that fails shows up again later
+    std::memcpy(Bytes(frame), read_bytes_.data() + i * kPageSize, kPageSize);
+    Place(frame, store, Key(store_id, prefetched_[i]), false);
+  }
+}
+
 PageCache::Stream& PageCache::StreamOf(uint32_t store_id) {
   for (Stream& s : streams_) {
     if (s.store_id == store_id) return s;

@@ -22,6 +22,9 @@ class PageStore {
   virtual ~PageStore() = default;
   // Up to count pages from first, one after another; got tells how many came (at least 1).
   virtual int16_t ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) = 0;
+  // The pages of a list in rising order, a page each into data, in as few calls as the
+  // file allows; done tells how many of them, from the first, came whole.
+  virtual int16_t ReadEach(std::span<const uint32_t> pages, uint8_t* data, size_t& done) = 0;
   // count pages, one after another in the file from first.
   virtual int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) = 0;
 };
@@ -49,6 +52,16 @@ class PageCache {
   }
   // A page that did not exist: zeros, changed, nothing read.
   int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data);
+  // Reads those of pages (at most kMostPrefetched) that are not here, in one call of the
+  // store, as pages asked for soon: the next children of a node a walk goes through. They
+  // go in unreferenced, the first to go if unused. Only a hint: a page that does not come
+  // now is left for the Read that asks for it.
+  void Prefetch(PageStore& store, uint32_t store_id, std::span<const uint32_t> pages);
+  bool Holds(uint32_t store_id, uint32_t page) const {
+    uint32_t frame = 0;
+    return where_.Find(Key(store_id, page), frame);
+  }
+  static constexpr size_t kMostPrefetched = 64;
   // Writes back the changed pages of one store, in page order.
   int16_t Flush(uint32_t store_id);
   // Drops every page of one store, changed or not.
@@ -117,6 +130,7 @@ class PageCache {
   std::vector<uint32_t> run_frames_;
   std::vector<uint8_t> run_bytes_;
   std::vector<uint8_t> read_bytes_;
+  std::vector<uint32_t> prefetched_;
   // Where the last reads of a few files went, to see each one's sequence: a merge walks
   // one index while it searches another.
   struct Stream {

@@ -1,7 +1,6 @@
 #include "dbase/record_stretch.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "dbase/status.h"
 
@@ -9,10 +8,14 @@ namespace jb::dbase {
 namespace {
 
 // Records close together in the file come in one read with what lies between them: a
-// short gap costs less to read than a call of its own (a kilobyte copies in about the
-// time a call takes).
-constexpr uint64_t kGap = 1024;
-constexpr size_t kScratchBytes = 32 * 1024;
+// short gap costs less to read than a read of its own (a few kilobytes copy in about the
+// time the system takes for a read).
+constexpr uint64_t kGap = 4096;
+// Reads handed to the system at a time, and the buffers they fill: a system call for a
+// few hundred records. A read fills at most as many buffers as preadv takes at once.
+constexpr size_t kPiecesAtOnce = 256;
+constexpr size_t kBuffersAtOnce = 4096;
+constexpr size_t kBuffersPerPiece = 64;
 
 // By record number, in two passes of 16 bits each (one for numbers below 65536): for the
 // tens of thousands read ahead at a time this is several times quicker than comparing.
@@ -42,7 +45,9 @@ RecordStretch::RecordStretch(std::span<uint8_t> memory, uint16_t record_length)
   order_.reserve(capacity);
   spare_.reserve(capacity);
   counts_.reserve(65536);
-  scratch_.resize(std::max<size_t>(kScratchBytes / record_length, 1) * record_length);
+  pieces_.reserve(kPiecesAtOnce);
+  buffers_.reserve(kBuffersAtOnce);  // never more: the pieces point into it
+  gaps_.resize(kGap);
 }
 
 int16_t RecordStretch::Read(const Table& table, uint32_t on_disk,
@@ -56,49 +61,41 @@ int16_t RecordStretch::Read(const Table& table, uint32_t on_disk,
     }
   }
   SortByNumber(order_, spare_, counts_);
-  const auto& order = order_;
-  const uint16_t record_length = record_length_;
-  const uint32_t room = static_cast<uint32_t>(scratch_.size() / record_length);
-  const uint64_t gap = kGap / record_length;  // in records
-  auto slot = [&](size_t j) { return memory_.data() + size_t{order[j].second} * record_length; };
-  for (size_t j = 0; j < order.size();) {
-    const uint32_t first = order[j].first;
-    // Records one after another that go to slots one after another (a table written in
-    // key order) are read straight into their slots.
-    size_t e = j + 1;
-    while (e < order.size() && order[e].first == order[e - 1].first + 1 &&
-           order[e].second == order[e - 1].second + 1) {
-      ++e;
-    }
-    bool straight = e > j + 1;
-    if (!straight) {
-      uint32_t last = first;
-      for (; e < order.size(); ++e) {
-        const uint32_t n = order[e].first;
-        if (static_cast<uint64_t>(n - last) > gap + 1 || n - first >= room) break;
-        last = n;
+  const size_t length = record_length_;
+  const uint64_t gap = kGap / length;  // in records
+  pieces_.clear();
+  buffers_.clear();
+  uint32_t last = 0;  // the record that ends the last piece
+  size_t first_buffer = 0;
+  for (const auto& [number, at] : order_) {
+    uint8_t* slot = memory_.data() + size_t{at} * length;
+    iovec* end = buffers_.empty() ? nullptr : &buffers_.back();
+    const uint64_t between = static_cast<uint64_t>(number) - last - 1;
+    if (!pieces_.empty() && number == last + 1 &&
+        static_cast<uint8_t*>(end->iov_base) + end->iov_len == slot) {
+      end->iov_len += length;  // the next record into the next slot
+    } else if (!pieces_.empty() && number > last && between <= gap &&
+               buffers_.size() - first_buffer + 2 <= kBuffersPerPiece &&
+               buffers_.size() + 2 <= kBuffersAtOnce) {
+      if (between > 0) buffers_.push_back({gaps_.data(), static_cast<size_t>(between) * length});
+      buffers_.push_back({slot, length});
+    } else {
+      if (pieces_.size() == kPiecesAtOnce || buffers_.size() + 2 > kBuffersAtOnce) {
+        if (const int16_t s = table.ReadPieces(pieces_); s != status::kOk) return s;
+        pieces_.clear();
+        buffers_.clear();
       }
-      straight = e == j + 1;  // a record alone
+      first_buffer = buffers_.size();
+      buffers_.push_back({slot, length});
+      pieces_.push_back({table.RecordOffset(number), {}});
     }
-    if (straight) {
-      if (const int16_t r = table.ReadRecords(first, static_cast<uint32_t>(e - j), slot(j));
-          r != status::kOk) {
-        return r;
-      }
-      j = e;
-      continue;
-    }
-    const uint32_t last = order[e - 1].first;
-    if (const int16_t r = table.ReadRecords(first, last - first + 1, scratch_.data());
-        r != status::kOk) {
-      return r;
-    }
-    for (; j < e; ++j) {
-      std::memcpy(slot(j), scratch_.data() + size_t{order[j].first - first} * record_length,
-                  record_length);
-    }
+    pieces_.back().buffers = {buffers_.data() + first_buffer, buffers_.size() - first_buffer};
+    last = number;
   }
-  for (const auto& [number, at] : order) numbers_[at] = number;
+  if (!pieces_.empty()) {
+    if (const int16_t s = table.ReadPieces(pieces_); s != status::kOk) return s;
+  }
+  for (const auto& [number, at] : order_) numbers_[at] = number;
   return status::kOk;
 }
 

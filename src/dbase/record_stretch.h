@@ -11,9 +11,11 @@
 namespace jb::dbase {
 
 // The records of a stretch of a walk's entries, one slot each in walk order, read in file
-// order: records near each other in one call with what lies between (through a scratch
-// buffer), records one after another that go to slots one after another straight into
-// their slots. It keeps the record numbers by slot and what it needs to sort them.
+// order, straight into their slots, a few hundred reads handed to the system at a time
+// (Table::ReadPieces): records near each other as one read with what lies between them
+// (which goes to a buffer of its own), records one after another that go to slots one
+// after another as one. It keeps the record numbers by slot, what it needs to sort them,
+// and the lists of the reads it hands on.
 class RecordStretch {
  public:
   RecordStretch() = default;
@@ -41,7 +43,9 @@ class RecordStretch {
   std::vector<uint32_t> numbers_;                             // by slot
   std::vector<std::pair<uint32_t, uint32_t>> order_, spare_;  // number, slot
   std::vector<uint32_t> counts_;                              // for the sort
-  std::vector<uint8_t> scratch_;
+  std::vector<pc::ReadPiece> pieces_;
+  std::vector<iovec> buffers_;  // of the pieces
+  std::vector<uint8_t> gaps_;   // what lies between records read together
 };
 
 }  // namespace jb::dbase

@@ -299,9 +299,10 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
   return WriteStatus(*file_, buffer.data(), record_length_, RecordOffset(n));
 }
 
-int16_t Table::ReadRecords(uint32_t first, uint32_t count, uint8_t* data) const {
-  return Read(*file_, data, static_cast<size_t>(count) * record_length_, RecordOffset(first),
-              status::kNotATable);
+int16_t Table::ReadPieces(std::span<const pc::ReadPiece> pieces) const {
+  size_t done = 0;
+  if (const int err = file_->ReadPieces(pieces, done); err != 0) return StatusForErrno(err, false);
+  return done == pieces.size() ? status::kOk : status::kNotATable;  // a file cut short
 }
 
 // A reader asks for a field by name once and then by the number it was given, so a

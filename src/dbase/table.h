@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,14 @@ class Table {
   int16_t Close(bool force);
   bool IsOpen() const { return file_ != nullptr; }
 
-  // Records first to first + count - 1, all of them in the file, as they are there.
-  // Touches only what stays as it is while the table is open, so that, where the file
-  // reads from any thread, another thread may call it while this one uses the table.
-  int16_t ReadRecords(uint32_t first, uint32_t count, uint8_t* data) const;
+  // Pieces of the records in the file (from RecordOffset on), read as File::ReadPieces
+  // reads them, in few calls: the status a read of each in turn would have. Touches only
+  // what stays as it is while the table is open, so that, where the file reads from any
+  // thread, another thread may call it while this one uses the table.
+  int16_t ReadPieces(std::span<const pc::ReadPiece> pieces) const;
+  uint64_t RecordOffset(uint32_t number) const {
+    return header_length_ + static_cast<uint64_t>(number - 1) * record_length_;
+  }
   bool ReadsFromAnyThread() const { return file_->ReadsFromAnyThread(); }
   // Records written over (AddRecord of a number) since the table was opened: what was
   // read of it before may be out of date when this changed.
@@ -80,9 +85,6 @@ class Table {
   int16_t FindFieldByName(int16_t& number, const std::string& name, const Field*& field) const;
   int16_t FlushAppends();
   int16_t WriteHeader();
-  uint64_t RecordOffset(uint32_t number) const {
-    return header_length_ + static_cast<uint64_t>(number - 1) * record_length_;
-  }
 
   pc::Clock& clock_;
   std::unique_ptr<pc::File> file_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -185,6 +186,52 @@ TEST(ReadAhead, AReadBesideThatFailsIsMetByTheWalk) {
     } else {
       EXPECT_GT(first_failed, 0u) << "the read that failed was beside: operations from " << n;
     }
+  }
+}
+
+// A table in no key order, of records as long as the company directory's, and its index,
+// both written, closed and opened again (nothing of them in the pool): a walk of the
+// index, and one that follows it reading each entry's record, read the index's pages and
+// the records in few calls of the system, at most one for sixteen entries, in stretches
+// shorter than the walk.
+TEST(ReadAhead, RecordsAndPagesInNoOrderComeInFewReads) {
+  const test::Env env{{"DBPOOL", "2048"}};
+  DbWorld w(env);
+  int16_t t = w.CreateTable("T.DBF", {{"COMPANY", 20}, {"FILL", 250}, {"MORE", 59}});
+  int16_t x = w.CreateIndex("T.NDX", 20, true);
+  constexpr int kCount = 20000;
+  std::vector<int> keys(kCount);
+  std::iota(keys.begin(), keys.end(), 100000);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(3));
+  int16_t status = 0;
+  for (const int k : keys) {
+    const std::string key = Padded(std::to_string(k), 20);
+    double number = 0;
+    w.engine.AddREC(t, status, number, " " + key + std::string(309, '.'));
+    w.engine.AddNDX(x, status, key, number);
+  }
+  w.engine.CloseDBF(t, status, 0);
+  w.engine.CloseNDX(x, status);
+  ASSERT_EQ(status, 0);
+  t = w.OpenTable(w / "T.DBF", status);
+  x = w.OpenIndex(w / "T.NDX", status);
+  ASSERT_EQ(status, 0);
+  uint64_t before = w.file_system.Operations();
+  int16_t end = 0;
+  EXPECT_EQ(w.Walk(x, end).size(), static_cast<size_t>(kCount));
+  EXPECT_LE(w.file_system.Operations() - before, kCount / 16) << "the walk alone";
+  w.engine.CloseNDX(x, status);
+  x = w.OpenIndex(w / "T.NDX", status);
+  w.engine.FollowNDX(t, status, x);
+  ASSERT_EQ(status, 0);
+  before = w.file_system.Operations();
+  const std::vector<Step> steps = ReadInIndexOrder(w, t, x);
+  EXPECT_LE(w.file_system.Operations() - before, kCount / 16) << "the walk reading records";
+  ASSERT_EQ(steps.size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(steps[i],
+              (Step{0, " " + Padded(std::to_string(100000 + i), 20) + std::string(309, '.')}))
+        << "entry " << i;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "pc/files/batched_reads.h"
 #include "pc/files/descriptor.h"
 #include "pc/files/dos_name.h"
 
@@ -17,7 +18,10 @@ namespace {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // A file that may be written is not mapped: a mapping shows what was written as it was
+  // when made.
+  PosixFile(int fd, bool read_only)
+      : fd_(fd), reads_(fd, read_only ? ReadWay::Mapped : ReadWay::Ring) {}
 
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
     got = 0;
@@ -32,6 +36,10 @@ class PosixFile : public File {
       got += static_cast<size_t>(n);
     }
     return 0;
+  }
+
+  int ReadPieces(std::span<const ReadPiece> pieces, size_t& done) override {
+    return reads_.Read(pieces, done);
   }
 
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
@@ -70,10 +78,14 @@ class PosixFile : public File {
     return ftruncate(fd_.Get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
   }
 
-  int Close() override { return fd_.Close(); }
+  int Close() override {
+    reads_.Release();
+    return fd_.Close();
+  }
 
  private:
   Descriptor fd_;
+  BatchedReads reads_;  // made ready at the first ReadPieces
 };
 
 // A file without write permission is read-only, as on DOS: for root too, whom the kernel
@@ -155,7 +167,7 @@ int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
     ::close(fd);
     return err;
   }
-  file = std::make_unique<PosixFile>(fd);
+  file = std::make_unique<PosixFile>(fd, (flags & O_ACCMODE) == O_RDONLY);
   return 0;
 }
 
@@ -165,7 +177,7 @@ int CreateFile(const std::string& path, uint32_t permissions, std::unique_ptr<Fi
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(permissions & 0777));
   if (fd < 0) return errno;
-  file = std::make_unique<PosixFile>(fd);
+  file = std::make_unique<PosixFile>(fd, false);
   return 0;
 }
 
@@ -306,7 +318,7 @@ int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr
     ::close(fd);
     return err;
   }
-  lock = std::make_unique<PosixFile>(fd);
+  lock = std::make_unique<PosixFile>(fd, false);
   return 0;
 }
 

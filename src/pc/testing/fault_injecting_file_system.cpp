@@ -67,6 +67,13 @@ class FaultInjectingFileSystem::CountedFile : public File {
     if (const int err = owner_.Next(); err != 0) return err;
     return inner_->ReadAt(data, size, offset, got);
   }
+  // All the pieces are one operation, as they are one call of the system.
+  int ReadPieces(std::span<const ReadPiece> pieces, size_t& done) override {
+    const std::lock_guard guard(owner_.mutex_);
+    done = 0;
+    if (const int err = owner_.Next(); err != 0) return err;
+    return inner_->ReadPieces(pieces, done);
+  }
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
     const std::lock_guard guard(owner_.mutex_);
     if (const int err = owner_.Next(); err != 0) return err;
