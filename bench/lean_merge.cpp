@@ -26,20 +26,20 @@
 #include <string>
 #include <vector>
 
+#include "company/layout.h"
 #include "dbase/bytes.h"
 #include "dbase/index_format.h"
 #include "dbase/table_format.h"
-#include "company/layout.h"
 
 namespace {
 
 namespace dbf = jb::dbase::dbf;
 namespace ndx = jb::dbase::ndx;
+using jb::company::kLayout;
 using jb::dbase::Get16;
 using jb::dbase::Get32;
 using jb::dbase::Put16;
 using jb::dbase::Put32;
-using jb::company::kLayout;
 
 constexpr size_t kKeyLength = jb::company::kCompanyWidth;
 constexpr size_t kRecordLength = 330;

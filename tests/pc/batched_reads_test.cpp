@@ -70,12 +70,17 @@ bool SystemGivesRings() {
   return true;
 }
 
-TEST(BatchedReads, MappedThroughARingOrWithoutOneAlike) {
-  test::TempDir dir;
+// F in dir, of kFileSize bytes as ByteAt gives them, opened for reading.
+int OpenTheFile(test::TempDir& dir) {
   std::string contents(kFileSize, ' ');
   for (size_t i = 0; i < kFileSize; ++i) contents[i] = ByteAt(i);
   dir.Write("F", contents);
-  const int fd = open((dir / "F").c_str(), O_RDONLY | O_CLOEXEC);
+  return open((dir / "F").c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+TEST(BatchedReads, MappedThroughARingOrWithoutOneAlike) {
+  test::TempDir dir;
+  const int fd = OpenTheFile(dir);
   ASSERT_GE(fd, 0);
   struct Case {
     size_t count, cut;
@@ -137,10 +142,7 @@ TEST(BatchedReads, AReadThatFailsGivesItsError) {
 // meet a bus error, which the reads turn into what a read meets, the end of the file.
 TEST(BatchedReads, AMappedFileCutShortReadsAsAFileCutShort) {
   test::TempDir dir;
-  std::string contents(kFileSize, ' ');
-  for (size_t i = 0; i < kFileSize; ++i) contents[i] = ByteAt(i);
-  dir.Write("F", contents);
-  const int fd = open((dir / "F").c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenTheFile(dir);
   ASSERT_GE(fd, 0);
   BatchedReads reads(fd, ReadWay::Mapped);
   Reads first(3, 3);
