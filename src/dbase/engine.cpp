@@ -185,6 +185,17 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
   });
 }
 
+void Engine::PlaceFLD(int16_t handle, int16_t& status, int16_t number, const std::string& buffer,
+                      int16_t& offset, int16_t& width) {
+  Guard(status, [&]() -> int16_t {
+    const Field* f = KnownField(handle, number, buffer);
+    if (f == nullptr) return TableAt(handle) == nullptr ? status::kHandle : status::kFieldNumber;
+    offset = static_cast<int16_t>(f->offset);
+    width = static_cast<int16_t>(f->width);
+    return status::kOk;
+  });
+}
+
 void Engine::AddREC(int16_t handle, int16_t& status, double& record, const std::string& buffer) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);

@@ -60,6 +60,12 @@ class Engine {
   // and ends early when a read ahead fails (GetREC then reads each record itself, and
   // meets the failure as its own). GetREC serves the same records with it or without.
   void FollowNDX(int16_t table, int16_t& status, int16_t index);
+  // Not one of the dBASE operations either, but a help for a caller that copies the same
+  // fields of many records: where field number (as GetFLD and PutFLD found it) lies in a
+  // record buffer of the table, its first byte's offset and its width. GetFLD and PutFLD
+  // copy those bytes as they are.
+  void PlaceFLD(int16_t handle, int16_t& status, int16_t number, const std::string& buffer,
+                int16_t& offset, int16_t& width);
 
  private:
   using Slot = std::variant<std::monostate, std::unique_ptr<Table>, std::unique_ptr<Index>>;

@@ -4,6 +4,7 @@
 
 #include "company/layout.h"
 #include "dbase/status.h"
+#include "merge/field_copy.h"
 #include "merge/index_check.h"
 #include "merge/source_walk.h"
 #include "screen/console/number_text.h"
@@ -103,6 +104,7 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
   std::array<std::string, company::kLayout.size()> work;  // one per field: its width stays put
   // Their numbers, 0 until found.
   std::array<int16_t, company::kLayout.size()> source_fields{}, new_fields{};
+  FieldCopy field_copy;  // once the first record found the fields
   SourceFindings findings(m, pass, source_table, source_index);
   CompaniesPresent present(earlier);
   const auto copy = [&] {
@@ -113,13 +115,20 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
     if (status == 0) {
       present.Found(found, pass);
     } else {
-      for (size_t f = 1; f < company::kLayout.size(); ++f) {
-        ReadField(m, source.Table(), source.Record(), names[f], values[f], source_fields[f]);
-      }
-      new_record_buffer.assign(static_cast<size_t>(new_record_length), ' ');
-      for (size_t f = 0; f < company::kLayout.size(); ++f) {
-        WriteField(m, new_table, new_record_buffer, names[f], f == 0 ? company : values[f], work[f],
-                   new_fields[f]);
+      if (field_copy.Planned()) {
+        field_copy.Make(source.Record(), company, new_record_buffer);
+      } else {
+        // The first record finds the fields by name, and meets a missing one.
+        for (size_t f = 1; f < company::kLayout.size(); ++f) {
+          ReadField(m, source.Table(), source.Record(), names[f], values[f], source_fields[f]);
+        }
+        new_record_buffer.assign(static_cast<size_t>(new_record_length), ' ');
+        for (size_t f = 0; f < company::kLayout.size(); ++f) {
+          WriteField(m, new_table, new_record_buffer, names[f], f == 0 ? company : values[f],
+                     work[f], new_fields[f]);
+        }
+        field_copy.Plan(m.db, source.Table(), source.Record(), source_fields, new_table,
+                        new_record_buffer, new_fields);
       }
       new_record = 0;
       m.db.AddREC(new_table, status, new_record, new_record_buffer);

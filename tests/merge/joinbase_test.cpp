@@ -104,11 +104,15 @@ TEST(Joinbase, FirstInstallation) {
   EXPECT_EQ(RunJoinbase(dir.Path(), {}, "n").status, 0) << "no backup: it can run again at once";
 }
 
+// Each pass's first record finds the fields by name; the records after it take the
+// fields from the same places, and must come out as the first did.
 TEST(Joinbase, SourcesOfOtherShapes) {
   TempDir dir;
-  // The user's: a company twice (index not unique), one record marked deleted.
+  // The user's: a company twice (index not unique), one record marked deleted and not
+  // first in key order.
   WritePair(dir / "KVARDB.DAT", dir / "KVARNDX.DAT", CurrentLayout(),
-            {MakeCompany("TWICE", "first"), MakeCompany("TWICE", "second"), MakeCompany("GONE")},
+            {MakeCompany("TWICE", "first"), MakeCompany("TWICE", "second"), MakeCompany("GONE"),
+             MakeCompany("ALPHA")},
             false, {2});
   // The supplied: an older layout in another order, other widths, an extra field.
   Layout older = {{"CITY", 30}, {"COMPANY", 31}, {"PHONE", 12}, {"DESCRIP", 20}};
@@ -117,10 +121,12 @@ TEST(Joinbase, SourcesOfOtherShapes) {
       older.push_back(field);
     }
   }
-  Company wide = MakeCompany("WIDE");
-  wide["CITY"] = "A city name of thirty letters.";
-  wide["DESCRIP"] = "Twenty letters long.";
-  WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", older, {wide});
+  std::vector<Company> wide = {MakeCompany("WIDE"), MakeCompany("WIDER")};
+  for (Company& c : wide) {
+    c["CITY"] = "A city name of thirty letters.";
+    c["DESCRIP"] = "Twenty letters long.";
+  }
+  WritePair(dir / "KVARDB.DEF", dir / "KVARNDX.DEF", older, wide);
   // Field names in lower case, as another writer may leave them.
   std::string supplied = dir.Read("KVARDB.DEF");
   for (size_t at = 32; at + 32 <= 545 + 32 && supplied[at] != '\r'; at += 32) {
@@ -133,13 +139,28 @@ TEST(Joinbase, SourcesOfOtherShapes) {
   const ProcessResult run = RunJoinbase(dir.Path(), {}, "y");
   ASSERT_EQ(run.status, 0) << run.output;
   const std::vector<Company> merged = ReadTable(dir / "KVARDB.DAT");
-  ASSERT_EQ(merged.size(), 3u);
-  EXPECT_EQ(merged[0].at("COMPANY"), Padded("GONE", 31));
-  EXPECT_EQ(merged[0].at("*"), " ") << "a deleted record reached by its index is copied live";
-  EXPECT_EQ(merged[1].at("COMPANY"), Padded("TWICE", 31));
-  EXPECT_EQ(merged[1].at("CITY"), Padded("CIT firstTWICE", 20)) << "the first in index order";
-  EXPECT_EQ(merged[2].at("CITY"), "A city name of thirt") << "cut to 20";
-  EXPECT_EQ(merged[2].at("DESCRIP"), Padded("Twenty letters long.", 74)) << "filled to 74";
+  ASSERT_EQ(merged.size(), 5u);
+  EXPECT_EQ(merged[0].at("COMPANY"), Padded("ALPHA", 31));
+  EXPECT_EQ(merged[1].at("COMPANY"), Padded("GONE", 31));
+  EXPECT_EQ(merged[1].at("*"), " ") << "a deleted record reached by its index is copied live";
+  for (const auto& [name, width] : CurrentLayout()) {
+    EXPECT_EQ(merged[1].at(name), Padded(MakeCompany("GONE").at(name), static_cast<size_t>(width)))
+        << name;
+  }
+  EXPECT_EQ(merged[2].at("COMPANY"), Padded("TWICE", 31));
+  EXPECT_EQ(merged[2].at("CITY"), Padded("CIT firstTWICE", 20)) << "the first in index order";
+  for (const size_t r : {3, 4}) {
+    EXPECT_EQ(merged[r].at("CITY"), "A city name of thirt") << "cut to 20, record " << r;
+    EXPECT_EQ(merged[r].at("DESCRIP"), Padded("Twenty letters long.", 74)) << "filled to 74";
+  }
+  for (const auto& [name, width] : CurrentLayout()) {
+    if (name == "CITY" || name == "DESCRIP") continue;
+    for (const size_t r : {3, 4}) {
+      const Company& given = wide[r - 3];
+      EXPECT_EQ(merged[r].at(name), Padded(given.at(name), static_cast<size_t>(width)))
+          << name << ", record " << r;
+    }
+  }
 }
 
 TEST(Joinbase, DiagnosticNotes) {
