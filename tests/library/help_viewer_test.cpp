@@ -144,14 +144,17 @@ TEST(CheckDataFiles, TellsWhichTextFilesAreThereAndPutsDefaultsInPlace) {
       {{"KVARHELP.DAT"}, 1, {"KVARHELP.DAT"}},
       {{"KVARINFO.DAT"}, 2, {"KVARINFO.DAT"}},
       {{"KVARHELP.DAT", "KVARINFO.DAT"}, 3, {"KVARHELP.DAT", "KVARINFO.DAT"}},
-      {{"KVARDB.DEF"}, 0, {"KVARDB.DAT"}},
+      {{"KVARDB.DEF", "KVARNDX.DEF"}, 0, {"KVARDB.DAT", "KVARNDX.DAT"}},
       {{"KVARDB.DAT", "KVARDB.DEF"}, 0, {"KVARDB.DAT", "KVARDB.DEF"}},
       {{"KVARDB.DEF", "KVARNDX.DEF", "KVARMEMO.DEF"},
        0,
        {"KVARDB.DAT", "KVARMEMO.DAT", "KVARNDX.DAT"}},
+      // Never half a pair: the shipped index beside the user's table, or a table alone.
       {{"KVARMEMO.DEF", "KVARNDX.DAT", "KVARHELP.DAT"},
        1,
        {"KVARHELP.DAT", "KVARMEMO.DAT", "KVARNDX.DAT"}},
+      {{"KVARDB.DAT", "KVARDB.DEF", "KVARNDX.DEF"}, 0, {"KVARDB.DAT", "KVARDB.DEF", "KVARNDX.DEF"}},
+      {{"KVARDB.DEF"}, 0, {"KVARDB.DEF"}},
   };
   for (const auto& c : cases) {
     LibraryPc pc;

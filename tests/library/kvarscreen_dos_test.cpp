@@ -88,15 +88,25 @@ TEST(KvarscreenDos, CheckDataFilesInTheCurrentDirectory) {
   run.dir.Write("kvardb.def", "shipped table");  // copied from a DOS disk: lower case
   run.dir.Write("KVARMEMO.DEF", "shipped memo");
   run.dir.Write("KVARNDX.DEF", "shipped index");
-  ASSERT_EQ(mkdir((run.dir / "KVARNDX.DAT").c_str(), 0755), 0);  // in the way: nothing happens
   run.In({"check-data-files"}, "");
   EXPECT_EQ(run.result.status, 0) << run.result.errors;
   EXPECT_EQ(run.result.output, "available: 1\n") << "no screen";
   EXPECT_EQ(run.dir.Read("KVARDB.DAT"), "shipped table");
+  EXPECT_EQ(run.dir.Read("KVARNDX.DAT"), "shipped index");
   EXPECT_EQ(run.dir.Read("KVARMEMO.DAT"), "shipped memo");
-  EXPECT_EQ(run.dir.Read("KVARNDX.DEF"), "shipped index");
   EXPECT_FALSE(run.dir.Exists("kvardb.def"));
   EXPECT_FALSE(run.dir.Exists("KVARMEMO.DEF"));
+
+  // The index cannot take its place: the table goes back, so no table stands without it.
+  Session blocked;
+  blocked.dir.Write("KVARDB.DEF", "shipped table");
+  blocked.dir.Write("KVARNDX.DEF", "shipped index");
+  ASSERT_EQ(mkdir((blocked.dir / "KVARNDX.DAT").c_str(), 0755), 0);
+  blocked.In({"check-data-files"}, "");
+  EXPECT_EQ(blocked.result.status, 0) << blocked.result.errors;
+  EXPECT_FALSE(blocked.dir.Exists("KVARDB.DAT"));
+  EXPECT_EQ(blocked.dir.Read("KVARDB.DEF"), "shipped table");
+  EXPECT_EQ(blocked.dir.Read("KVARNDX.DEF"), "shipped index");
 }
 
 TEST(KvarscreenDos, PrintWritesEachTextAsALineOnThePrinter) {
