@@ -166,8 +166,10 @@ bool Count(const char* text, uint32_t& count) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
+    if (std::fputs(kUsage, stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+    std::fprintf(stderr, "make-sample-data: cannot write to standard output: %s\n",
+                 std::strerror(errno));
+    return 74;
   }
   const bool key_order = argc > 1 && std::string(argv[1]) == "--key-order";
   if (key_order) {

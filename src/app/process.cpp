@@ -14,8 +14,10 @@ namespace jb::app {
 bool PrepareProcess() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    // The lowest free number: this one, as those below it are open.
-    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // The lowest free number: this one, as those below it are open. Output goes to a
+    // /dev/null opened only for reading: a write fails as on a closed descriptor (EBADF),
+    // so a report that cannot be written is said to be lost, not taken for written.
+    const int opened = open("/dev/null", O_RDONLY);
     if (opened < 0) return false;
     if (opened != fd) {
       const bool moved = dup2(opened, fd) == fd;

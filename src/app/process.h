@@ -6,7 +6,8 @@ namespace jb::app {
 
 // First thing in main, before anything opens a file: descriptors 0 to 2 that are closed
 // are opened on /dev/null, so that no file opened later takes their numbers (closed
-// input reads as its end, closed output loses what is written); SIGXFSZ is ignored, so
+// input reads as its end; closed output still fails every write with EBADF, so the
+// screen's picture is lost and a report to it fails as it should); SIGXFSZ is ignored, so
 // that a write beyond the file size limit fails as a full disk does instead of killing
 // the program. False when /dev/null cannot be opened.
 bool PrepareProcess();

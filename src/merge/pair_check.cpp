@@ -14,6 +14,7 @@
 #include "merge/index_check.h"
 #include "merge/run_summary.h"
 #include "merge/source_walk.h"
+#include "pc/machine/cp437.h"
 
 namespace jb::merge {
 namespace {
@@ -24,6 +25,12 @@ std::string Count(double n) {
 
 std::string Status(int16_t status) {
   return "status " + std::to_string(status) + ": " + StatusInWords(status);
+}
+
+// Bytes from the files (keys, companies, an expression), escaped as the boxes show them
+// (VisibleText), in the terminal's characters: never its controls, never a line break.
+std::string Shown(const std::string& text) {
+  return pc::Cp437ToUtf8(VisibleText(text));
 }
 
 // A finding of the index check as the check's lines say it: on one line, in the
@@ -62,13 +69,13 @@ class Collected final : public IndexCheck::Findings {
     check_.Found(Said(finding), false);
   }
   void NamedByNone(const std::string& record, uint32_t, uint32_t) override {
-    check_.Found("no entry of " + index_ + " names " + record, false);
+    check_.Found("no entry of " + index_ + " names " + pc::Cp437ToUtf8(record), false);
   }
   void KeyOutOfDate(const std::string& finding) override { check_.Found(Said(finding), true); }
   void LeftOut(const std::string& record) override {
-    check_.Found(
-        record + " is not in the unique index on " + expression_ + ", so a merge leaves it out",
-        true);
+    check_.Found(pc::Cp437ToUtf8(record) + " is not in the unique index on " + Shown(expression_) +
+                     ", so a merge leaves it out",
+                 true);
   }
   void Repeated() override {}
   void Unreadable(int16_t status, const std::string&) override {
@@ -163,12 +170,12 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
     if (!first) {
       const int order = Compare(previous, key, pair.Numeric());
       if (order > 0) {
-        check.Found("the keys of " + index_name + " are out of order: " + VisibleText(key) +
-                        " comes after " + VisibleText(previous),
+        check.Found("the keys of " + index_name + " are out of order: " + Shown(key) +
+                        " comes after " + Shown(previous),
                     true);
       } else if (order == 0 && pair.Unique()) {
-        check.Found(
-            "the unique index " + index_name + " has the key " + VisibleText(key) + " twice", true);
+        check.Found("the unique index " + index_name + " has the key " + Shown(key) + " twice",
+                    true);
       }
     }
     first = false;
@@ -179,8 +186,7 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
       db.SeekNDX(second_index, search, sought, found_record, 0);
       if (search != 0 || sought != key) {
         check.Found(
-            "a search of " + index_name + " for the key " + VisibleText(key) + " does not find it",
-            true);
+            "a search of " + index_name + " for the key " + Shown(key) + " does not find it", true);
       }
     }
     if (pair.RecordNumber() >= 1 && pair.RecordNumber() <= check.records) {

@@ -114,6 +114,18 @@ TEST(Check, WhatIsFoundIsSaidPairByPair) {
          d.Write("KVARNDX.DAT", index);
        },
        {"the keys of KVARNDX.DAT are out of order: ALPHA comes after BETA."}},
+      {"keys out of order, holding a terminal's controls",
+       [](TempDir& d) {
+         WriteIndex(d / "KVARNDX.DAT", "COMPANY", 31, false,
+                    {{"A\nZ", 2}, {"B\x1B[2J", 3}, {"DELTA", 1}});
+         std::string index = d.Read("KVARNDX.DAT");
+         const size_t first = Peek32(index, ndx::kRoot) * ndx::kPageSize + ndx::kEntries;
+         const size_t size = ndx::EntrySizeFor(31);
+         std::swap_ranges(&index[first], &index[first + size], &index[first + size]);
+         d.Write("KVARNDX.DAT", index);
+       },
+       {"the keys of KVARNDX.DAT are out of order: A\u25D9Z comes after B\u2190[2J.",
+        "the entry for record 2 has the key A\u25D9Z while the record's COMPANY is ALPHA."}},
       {"a record a unique index on another expression leaves out",
        [](TempDir& d) {
          WriteIndex(d / "KVARNDX.DAT", "CITY", 20, true, {{"CIT uBETA", 3}, {"CIT uDELTA", 1}});

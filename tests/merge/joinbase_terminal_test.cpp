@@ -229,6 +229,18 @@ TEST(JoinbaseProcess, ClosedStandardStreamsAreAnEndOfInputAndALostPicture) {
   EXPECT_EQ(unseen.status, 0);
   EXPECT_TRUE(closed_output.Merged());
   EXPECT_EQ(ReadTable(closed_output.dir / "KVARDB.OLD").size(), 3u) << "the user's table, whole";
+
+  // A report written nowhere is no report: it fails as it would on a full disk.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--check"}, {"--version"}}) {
+    Directory d;
+    const ProcessResult lost =
+        RunProgram("joinbase", d.dir.Path(), args, "", {}, {.output_closed = true});
+    EXPECT_EQ(lost.status, 74) << args[0] << ": " << lost.errors;
+    EXPECT_TRUE(lost.Said("joinbase: cannot write to standard output: Bad file descriptor"))
+        << args[0] << ": " << lost.errors;
+    EXPECT_TRUE(d.Untouched());
+  }
 }
 
 TEST(JoinbaseProcess, AFileSizeLimitFailsTheWriteInsteadOfKillingTheRun) {

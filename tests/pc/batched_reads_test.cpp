@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,6 +160,26 @@ TEST(BatchedReads, AMappedFileCutShortReadsAsAFileCutShort) {
   EXPECT_EQ(reads.Read(r.pieces, done), 0) << "as long again, though all zeros";
   EXPECT_EQ(done, 700u);
   EXPECT_FALSE(r.Match(done));
+  close(fd);
+}
+
+// Once a mapped read has taken the bus error over, the signal sent by another program
+// still ends this one the first time, as it did before.
+TEST(BatchedReadsDeathTest, ABusErrorSentEndsTheProgramAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  test::TempDir dir;
+  const int fd = OpenTheFile(dir);
+  ASSERT_GE(fd, 0);
+  EXPECT_EXIT(
+      {
+        BatchedReads reads(fd, ReadWay::Mapped);
+        Reads r(3, 3);
+        size_t done = 0;
+        if (reads.Read(r.pieces, done) != 0 || !reads.Mapped()) std::_Exit(2);
+        kill(getpid(), SIGBUS);
+        std::_Exit(3);
+      },
+      ::testing::KilledBySignal(SIGBUS), "");
   close(fd);
 }
 

@@ -23,9 +23,14 @@ thread_local GuardedCopy* copy_under_way = nullptr;
 void OnBusError(int signal_number, siginfo_t* info, void*) {
   GuardedCopy* copy = copy_under_way;
   const auto* at = static_cast<const uint8_t*>(info->si_addr);
-  if (copy != nullptr && at >= copy->begin && at < copy->end) siglongjmp(copy->resume, 1);
-  // Not a copy's: the fault comes again on return and ends the program, as it would have.
+  const bool sent = info->si_code <= 0;  // by kill or the like: no fault at all
+  if (!sent && copy != nullptr && at >= copy->begin && at < copy->end) {
+    siglongjmp(copy->resume, 1);
+  }
+  // Not a copy's: a fault comes again on return, and a sent signal is sent again, and it
+  // ends the program as it would have.
   ::signal(signal_number, SIG_DFL);
+  if (sent) ::raise(signal_number);
 }
 
 bool HandleBusErrors() {
