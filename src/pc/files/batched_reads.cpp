@@ -18,12 +18,6 @@ namespace {
 // record, so a few hundred of them make it vanish.
 constexpr unsigned kRingEntries = 256;
 
-size_t SizeOf(const ReadPiece& piece) {
-  size_t size = 0;
-  for (const iovec& buffer : piece.buffers) size += buffer.iov_len;
-  return size;
-}
-
 // The memory the kernel shares with a ring, mapped from its descriptor.
 class SharedMapping {
  public:
@@ -184,7 +178,7 @@ class BatchedReads::Ring {
     for (; head != tail; ++head) {
       const io_uring_cqe& cqe = cqes_[head & cq_mask_];
       const auto index = static_cast<size_t>(cqe.user_data);
-      if (cqe.res >= 0 && static_cast<size_t>(cqe.res) == SizeOf(pieces[index])) continue;
+      if (cqe.res >= 0 && static_cast<size_t>(cqe.res) == pieces[index].Size()) continue;
       bool whole = false;
       const int err = PreadPiece(file_, pieces[index], whole);
       if (!whole && index < failed) {

@@ -16,6 +16,12 @@ namespace jb::pc {
 struct ReadPiece {
   uint64_t offset = 0;
   std::span<const iovec> buffers;
+
+  size_t Size() const {
+    size_t size = 0;
+    for (const iovec& buffer : buffers) size += buffer.iov_len;
+    return size;
+  }
 };
 
 // Every file access goes through these two interfaces. Results are 0 or an errno value.

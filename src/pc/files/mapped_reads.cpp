@@ -81,8 +81,7 @@ MappedReads::~MappedReads() {
 }
 
 bool MappedReads::Copy(const ReadPiece& piece) {
-  size_t size = 0;
-  for (const iovec& buffer : piece.buffers) size += buffer.iov_len;
+  const size_t size = piece.Size();
   if (piece.offset > size_ || size > size_ - piece.offset) return false;
   return size == 0 || CopyGuarded(data_ + piece.offset, piece, size);
 }
