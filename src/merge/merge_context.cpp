@@ -53,6 +53,15 @@ bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome) {
   return false;
 }
 
+void ShowNamesNotSaved(MergeContext& m, const std::string& done) {
+  int16_t reply = 0;
+  screen::ShowMessage(m.con,
+                      done +
+                          ", but the disk reported an error|while saving the new names||Check "
+                          "the disk before you go on",
+                      1, reply);
+}
+
 bool AskToContinue(MergeContext& m, const std::string& text) {
   if (m.answer != Answer::Asked) {
     screen::ShowAnswered(m.con, text, m.answer == Answer::Yes);

@@ -56,6 +56,8 @@ struct Refusal {
 // an error, the summary says so too and the answer is false: the caller's last box must
 // say it.
 bool SyncNames(MergeContext& m, const std::string& summary, Outcome outcome);
+// The last box of a run whose names SyncNames could not save: done says what was done.
+void ShowNamesNotSaved(MergeContext& m, const std::string& done);
 
 // The yes/no question in its box: asked, or, when the command line answered it, shown
 // with that answer as if it had been typed. True for yes.

@@ -14,7 +14,6 @@
 #include "merge/run_start.h"
 #include "merge/run_summary.h"
 #include "merge/sources_unchanged.h"
-#include "screen/message_box.h"
 
 namespace jb::merge {
 namespace {}  // namespace
@@ -69,11 +68,7 @@ Outcome MergeRun::Steps() {
   if (confirmed) {
     PutNewPairInPlace(scan);
     if (!SyncNames(m_, MergedSummary(m_.report), Outcome::Merged)) {
-      int16_t reply = 0;
-      screen::ShowMessage(m_.con,
-                          "Your database was replaced, but the disk reported an error"
-                          "|while saving the new names||Check the disk before you go on",
-                          1, reply);
+      ShowNamesNotSaved(m_, "Your database was replaced");
     }
   } else {
     m_.report.summary = NotRenamedSummary(m_.report, true);

@@ -10,7 +10,6 @@
 #include "merge/run_start.h"
 #include "merge/run_summary.h"
 #include "merge/sources_unchanged.h"
-#include "screen/message_box.h"
 
 namespace jb::merge {
 namespace {
@@ -69,11 +68,7 @@ Outcome UndoRun::Steps() {
     EndIfUndoPairsChanged(m_, scan);
     ExchangeNames(m_, Direction::Undo);
     if (!SyncNames(m_, UndoneSummary(m_.report), Outcome::Undone)) {
-      int16_t reply = 0;
-      screen::ShowMessage(m_.con,
-                          "Your previous database was put back, but the disk reported an error"
-                          "|while saving the new names||Check the disk before you go on",
-                          1, reply);
+      ShowNamesNotSaved(m_, "Your previous database was put back");
     }
   } else {
     m_.report.summary = UndoDeclinedSummary(m_.report, true);
