@@ -17,6 +17,9 @@ namespace {
 constexpr size_t kMaxFields = 128;
 
 constexpr uint64_t kWritebackBytes = 8u << 20;
+// Appends grow to this before they are written: the system's cost of a write is mostly
+// per piece of its cache, and a piece this large costs a third of what 32 KiB pieces do.
+constexpr size_t kLargestAppends = 1u << 20;
 
 // Field names in any letter case.
 bool SameFieldName(const std::string& a, const std::string& b) {
@@ -284,7 +287,13 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
   if (n != 0) ++overwrites_;
   if (n == 0) {
     if (appends_.size() >= static_cast<size_t>(append_capacity_) * record_length_) {
-      if (const int16_t s = FlushAppends(); s != status::kOk) return s;
+      const size_t larger =
+          std::min(2 * size_t{append_capacity_}, kLargestAppends / record_length_);
+      if (larger > append_capacity_) {
+        append_capacity_ = static_cast<uint32_t>(larger);
+      } else if (const int16_t s = FlushAppends(); s != status::kOk) {
+        return s;
+      }
     }
     appends_.insert(appends_.end(), buffer.begin(), buffer.end());
     number = ++count_;

@@ -312,20 +312,23 @@ TEST(Table, ManyRecordsThroughTheBuffers) {
   DbWorld w;
   int16_t t = w.CreateTable("T.DBF", {{"N", 10}});
   int16_t status = 0;
-  for (int i = 1; i <= 5000; ++i) {
+  // Past the largest the append buffer grows to, twice: written in pieces along the way.
+  for (int i = 1; i <= 200000; ++i) {
     double number = 0;
     w.engine.AddREC(t, status, number, " " + Padded(std::to_string(i), 10));
     ASSERT_EQ(status, 0);
   }
   std::string record;
-  w.engine.GetREC(t, status, 4999, record);  // still in the append buffer, or not
-  EXPECT_EQ(record, " " + Padded("4999", 10));
+  for (int i : {199999, 3, 95000, 120001}) {  // still in the append buffer, or not
+    w.engine.GetREC(t, status, i, record);
+    EXPECT_EQ(record, " " + Padded(std::to_string(i), 10)) << i;
+  }
   double update = 7;
   w.engine.AddREC(t, status, update, " " + Padded("seven", 10));
   EXPECT_EQ(status, 0);
   w.engine.CloseDBF(t, status, 1);
   t = w.OpenTable(w / "T.DBF", status);
-  for (int i : {1, 2, 3, 7, 4096, 5000, 17, 18}) {
+  for (int i : {1, 2, 3, 7, 4096, 5000, 17, 18, 95325, 95326, 190651, 190652, 200000}) {
     w.engine.GetREC(t, status, i, record);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(record, " " + Padded(i == 7 ? "seven" : std::to_string(i), 10)) << i;
