@@ -118,7 +118,8 @@ class PageCache {
   int16_t WriteRun(uint32_t frame);
   void Place(uint32_t frame, PageStore& store, uint64_t key, bool referenced);
   static constexpr uint32_t kReadAhead = 16;
-  static constexpr size_t kMaxRun = 64;
+  // Pages in one write, 1 MiB: the system's cost of a write is mostly per piece of its cache.
+  static constexpr size_t kMaxRun = 2048;
   uint8_t* Bytes(uint32_t frame) { return memory_.data() + static_cast<size_t>(frame) * kPageSize; }
 
   // Not cleared up front: the system gives memory to frames only as they come into use.
