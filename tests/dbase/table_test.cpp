@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "dbase/bytes.h"
 #include "dbase/table_format.h"
 #include "support/db_world.h"
@@ -323,15 +325,20 @@ TEST(Table, ManyRecordsThroughTheBuffers) {
     w.engine.GetREC(t, status, i, record);
     EXPECT_EQ(record, " " + Padded(std::to_string(i), 10)) << i;
   }
-  double update = 7;
-  w.engine.AddREC(t, status, update, " " + Padded("seven", 10));
-  EXPECT_EQ(status, 0);
+  // Written over: one on the disk, one still waiting in the buffer.
+  const std::map<int, std::string> updated = {{7, "seven"}, {199990, "pending"}};
+  for (const auto& [n, text] : updated) {
+    double update = n;
+    w.engine.AddREC(t, status, update, " " + Padded(text, 10));
+    EXPECT_EQ(status, 0);
+  }
   w.engine.CloseDBF(t, status, 1);
   t = w.OpenTable(w / "T.DBF", status);
-  for (int i : {1, 2, 3, 7, 4096, 5000, 17, 18, 95325, 95326, 190651, 190652, 200000}) {
+  for (int i : {1, 2, 3, 7, 4096, 5000, 17, 18, 95325, 95326, 190651, 190652, 199990, 200000}) {
     w.engine.GetREC(t, status, i, record);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(record, " " + Padded(i == 7 ? "seven" : std::to_string(i), 10)) << i;
+    const auto u = updated.find(i);
+    EXPECT_EQ(record, " " + Padded(u != updated.end() ? u->second : std::to_string(i), 10)) << i;
   }
 }
 
