@@ -1,6 +1,5 @@
 #include "dbase/index_tree.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -55,12 +54,9 @@ int16_t IndexTree::Create(pc::FileSystem& file_system, const std::string& name,
 }
 
 int16_t IndexTree::Open(pc::FileSystem& file_system, const std::string& name) {
-  int err = file_system.Open(name, pc::OpenMode::ReadWrite, file_);
-  if (err == EACCES || err == EPERM || err == EROFS) {
-    writable_ = false;
-    err = file_system.Open(name, pc::OpenMode::ReadOnly, file_);
+  if (const int16_t s = OpenStatus(file_system, name, file_, writable_); s != status::kOk) {
+    return s;
   }
-  if (err != 0) return StatusForErrno(err, false);
   uint64_t size = 0;
   if (const int e = file_->Size(size); e != 0) return StatusForErrno(e, false);
   if (size < 2 * kPageSize) return status::kNotAnIndex;

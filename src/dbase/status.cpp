@@ -79,4 +79,15 @@ int16_t WriteStatus(pc::File& file, const void* data, size_t size, uint64_t offs
   return err == 0 ? status::kOk : StatusForErrno(err, true);
 }
 
+int16_t OpenStatus(pc::FileSystem& file_system, const std::string& name,
+                   std::unique_ptr<pc::File>& file, bool& writable) {
+  writable = true;
+  int err = file_system.Open(name, pc::OpenMode::ReadWrite, file);
+  if (err == EACCES || err == EPERM || err == EROFS) {
+    writable = false;
+    err = file_system.Open(name, pc::OpenMode::ReadOnly, file);
+  }
+  return err == 0 ? status::kOk : StatusForErrno(err, false);
+}
+
 }  // namespace jb::dbase

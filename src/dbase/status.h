@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "pc/dos/dos_error.h"
@@ -53,5 +55,10 @@ int16_t StatusForErrno(int error, bool writing);
 
 // Writes and answers with the status.
 int16_t WriteStatus(pc::File& file, const void* data, size_t size, uint64_t offset);
+
+// Opens an existing file to be updated, or only to be read where writing it is refused
+// (writable false then), and answers with the status.
+int16_t OpenStatus(pc::FileSystem& file_system, const std::string& name,
+                   std::unique_ptr<pc::File>& file, bool& writable);
 
 }  // namespace jb::dbase

@@ -67,12 +67,7 @@ int16_t Table::Open(pc::FileSystem& file_system, pc::Clock& clock, const std::st
                     std::unique_ptr<Table>& table) {
   std::unique_ptr<pc::File> file;
   bool writable = true;
-  int err = file_system.Open(name, pc::OpenMode::ReadWrite, file);
-  if (err == EACCES || err == EPERM || err == EROFS) {
-    writable = false;
-    err = file_system.Open(name, pc::OpenMode::ReadOnly, file);
-  }
-  if (err != 0) return StatusForErrno(err, false);
+  if (const int16_t s = OpenStatus(file_system, name, file, writable); s != status::kOk) return s;
 
   uint64_t size = 0;
   if (const int e = file->Size(size); e != 0) return StatusForErrno(e, false);
@@ -197,7 +192,9 @@ void Table::SetBuffer(size_t bytes) {
   buffer_bytes_ = bytes;
   const size_t records = std::max<size_t>(1, bytes / record_length_ / 2);
   read_buffer_.assign(records * record_length_, 0);
-  append_capacity_ = static_cast<uint32_t>(records);
+  // The appends start in the buffer's half and grow as the vector grows, only as far as
+  // they are used.
+  append_capacity_ = static_cast<uint32_t>(std::max(records, kLargestAppends / record_length_));
   appends_.clear();
   appends_.reserve(records * record_length_);
 }
@@ -287,13 +284,7 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
   if (n != 0) ++overwrites_;
   if (n == 0) {
     if (appends_.size() >= static_cast<size_t>(append_capacity_) * record_length_) {
-      const size_t larger =
-          std::min(2 * size_t{append_capacity_}, kLargestAppends / record_length_);
-      if (larger > append_capacity_) {
-        append_capacity_ = static_cast<uint32_t>(larger);
-      } else if (const int16_t s = FlushAppends(); s != status::kOk) {
-        return s;
-      }
+      if (const int16_t s = FlushAppends(); s != status::kOk) return s;
     }
     appends_.insert(appends_.end(), buffer.begin(), buffer.end());
     number = ++count_;
