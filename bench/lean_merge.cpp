@@ -10,20 +10,31 @@
 // It is a yardstick, not a merge to use: it checks no more than it needs to stay within
 // the files, and it takes both indexes to walk in COMPANY order (the bench's do), so that
 // a company is looked up by going along the user's walk instead of through a search.
-//   lean_merge
+//
+// --each-entry adds, at its cheapest, the work joinbase must do for every source entry
+// beyond that: the record read into a buffer of its own, the company searched for among
+// the keys of one leaf of the new index (as a search that starts where the last one ended
+// would end), the new record made in a buffer of its own and then appended, and the
+// entry's two rows and the bar written into the cells of a 25 x 80 screen. The files it
+// writes are the same; what it costs over the plain run is the least that work can cost.
+//   lean_merge [--each-entry]
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "company/layout.h"
@@ -173,6 +184,70 @@ struct Source {
   }
 };
 
+// The work of each entry beside the plain run's, or none.
+class EachEntry {
+ public:
+  explicit EachEntry(bool on) : on_(on) {}
+
+  // The record as it is read into a buffer, the place to take its fields from.
+  const uint8_t* Read(const uint8_t* record, size_t length) {
+    if (!on_) return record;
+    source_.assign(record, record + length);
+    return source_.data();
+  }
+  // Whether key is among the keys of index before end, searched for in the last leaf's
+  // worth of them; false (and no search) when off.
+  bool Found(const std::vector<Key>& keys, size_t end, const Key& key) const {
+    if (!on_) return false;
+    size_t low = end > kMaxKeys ? end - kMaxKeys : 0, high = end;
+    while (low < high) {
+      const size_t middle = low + (high - low) / 2;
+      if (keys[middle] < key) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return low < end && keys[low] == key;
+  }
+  // Where the new record is made before it is appended.
+  char* Record(char* appended) { return on_ ? fresh_.data() : appended; }
+  void Append(char* appended) {
+    if (on_) std::memcpy(appended, fresh_.data(), kRecordLength);
+  }
+  void Show(const Key& key, uint32_t record, double entries, double count) {
+    if (!on_) return;
+    Write(15, 20, "MENU ID: ");
+    Write(15, 29, {reinterpret_cast<const char*>(key.data()), key.size()});
+    Write(16, 20, "Record:  ");
+    char number[16] = {' '};
+    char* end = std::to_chars(number + 1, number + sizeof number - 1, record).ptr;
+    *end++ = ' ';
+    Write(16, 29, {number, static_cast<size_t>(end - number)});
+    const float cells = std::nearbyint(static_cast<float>(entries / count) * 80.0f);
+    Write(25, 1, {kBlocks.data(), cells > 0.0f ? static_cast<size_t>(std::min(cells, 80.0f)) : 0});
+  }
+
+ private:
+  static constexpr std::array<char, 80> kBlocks = [] {
+    std::array<char, 80> row{};
+    row.fill('\xDB');
+    return row;
+  }();
+  void Write(int row, int column, std::string_view text) {
+    uint16_t* at = screen_.data() + (row - 1) * 80 + (column - 1);
+    const size_t room = static_cast<size_t>(81 - column);
+    for (size_t i = 0; i < text.size() && i < room; ++i) {
+      at[i] = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(text[i]));
+    }
+  }
+
+  bool on_;
+  std::vector<uint8_t> source_;
+  std::array<char, kRecordLength> fresh_{};
+  std::array<uint16_t, 25 * 80> screen_{};
+};
+
 bool Exists(const char* name) {
   return access(name, F_OK) == 0;
 }
@@ -294,7 +369,13 @@ class IndexBuilder {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool each_entry = argc == 2 && std::strcmp(argv[1], "--each-entry") == 0;
+  if (argc > 1 && !each_entry) {
+    std::fprintf(stderr, "usage: lean_merge [--each-entry]\n");
+    return 64;
+  }
+  EachEntry entry(each_entry);
   Output table("KVARDB.NEW");
   std::vector<uint8_t> header(dbf::HeaderLengthFor(kLayout.size()), 0);
   header[dbf::kVersion] = 0x03;
@@ -318,15 +399,22 @@ int main() {
   if (Exists("KVARDB.DAT")) {
     const Source user("KVARDB.DAT", "KVARNDX.DAT");
     user_keys.reserve(user.count);
-    user.Walk([&](const uint8_t* record) {
+    double entries = 0;
+    user.Walk([&](const uint8_t* found) {
+      const uint8_t* record = entry.Read(found, user.record_length);
       user.Company(record, key);
+      ++entries;
       if (!user_keys.empty() && key <= user_keys.back()) {
-        if (key == user_keys.back()) return;
-        Damaged("KVARNDX.DAT is not in COMPANY order");
+        if (key != user_keys.back()) Damaged("KVARNDX.DAT is not in COMPANY order");
+        entry.Show(key, records, entries, user.count);
+        return;
       }
+      if (entry.Found(user_keys, user_keys.size(), key)) Damaged("a company found twice");
       user_keys.push_back(key);
-      user.Convert(record, table.Grow(kRecordLength));
-      ++records;
+      char* appended = table.Grow(kRecordLength);
+      user.Convert(record, entry.Record(appended));
+      entry.Append(appended);
+      entry.Show(key, ++records, entries, user.count);
     });
   }
   // The supplied pass, going along the user's companies: what lies before a supplied
@@ -336,19 +424,33 @@ int main() {
   bool any = false;
   if (Exists("KVARDB.DEF")) {
     const Source supplied("KVARDB.DEF", "KVARNDX.DEF");
-    supplied.Walk([&](const uint8_t* record) {
+    double entries = 0;
+    uint32_t added = 0;  // the last record this pass added
+    supplied.Walk([&](const uint8_t* found) {
+      const uint8_t* record = entry.Read(found, supplied.record_length);
       supplied.Company(record, key);
+      ++entries;
       if (any && key <= previous) {
-        if (key == previous) return;
-        Damaged("KVARNDX.DEF is not in COMPANY order");
+        if (key != previous) Damaged("KVARNDX.DEF is not in COMPANY order");
+        entry.Show(key, added, entries, supplied.count);
+        return;
       }
       previous = key;
       any = true;
       for (; u < user_keys.size() && user_keys[u] < key; ++u)
         index.Add(user_keys[u], user_record(u));
-      if (u < user_keys.size() && user_keys[u] == key) return;
-      supplied.Convert(record, table.Grow(kRecordLength));
-      index.Add(key, ++records);
+      const bool present = u < user_keys.size() && user_keys[u] == key;
+      if (entry.Found(user_keys, std::min(u + 1, user_keys.size()), key) !=
+          (present && each_entry)) {
+        Damaged("a search that went wrong");
+      }
+      if (!present) {
+        char* appended = table.Grow(kRecordLength);
+        supplied.Convert(record, entry.Record(appended));
+        entry.Append(appended);
+        index.Add(key, added = ++records);
+      }
+      entry.Show(key, added, entries, supplied.count);
     });
   }
   for (; u < user_keys.size(); ++u) index.Add(user_keys[u], user_record(u));
