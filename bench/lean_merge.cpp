@@ -195,8 +195,9 @@ class EachEntry {
     source_.assign(record, record + length);
     return source_.data();
   }
-  // Whether key is among the keys of index before end, searched for in the last leaf's
-  // worth of them; false (and no search) when off.
+  // Whether key is among the first end keys, searched for in the last leaf's worth of
+  // them (a search of the new index that starts from the leaf of the one before); false,
+  // and no search, when off.
   bool Found(const std::vector<Key>& keys, size_t end, const Key& key) const {
     if (!on_) return false;
     size_t low = end > kMaxKeys ? end - kMaxKeys : 0, high = end;
