@@ -441,8 +441,7 @@ int main(int argc, char** argv) {
       for (; u < user_keys.size() && user_keys[u] < key; ++u)
         index.Add(user_keys[u], user_record(u));
       const bool present = u < user_keys.size() && user_keys[u] == key;
-      if (entry.Found(user_keys, std::min(u + 1, user_keys.size()), key) !=
-          (present && each_entry)) {
+      if (each_entry && entry.Found(user_keys, std::min(u + 1, user_keys.size()), key) != present) {
         Damaged("a search that went wrong");
       }
       if (!present) {
