@@ -8,8 +8,45 @@
 #include <cerrno>
 
 #include "app/exit_status.h"
+#include "pc/files/mapped_reads.h"
 
 namespace jb::app {
+namespace {
+
+// What SIGBUS did before GuardMappedReads, for the bus errors that are not a mapped
+// read's. A signal handler can reach nothing else.
+struct sigaction bus_errors_before {};
+
+void OnBusError(int signal_number, siginfo_t* info, void* context) {
+  pc::EndGuardedCopy(*info);  // returns only when the fault is none of a copy's
+  const struct sigaction& before = bus_errors_before;
+  const bool sent = info->si_code <= 0;  // by kill or the like: no fault at all
+  if ((before.sa_flags & SA_SIGINFO) != 0) {
+    before.sa_sigaction(signal_number, info, context);
+  } else if (before.sa_handler == SIG_IGN && sent) {
+    // ignored, as it was
+  } else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN) {
+    before.sa_handler(signal_number);
+  } else {
+    // The end of the program, as it would have been: a fault comes again on return, and a
+    // sent signal is sent again.
+    ::signal(signal_number, SIG_DFL);
+    if (sent) ::raise(signal_number);
+  }
+}
+
+}  // namespace
+
+bool GuardMappedReads() {
+  static const bool guarded = [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    return sigaction(SIGBUS, &action, &bus_errors_before) == 0;
+  }();
+  return guarded;
+}
 
 bool PrepareProcess() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -12,6 +12,13 @@ namespace jb::app {
 // the program. False when /dev/null cannot be opened.
 bool PrepareProcess();
 
+// Before the files are opened: a bus error that a copy from a mapped file meets (another
+// program cut the file short) ends that copy, which then reads the file instead, and any
+// other goes to what SIGBUS did before (a handler the host program had, or the end of
+// the program). Once for the process; whether it is in place, and the files' reads may
+// be mapped (pc::BusErrors::Guarded).
+bool GuardMappedReads();
+
 // Last thing in main, after the terminal is given back and everything is written: a
 // status that tells of a stop signal (128 + INT, TERM, HUP or QUIT) ends the program by
 // that signal itself, its default action restored, so that a shell, `timeout` or a

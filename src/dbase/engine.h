@@ -18,8 +18,6 @@
 
 namespace jb::dbase {
 
-class ReadAhead;
-
 // The dBASE file services: tables and indexes under handles 1 to 15 (DBFILES - 5), each
 // operation reporting through its status word. DBFILES, DBPOOL and DBHEAP are read from
 // the environment at first use; the date a changed table is stamped with comes from the
@@ -54,11 +52,11 @@ class Engine {
   void SeekNDX(int16_t handle, int16_t& status, std::string& key, double& record, int16_t mode);
   void CloseNDX(int16_t& handle, int16_t& status);
   // Not one of the dBASE operations but a hint: GetREC on the table will ask for the
-  // records in the order of a walk of the index, so they may be read ahead, a stretch of
-  // entries at a time, in memory borrowed from DBPOOL (a ReadAhead). One table follows
-  // one index at a time: it lasts until either is closed or FollowNDX is asked again,
-  // and ends early when a read ahead fails (GetREC then reads each record itself, and
-  // meets the failure as its own). GetREC serves the same records with it or without.
+  // records in the order of a walk of the index. Both files are then read from a mapping
+  // where the system gives one (else the table's records are read ahead while they come
+  // in file order), and each GetREC has the processor fetch the record the walk comes to
+  // a few entries on. One table follows one index at a time, until either is closed or
+  // FollowNDX is asked again. GetREC serves the same records with it or without.
   void FollowNDX(int16_t table, int16_t& status, int16_t index);
   // Not one of the dBASE operations either, but a help for a caller that copies the same
   // fields of many records: where field number (as GetFLD and PutFLD found it) lies in a
@@ -99,9 +97,11 @@ class Engine {
   size_t heap_left_ = 0;
   size_t open_indexes_ = 0;
   uint32_t next_index_id_ = 1;
-  // While a table follows an index. Last: it uses the files and the cache, so it goes
-  // before them.
-  std::unique_ptr<ReadAhead> ahead_;
+  // While a table follows an index.
+  struct Following {
+    Table* table = nullptr;
+    const IndexCursor* walk = nullptr;
+  } following_;
 };
 
 // The process environment, for Engine.

@@ -11,13 +11,15 @@ namespace jb::dbase {
 
 // The positions kept in one index's tree, apart from the tree as a B-tree cursor is:
 //  - the walk: the entry SeekNDX stands on (after -2, 1, or a 0 that found its key), with
-//    the version of the tree it was taken in, and the pages the walk entered, which it
-//    refuses to enter twice (a loop between pages);
-//  - the finger: the way down of the last descent, the key it was taken for and the
-//    tree's version and shape then. A key sought or added in order mostly lies between
-//    the bounds the finger's ancestors give its leaf, and is found there without a
-//    descent from the root (only in a tree written here, whose nodes are in order);
-//  - the look ahead: a copy of the walk that PeekRecords moves instead of the walk.
+//    the version of the tree it was taken in. It goes along the leaves a leaf at a time:
+//    their entries from its place on are copied out as it enters each (the entries
+//    ahead), and each step takes the next of them, so every page is read once a walk. It
+//    refuses to enter a page twice (a loop between pages);
+//  - the finger: the way down of the last descent, the key it was taken for, the tree's
+//    version and shape then, and the bounds its leaf's ancestors give the leaf. A key
+//    sought or added in order mostly lies within them, and is then found in that leaf
+//    without a descent from the root (only in a tree written here, whose nodes are in
+//    order).
 // Every way through the tree loads no more pages than a sound tree of the file's size
 // would need (IndexTree::LoadBound), so a damaged one ends as not an index.
 class IndexCursor {
@@ -38,34 +40,40 @@ class IndexCursor {
   // leaf when key lies within its bounds, which becomes the finger.
   int16_t WayDown(const uint8_t* key, size_t length, bool after_equal, const TreePath*& way);
 
-  // The record number of the entry the walk stands on, 0 when none or when the tree
-  // changed since it was taken.
-  uint32_t CurrentRecord() const {
-    return position_ == Position::At && position_version_ == tree_.Version() ? position_record_ : 0;
+  // The record of the entry distance steps after the walk's, where the walk has come to
+  // know it without reading another page now; 0 when not.
+  uint32_t RecordAhead(size_t distance) const {
+    const size_t at = next_ - 1 + distance;
+    return Walking() && next_ > 0 && at < ahead_records_.size() ? ahead_records_[at] : 0;
   }
-  // The record numbers of up to max entries from the walk's on, skip entries passed over
-  // first, in walk order; fewer at the end or where a page cannot be used. The walk stays
-  // where it is; only the look ahead moves.
-  void PeekRecords(size_t skip, size_t max, std::vector<uint32_t>& records);
 
  private:
   static constexpr uint64_t kNever = UINT64_MAX;
+  // Entries the walk keeps copied ahead of it, as far as the leaves go.
+  static constexpr size_t kKeptAhead = 16;
+  bool Walking() const { return position_ == Position::At && position_version_ == tree_.Version(); }
   // A new descent into the finger.
   int16_t Descend(const uint8_t* key, size_t length, bool after_equal);
-  bool DescendFromFinger(const uint8_t* key, size_t length, bool after_equal);
+  bool WithinBounds(const uint8_t* key, size_t length, bool after_equal) const;
   // Moves a path from a leaf position that may lie past its node's end to the next entry,
   // loading at most loads_left pages; walking, it marks the pages it enters.
   int16_t Settle(TreePath& path, bool walking, size_t& loads_left);
-  int16_t Settle(bool walking) {
-    size_t loads_left = tree_.LoadBound();
-    return Settle(path_, walking, loads_left);
-  }
-  int16_t Deliver(std::string& key, double& record);
+  // Copies the entries of the next leaf from the walk's place on to the entries ahead;
+  // what it meets instead (the index's end, damage) waits in ahead_status_ for the step
+  // that comes to it.
+  void EnterLeaf();
+  // The next of the entries ahead becomes the walk's entry.
+  int16_t Step(std::string& key, double& record);
+  void Deliver(const uint8_t* entry_key, uint32_t entry_record, std::string& key, double& record);
   // The tree changed since the walk's position was taken: finds its entry again.
   int16_t Reposition();
   bool Visit(uint32_t page);
-  // Reads the children from..count of an interior node into the cache at once.
-  void FetchChildren(const uint8_t* node, uint32_t from, uint32_t count);
+  void ForgetAhead() {
+    ahead_keys_.clear();
+    ahead_records_.clear();
+    next_ = 0;
+    ahead_status_ = status::kOk;
+  }
 
   IndexTree& tree_;
 
@@ -75,17 +83,27 @@ class IndexCursor {
   IndexKey finger_key_{};
   size_t finger_length_ = 0;
   bool finger_after_equal_ = false;
+  // The keys between which the finger's leaf holds every key (each where an ancestor
+  // gives it): the one before the child taken and the child's own, in the nearest
+  // ancestor that has each.
+  IndexKey low_{}, high_{};
+  bool low_known_ = false, high_known_ = false;
 
-  TreePath path_;
   enum class Position { None, At, End } position_ = Position::None;
   uint64_t position_version_ = 0;
   IndexKey position_key_{};
   uint32_t position_record_ = 0;
+  // Where the walk goes on reading leaves: after the last entry copied ahead. Not known
+  // after a Seek 0, whose way is the finger's.
+  TreePath path_;
+  bool path_known_ = false;
+  // The entries copied ahead, and which of them is the walk's next.
+  std::vector<uint8_t> ahead_keys_;
+  std::vector<uint32_t> ahead_records_;
+  size_t next_ = 0;
+  int16_t ahead_status_ = status::kOk;
   std::vector<uint32_t> visited_;  // walk number per page
   uint32_t walk_ = 0;
-
-  TreePath peek_path_;
-  std::vector<uint32_t> children_;  // of FetchChildren
 };
 
 }  // namespace jb::dbase

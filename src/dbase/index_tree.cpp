@@ -103,6 +103,7 @@ int16_t IndexTree::Open(pc::FileSystem& file_system, const std::string& name) {
 int16_t IndexTree::ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) {
   got = 0;
   if (count > page_count_ - first) count = page_count_ - first;  // no page past the count
+  if (mapped_) count = 1;  // a copy a page costs what a copy of more would
   size_t bytes = 0;
   if (const int err = file_->ReadAt(data, static_cast<size_t>(count) * kPageSize,
                                     static_cast<uint64_t>(first) * kPageSize, bytes);
@@ -113,27 +114,6 @@ int16_t IndexTree::ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint
   got = static_cast<uint32_t>((bytes + kPageSize - 1) / kPageSize);
   std::memset(data + bytes, 0, got * kPageSize - bytes);  // a last page written short
   return status::kOk;
-}
-
-int16_t IndexTree::ReadEach(std::span<const uint32_t> pages, uint8_t* data, size_t& done) {
-  done = 0;
-  pieces_.clear();
-  buffers_.clear();
-  buffers_.reserve(pages.size());  // the pieces point into it
-  size_t listed = 0;
-  for (; listed < pages.size() && pages[listed] < page_count_; ++listed) {
-    uint8_t* into = data + listed * kPageSize;
-    if (listed > 0 && pages[listed] == pages[listed - 1] + 1) {
-      buffers_.back().iov_len += kPageSize;  // the page after the last one
-    } else {
-      buffers_.push_back({into, kPageSize});
-      pieces_.push_back({static_cast<uint64_t>(pages[listed]) * kPageSize, {&buffers_.back(), 1}});
-    }
-  }
-  size_t pieces_done = 0;
-  const int err = file_->ReadPieces(pieces_, pieces_done);
-  for (size_t i = 0; i < pieces_done; ++i) done += buffers_[i].iov_len / kPageSize;
-  return err != 0 ? StatusForErrno(err, false) : status::kOk;
 }
 
 int16_t IndexTree::WritePages(uint32_t first, const uint8_t* data, uint32_t count) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -81,9 +80,9 @@ class IndexTree : private PageStore {
   const uint8_t* Entry(const uint8_t* node, uint32_t i) const {
     return node + ndx::kEntries + i * entry_size_;
   }
-  // Pages a walk is about to enter, read at once as far as they are not in the cache.
-  bool Holds(uint32_t page) const { return cache_.Holds(id_, page); }
-  void Prefetch(std::span<const uint32_t> pages) { cache_.Prefetch(*this, id_, pages); }
+  // Its pages will be read in bulk (a walk): from a mapping of the file where the system
+  // gives one.
+  void MapForReads() { mapped_ = file_->MapForReads(); }
 
   // The key of a text: of exactly the key length, or up to it for a prefix (a number's
   // text for a numeric index).
@@ -145,7 +144,6 @@ class IndexTree : private PageStore {
   }
 
   int16_t ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) override;
-  int16_t ReadEach(std::span<const uint32_t> pages, uint8_t* data, size_t& done) override;
   int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) override;
 
   uint8_t* Entry(uint8_t* node, uint32_t i) const { return node + ndx::kEntries + i * entry_size_; }
@@ -171,8 +169,7 @@ class IndexTree : private PageStore {
   size_t leaf_levels_ = 0;
   bool written_here_ = false;
   uint64_t version_ = 0, shape_ = 0;
-  std::vector<pc::ReadPiece> pieces_;  // of ReadEach
-  std::vector<iovec> buffers_;
+  bool mapped_ = false;  // its pages are read from a mapping
 };
 
 }  // namespace jb::dbase

@@ -11,11 +11,10 @@ PageCache::PageCache(size_t frames)
     : memory_(frames * kPageSize),
       frames_(frames),
       referenced_(frames, 0),
-      where_(frames),
-      limit_(frames) {}
+      where_(frames) {}
 
 int16_t PageCache::Evict(uint32_t& frame) {
-  if (used_ < limit_) {
+  if (used_ < frames_.size()) {
     frame = static_cast<uint32_t>(used_++);
     return status::kOk;
   }
@@ -24,7 +23,7 @@ int16_t PageCache::Evict(uint32_t& frame) {
   for (;;) {
     Frame& f = frames_[hand_];
     const auto index = static_cast<uint32_t>(hand_);
-    hand_ = (hand_ + 1) % limit_;
+    hand_ = (hand_ + 1) % frames_.size();
     if (!f.used) {
       frame = index;
       return status::kOk;
@@ -79,25 +78,6 @@ int16_t PageCache::Locate(PageStore& store, uint32_t store_id, uint32_t page, bo
   }
   RecentSlot(key) = {key, frame};
   return status::kOk;
-}
-
-void PageCache::Prefetch(PageStore& store, uint32_t store_id, std::span<const uint32_t> pages) {
-  prefetched_.clear();
-  for (const uint32_t page : pages.first(std::min(pages.size(), kMostPrefetched))) {
-    if (!Holds(store_id, page)) prefetched_.push_back(page);
-  }
-  std::sort(prefetched_.begin(), prefetched_.end());
-  prefetched_.erase(std::unique(prefetched_.begin(), prefetched_.end()), prefetched_.end());
-  if (prefetched_.empty()) return;
-  read_bytes_.resize(prefetched_.size() * kPageSize);
-  size_t done = 0;
-  store.ReadEach(prefetched_, read_bytes_.data(), done);
-  for (size_t i = 0; i < done; ++i) {
-    uint32_t frame = 0;
-    if (Evict(frame) != status::kOk) break;  // a write-back that fails shows up again later
-    std::memcpy(Bytes(frame), read_bytes_.data() + i * kPageSize, kPageSize);
-    Place(frame, store, Key(store_id, prefetched_[i]), false);
-  }
 }
 
 PageCache::Stream& PageCache::StreamOf(uint32_t store_id) {
@@ -164,32 +144,6 @@ int16_t PageCache::WriteRun(uint32_t frame) {
   }
   for (uint32_t f : run_frames_) frames_[f].dirty = false;
   return status::kOk;
-}
-
-std::span<uint8_t> PageCache::Lend(size_t bytes, size_t keep) {
-  if (limit_ != frames_.size() || limit_ <= keep) return {};
-  const size_t count = std::min((bytes + kPageSize - 1) / kPageSize, limit_ - keep);
-  const size_t first = limit_ - count;
-  for (size_t i = first; i < used_; ++i) {
-    Frame& f = frames_[i];
-    if (!f.used) continue;
-    if (f.dirty && WriteRun(static_cast<uint32_t>(i)) != status::kOk) return {};
-  }
-  for (size_t i = first; i < used_; ++i) {
-    Frame& f = frames_[i];
-    if (f.used) where_.Erase(f.key);
-    f = Frame{};
-    referenced_[i] = 0;
-  }
-  limit_ = first;
-  used_ = std::min(used_, limit_);
-  if (hand_ >= limit_) hand_ = 0;
-  return {Bytes(static_cast<uint32_t>(first)), count * kPageSize};
-}
-
-void PageCache::Repay() {
-  // The frames come back unused, above used_: they are handed out again from there.
-  limit_ = frames_.size();
 }
 
 void PageCache::Forget(uint32_t store_id) {

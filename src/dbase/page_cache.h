@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <vector>
 
 #include "dbase/big_buffer.h"
@@ -22,9 +21,6 @@ class PageStore {
   virtual ~PageStore() = default;
   // Up to count pages from first, one after another; got tells how many came (at least 1).
   virtual int16_t ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint32_t& got) = 0;
-  // The pages of a list in rising order, a page each into data, in as few calls as the
-  // file allows; done tells how many of them, from the first, came whole.
-  virtual int16_t ReadEach(std::span<const uint32_t> pages, uint8_t* data, size_t& done) = 0;
   // count pages, one after another in the file from first.
   virtual int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) = 0;
 };
@@ -52,29 +48,12 @@ class PageCache {
   }
   // A page that did not exist: zeros, changed, nothing read.
   int16_t Fresh(PageStore& store, uint32_t store_id, uint32_t page, uint8_t*& data);
-  // Reads those of pages (at most kMostPrefetched) that are not here, in one call of the
-  // store, as pages asked for soon: the next children of a node a walk goes through. They
-  // go in unreferenced, the first to go if unused. Only a hint: a page that does not come
-  // now is left for the Read that asks for it.
-  void Prefetch(PageStore& store, uint32_t store_id, std::span<const uint32_t> pages);
-  bool Holds(uint32_t store_id, uint32_t page) const {
-    uint32_t frame = 0;
-    return where_.Find(Key(store_id, page), frame);
-  }
-  static constexpr size_t kMostPrefetched = 64;
   // Writes back the changed pages of one store, in page order.
   int16_t Flush(uint32_t store_id);
   // Drops every page of one store, changed or not.
   void Forget(uint32_t store_id);
 
-  // Frames in use for pages: all of them, but for those lent out.
-  size_t Frames() const { return limit_; }
-
-  // Lends the memory of up to bytes of frames, keeping at least keep frames for pages;
-  // the pages they held are written back and dropped. One loan at a time; an empty loan
-  // when nothing can be spared or a write-back fails.
-  std::span<uint8_t> Lend(size_t bytes, size_t keep);
-  void Repay();
+  size_t Frames() const { return frames_.size(); }
 
  private:
   struct Frame {
@@ -131,7 +110,6 @@ class PageCache {
   std::vector<uint32_t> run_frames_;
   std::vector<uint8_t> run_bytes_;
   std::vector<uint8_t> read_bytes_;
-  std::vector<uint32_t> prefetched_;
   // Where the last reads of a few files went, to see each one's sequence: a merge walks
   // one index while it searches another.
   struct Stream {
@@ -148,8 +126,7 @@ class PageCache {
   std::array<Recent, 32> recent_{};
   Recent& RecentSlot(uint64_t key) { return recent_[(key ^ (key >> 29)) % recent_.size()]; }
   size_t hand_ = 0;
-  size_t used_ = 0;   // frames below this have been handed out at least once
-  size_t limit_ = 0;  // frames from this on are lent out
+  size_t used_ = 0;  // frames below this have been handed out at least once
 };
 
 }  // namespace jb::dbase

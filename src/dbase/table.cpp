@@ -254,6 +254,10 @@ int16_t Table::GetRecord(double number, std::string& buffer) {
                   record_length_);
     return status::kOk;
   }
+  if (mapped_) {
+    buffer.resize(record_length_);
+    return Read(*file_, buffer.data(), record_length_, RecordOffset(n), status::kNotATable);
+  }
   if (n < read_first_ || n >= read_first_ + read_count_) {
     // Read ahead only while the records come in order; a jump reads just the one.
     const uint32_t capacity = static_cast<uint32_t>(read_buffer_.size() / record_length_);
@@ -281,7 +285,6 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
   if (!RecordNumber(number, n) || n > count_) return status::kRecordNumber;
   if (!writable_) return StatusForErrno(EACCES, true);
   changed_ = true;
-  if (n != 0) ++overwrites_;
   if (n == 0) {
     if (appends_.size() >= static_cast<size_t>(append_capacity_) * record_length_) {
       if (const int16_t s = FlushAppends(); s != status::kOk) return s;
@@ -295,14 +298,18 @@ int16_t Table::AddRecord(double& number, const std::string& buffer) {
                 buffer.data(), record_length_);
     return status::kOk;
   }
-  if (n >= read_first_ && n < read_first_ + read_count_) read_count_ = 0;
-  return WriteStatus(*file_, buffer.data(), record_length_, RecordOffset(n));
-}
-
-int16_t Table::ReadPieces(std::span<const pc::ReadPiece> pieces) const {
-  size_t done = 0;
-  if (const int err = file_->ReadPieces(pieces, done); err != 0) return StatusForErrno(err, false);
-  return done == pieces.size() ? status::kOk : status::kNotATable;  // a file cut short
+  const int16_t s = WriteStatus(*file_, buffer.data(), record_length_, RecordOffset(n));
+  // What was read ahead of it is now what the file holds, the rest stays as read; after a
+  // failed write, which may have changed part of it, nothing read ahead does.
+  if (n >= read_first_ && n < read_first_ + read_count_) {
+    if (s != status::kOk) {
+      read_count_ = 0;
+    } else {
+      std::memcpy(read_buffer_.data() + static_cast<size_t>(n - read_first_) * record_length_,
+                  buffer.data(), record_length_);
+    }
+  }
+  return s;
 }
 
 // A reader asks for a field by name once and then by the number it was given, so a

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -21,8 +20,9 @@ struct Field {
   uint32_t offset = 0;  // within a record, after the deletion flag
 };
 
-// One open dBASE III table. Records are read ahead while they are read in order and
-// appended through a buffer; the header, the end mark and a sync follow on close.
+// One open dBASE III table. Records are read from a mapping of the file when asked for,
+// else ahead while they are read in order; they are appended through a buffer; the
+// header, the end mark and a sync follow on close.
 class Table {
  public:
   static constexpr size_t kMaxRecordLength = 4096;
@@ -60,20 +60,15 @@ class Table {
   int16_t Close(bool force);
   bool IsOpen() const { return file_ != nullptr; }
 
-  // Pieces of the records in the file (from RecordOffset on), read as File::ReadPieces
-  // reads them, in few calls: the status a read of each in turn would have. Touches only
-  // what stays as it is while the table is open, so that, where the file reads from any
-  // thread, another thread may call it while this one uses the table.
-  int16_t ReadPieces(std::span<const pc::ReadPiece> pieces) const;
-  uint64_t RecordOffset(uint32_t number) const {
-    return header_length_ + static_cast<uint64_t>(number - 1) * record_length_;
+  // The records will be read in bulk: they come from a mapping of the file where the
+  // system gives one, else through the read buffer while they come in order.
+  void MapForReads() { mapped_ = file_->MapForReads(); }
+  // A hint that record number will be read soon.
+  void Prefetch(uint32_t number) const {
+    if (mapped_ && number >= 1 && number <= on_disk_) {
+      file_->PrefetchAt(RecordOffset(number), record_length_);
+    }
   }
-  bool ReadsFromAnyThread() const { return file_->ReadsFromAnyThread(); }
-  // Records written over (AddRecord of a number) since the table was opened: what was
-  // read of it before may be out of date when this changed.
-  uint64_t Overwrites() const { return overwrites_; }
-  uint32_t RecordsOnDisk() const { return on_disk_; }
-  uint64_t BytesOnDisk() const { return static_cast<uint64_t>(on_disk_) * record_length_; }
 
   bool Built() const { return built_; }
   uint16_t RecordLength() const { return record_length_; }
@@ -83,12 +78,16 @@ class Table {
   int16_t FindField(int16_t& number, const std::string& name, const std::string& buffer,
                     const Field*& field) const;
   int16_t FindFieldByName(int16_t& number, const std::string& name, const Field*& field) const;
+  uint64_t RecordOffset(uint32_t number) const {
+    return header_length_ + static_cast<uint64_t>(number - 1) * record_length_;
+  }
   int16_t FlushAppends();
   int16_t WriteHeader();
 
   pc::Clock& clock_;
   std::unique_ptr<pc::File> file_;
   bool writable_ = true;
+  bool mapped_ = false;  // its records are read from a mapping
   bool built_ = false;
   bool changed_ = false;
   uint8_t version_ = 0x03;
@@ -107,7 +106,6 @@ class Table {
   std::vector<char> appends_;  // records on_disk_ + 1 to count_
   uint32_t append_capacity_ = 1;
   uint64_t written_back_ = 0;  // appended bytes before this were sent to the disk
-  uint64_t overwrites_ = 0;
 };
 
 // The field operations are here, to be inlined: a merge makes about fifty of them a

@@ -11,7 +11,10 @@ namespace jb::dosfile {
 // before are only ever read (`files`, what everything else goes through), DOS over them
 // and the file routines. One per program; it is not copied or moved.
 struct ProgramFiles {
-  ProgramFiles() = default;
+  // Guarded: the program hands its bus errors to pc::EndGuardedCopy, so the files that
+  // are read in bulk may be read from mappings of them.
+  explicit ProgramFiles(pc::BusErrors bus_errors = pc::BusErrors::Unguarded)
+      : system(bus_errors) {}
   ProgramFiles(const ProgramFiles&) = delete;
   ProgramFiles& operator=(const ProgramFiles&) = delete;
 

@@ -18,6 +18,7 @@
 #include "pc/testing/fixed_clock.h"
 #include "screen/console/display.h"
 #include "screen/progress_bar.h"
+#include "support/guarded_reads.h"
 #include "support/temp_dir.h"
 #include "support/test_pc.h"
 
@@ -65,7 +66,7 @@ struct MergeWorld {
   TestPc pc;
   console::Display display{pc.machine};
   screen::ProgressBar progress{pc.con};
-  pc::PosixFileSystem posix;
+  pc::PosixFileSystem posix{GuardedBusErrors()};
   pc::FaultInjectingFileSystem file_system{posix};
   // As in joinbase: files that were there before are only read.
   pc::ExistingFilesReadOnly sources_read_only{file_system};

@@ -9,6 +9,7 @@
 #include "pc/testing/fault_injecting_file_system.h"
 #include "pc/testing/fixed_clock.h"
 #include "support/padded.h"
+#include "support/guarded_reads.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {
@@ -18,8 +19,10 @@ using Env = std::map<std::string, std::string>;
 // A directory, real files behind a layer that can make a chosen call fail, a clock and
 // an engine with an environment of the test's choosing.
 struct DbWorld {
-  explicit DbWorld(Env env = {})
+  // Unguarded: the files' reads are never mapped.
+  explicit DbWorld(Env env = {}, pc::BusErrors bus_errors = GuardedBusErrors())
       : environment(std::move(env)),
+        posix(bus_errors),
         engine(file_system, clock, [this](const char* name) -> const char* {
           auto it = environment.find(name);
           return it == environment.end() ? nullptr : it->second.c_str();

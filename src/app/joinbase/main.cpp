@@ -99,7 +99,8 @@ int EnterDirectory(const std::string& directory) {
 // The files and the database services of a joinbase run, alike for every command. The
 // user's pair and the supplied pair are only ever read.
 struct Database {
-  dosfile::ProgramFiles files;
+  dosfile::ProgramFiles files{GuardMappedReads() ? pc::BusErrors::Guarded
+                                                 : pc::BusErrors::Unguarded};
   pc::SystemClock clock;
   dbase::Engine db{files.files, clock, dbase::ProcessEnvironment};
 };

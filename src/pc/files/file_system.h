@@ -1,28 +1,12 @@
 #pragma once
 
-#include <sys/uio.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
 namespace jb::pc {
-
-// One read of a File::ReadPieces: the bytes of the file from offset on, as many as the
-// buffers hold, into the buffers in turn.
-struct ReadPiece {
-  uint64_t offset = 0;
-  std::span<const iovec> buffers;
-
-  size_t Size() const {
-    size_t size = 0;
-    for (const iovec& buffer : buffers) size += buffer.iov_len;
-    return size;
-  }
-};
 
 // Every file access goes through these two interfaces. Results are 0 or an errno value.
 // Names are DOS-style, relative to the current directory: see FileSystem.
@@ -31,33 +15,17 @@ class File {
   virtual ~File() = default;
   // Reads up to size bytes at offset; got tells how many came (fewer at the end).
   virtual int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) = 0;
-  // Reads many pieces, each whole, in as few calls as the system allows; done tells how
-  // many of them, from the first, were read whole. Fewer when the file ends in a piece
-  // (the result 0, as a short ReadAt) or the read of one fails (its errno); the pieces
-  // after it may have been read or not. This reads them one by one.
-  virtual int ReadPieces(std::span<const ReadPiece> pieces, size_t& done) {
-    for (done = 0; done < pieces.size(); ++done) {
-      uint64_t offset = pieces[done].offset;
-      for (const iovec& buffer : pieces[done].buffers) {
-        size_t got = 0;
-        if (const int err = ReadAt(buffer.iov_base, buffer.iov_len, offset, got); err != 0) {
-          return err;
-        }
-        if (got < buffer.iov_len) return 0;
-        offset += got;
-      }
-    }
-    return 0;
-  }
+  // Asks that reads come from a read-only mapping of the file, as long as it is now, for a
+  // reader that reads much of it: no system call a read. False where none can be had
+  // (reads go on as before).
+  virtual bool MapForReads() { return false; }
+  // A hint that size bytes at offset will be read soon, where the reads are mapped.
+  virtual void PrefetchAt(uint64_t /*offset*/, size_t /*size*/) {}
   virtual int WriteAt(const void* data, size_t size, uint64_t offset) = 0;
   virtual int Sync() = 0;
   // Asks for written bytes to go to the disk now, without waiting, so that a later Sync
   // has less left to do. Only a hint: a failure shows up at the Sync.
   virtual void StartWriteback(uint64_t /*offset*/, uint64_t /*size*/) {}
-  // Whether ReadAt and ReadPieces may be called from another thread while this one goes
-  // on using the file (reads at an offset of the system's files may; a file that counts
-  // its calls may not).
-  virtual bool ReadsFromAnyThread() const { return false; }
   virtual int Size(uint64_t& size) = 0;
   virtual int Truncate(uint64_t size) = 0;
   virtual int Close() = 0;

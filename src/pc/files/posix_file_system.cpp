@@ -9,22 +9,23 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "pc/files/batched_reads.h"
 #include "pc/files/descriptor.h"
 #include "pc/files/dos_name.h"
+#include "pc/files/mapped_reads.h"
 
 namespace jb::pc {
 namespace {
 
 class PosixFile : public File {
  public:
-  // A file that may be written is not mapped: a mapping shows what was written as it was
-  // when made.
-  PosixFile(int fd, bool read_only)
-      : fd_(fd), reads_(fd, read_only ? ReadWay::Mapped : ReadWay::Ring) {}
+  PosixFile(int fd, BusErrors bus_errors) : fd_(fd), bus_errors_(bus_errors) {}
 
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
     got = 0;
+    if (mapped_ != nullptr && mapped_->Copy(data, size, offset)) {
+      got = size;
+      return 0;
+    }
     auto* bytes = static_cast<char*>(data);
     while (got < size) {
       const ssize_t n = pread(fd_.Get(), bytes + got, size - got, static_cast<off_t>(offset + got));
@@ -38,8 +39,13 @@ class PosixFile : public File {
     return 0;
   }
 
-  int ReadPieces(std::span<const ReadPiece> pieces, size_t& done) override {
-    return reads_.Read(pieces, done);
+  bool MapForReads() override {
+    if (mapped_ == nullptr && bus_errors_ == BusErrors::Guarded) mapped_ = MappedReads::Make(fd_.Get());
+    return mapped_ != nullptr;
+  }
+
+  void PrefetchAt(uint64_t offset, size_t size) override {
+    if (mapped_ != nullptr) mapped_->Prefetch(offset, size);
   }
 
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
@@ -65,8 +71,6 @@ class PosixFile : public File {
                     SYNC_FILE_RANGE_WRITE);
   }
 
-  bool ReadsFromAnyThread() const override { return true; }
-
   int Size(uint64_t& size) override {
     struct stat st {};
     if (fstat(fd_.Get(), &st) != 0) return errno;
@@ -75,17 +79,20 @@ class PosixFile : public File {
   }
 
   int Truncate(uint64_t size) override {
+    // What the mapping held past the new end is gone: no copy may meet it.
+    mapped_.reset();
     return ftruncate(fd_.Get(), static_cast<off_t>(size)) == 0 ? 0 : errno;
   }
 
   int Close() override {
-    reads_.Release();
+    mapped_.reset();
     return fd_.Close();
   }
 
  private:
   Descriptor fd_;
-  BatchedReads reads_;  // made ready at the first ReadPieces
+  BusErrors bus_errors_;
+  std::unique_ptr<MappedReads> mapped_;  // once asked for
 };
 
 // A file without write permission is read-only, as on DOS: for root too, whom the kernel
@@ -147,7 +154,8 @@ EntryKind KindOf(const std::string& path) {
 // opened for writing only when it has write permission. One that was there must be a
 // file: a pipe, a device or a socket is refused as DOS refuses a directory (access
 // denied).
-int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
+int OpenFile(const std::string& path, int flags, BusErrors bus_errors,
+             std::unique_ptr<File>& file) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   struct stat st {};
@@ -167,17 +175,18 @@ int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
     ::close(fd);
     return err;
   }
-  file = std::make_unique<PosixFile>(fd, (flags & O_ACCMODE) == O_RDONLY);
+  file = std::make_unique<PosixFile>(fd, bus_errors);
   return 0;
 }
 
 // A new file of its own, with no permission beyond those asked for from the first byte.
 // O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
-int CreateFile(const std::string& path, uint32_t permissions, std::unique_ptr<File>& file) {
+int CreateFile(const std::string& path, uint32_t permissions, BusErrors bus_errors,
+               std::unique_ptr<File>& file) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(permissions & 0777));
   if (fd < 0) return errno;
-  file = std::make_unique<PosixFile>(fd, false);
+  file = std::make_unique<PosixFile>(fd, bus_errors);
   return 0;
 }
 
@@ -240,14 +249,14 @@ int PosixFileSystem::Open(const std::string& name, OpenMode mode, std::unique_pt
   }
   switch (mode) {
     case OpenMode::ReadOnly:
-      return OpenFile(path, O_RDONLY | kExisting, file);
+      return OpenFile(path, O_RDONLY | kExisting, bus_errors_, file);
     case OpenMode::ReadWrite:
-      return OpenFile(path, O_RDWR | kExisting, file);
+      return OpenFile(path, O_RDWR | kExisting, bus_errors_, file);
     case OpenMode::CreateReplace:
       if (const int err = RemoveForReplacing(path); err != 0) return err;
       [[fallthrough]];
     case OpenMode::CreateNew:
-      return CreateFile(path, create_permissions_, file);
+      return CreateFile(path, create_permissions_, bus_errors_, file);
   }
   return EINVAL;
 }
@@ -318,7 +327,7 @@ int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr
     ::close(fd);
     return err;
   }
-  lock = std::make_unique<PosixFile>(fd, false);
+  lock = std::make_unique<PosixFile>(fd, BusErrors::Unguarded);
   return 0;
 }
 

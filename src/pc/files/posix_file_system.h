@@ -3,15 +3,20 @@
 #include <cstdint>
 
 #include "pc/files/file_system.h"
+#include "pc/files/mapped_reads.h"
 
 namespace jb::pc {
 
 // The real files. Each name passes through DosNameToPath, then the letter-case look-up
 // of FileSystem, for every directory on the way too; a name that is written is exact in
 // its last part only. A file without write permission is read-only for every user, root
-// included: it is not opened for writing, replaced or removed.
+// included: it is not opened for writing, replaced or removed. Its files' reads come from
+// a mapping when asked for (File::MapForReads), but only where the program guards the
+// copies against bus errors.
 class PosixFileSystem : public FileSystem {
  public:
+  explicit PosixFileSystem(BusErrors bus_errors = BusErrors::Unguarded)
+      : bus_errors_(bus_errors) {}
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
   int Status(const std::string& name, FileStatus& status) override;
   int Remove(const std::string& name) override;
@@ -28,6 +33,7 @@ class PosixFileSystem : public FileSystem {
   int Resolve(const std::string& name, NameUse use, std::string& path);
   int ResolveDirectory(const std::string& directory, std::string& path);  // "" is "."
 
+  BusErrors bus_errors_;
   uint32_t create_permissions_ = 0666;
 };
 

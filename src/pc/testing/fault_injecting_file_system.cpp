@@ -67,13 +67,12 @@ class FaultInjectingFileSystem::CountedFile : public File {
     if (const int err = owner_.Next(); err != 0) return err;
     return inner_->ReadAt(data, size, offset, got);
   }
-  // All the pieces are one operation, as they are one call of the system.
-  int ReadPieces(std::span<const ReadPiece> pieces, size_t& done) override {
+  // Not operations: they change nothing and read nothing.
+  bool MapForReads() override {
     const std::lock_guard guard(owner_.mutex_);
-    done = 0;
-    if (const int err = owner_.Next(); err != 0) return err;
-    return inner_->ReadPieces(pieces, done);
+    return inner_->MapForReads();
   }
+  void PrefetchAt(uint64_t offset, size_t size) override { inner_->PrefetchAt(offset, size); }
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
     const std::lock_guard guard(owner_.mutex_);
     if (const int err = owner_.Next(); err != 0) return err;
@@ -92,7 +91,6 @@ class FaultInjectingFileSystem::CountedFile : public File {
     const std::lock_guard guard(owner_.mutex_);
     if (!owner_.WritesStopped()) inner_->StartWriteback(offset, size);
   }
-  bool ReadsFromAnyThread() const override { return inner_->ReadsFromAnyThread(); }
   int Size(uint64_t& size) override {
     const std::lock_guard guard(owner_.mutex_);
     if (const int err = owner_.Next(); err != 0) return err;

@@ -23,10 +23,10 @@ enum class UnsyncedNames {
 };
 
 // Stands in front of another file system and makes chosen calls fail, for tests. Every
-// call of the file system and of the files it opened counts as one operation. Its files
-// read from any thread when the files underneath do: each operation holds a lock for its
-// whole length, so operations from two threads are counted, failed and crashed one
-// after the other, in the order they come.
+// call of the file system and of the files it opened counts as one operation, but for
+// the hints that read and change nothing (MapForReads, PrefetchAt, StartWriteback). Each
+// operation holds a lock for its whole length, so operations from two threads are
+// counted, failed and crashed one after the other, in the order they come.
 //
 // It can also model a power failure, as SQLite's crash file system and LevelDB's
 // fault-injection environment do: it remembers each file's bytes as of its last sync

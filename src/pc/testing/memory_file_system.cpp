@@ -29,7 +29,6 @@ class MemoryFile : public File {
     return 0;
   }
   int Sync() override { return 0; }
-  bool ReadsFromAnyThread() const override { return true; }
   int Size(uint64_t& size) override {
     const std::lock_guard guard(contents_->mutex);
     size = contents_->bytes.size();

@@ -9,9 +9,8 @@
 
 namespace jb::pc {
 
-// Files held in memory under their exact names, for tests and the fuzzers. Its files read
-// from any thread: each file's bytes have a lock of their own. The names are the
-// thread's that uses the file system.
+// Files held in memory under their exact names, for tests and the fuzzers. Each file's
+// bytes have a lock of their own. The names are the thread's that uses the file system.
 class MemoryFileSystem : public FileSystem {
  public:
   using Bytes = std::string;
