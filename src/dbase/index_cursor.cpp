@@ -119,19 +119,23 @@ void IndexCursor::EnterLeaf() {
   if ((ahead_status_ = Settle(path_, true, loads_left)) != status::kOk) return;
   const uint8_t* node = nullptr;
   if ((ahead_status_ = tree_.Load(path_.back().page, node)) != status::kOk) return;
+  const size_t key_length = tree_.Describe().key_length;
   // What the walk has passed goes; its own entry stays, for RecordAhead.
   if (next_ > 1) {
-    const size_t passed = next_ - 1, key_length = tree_.Describe().key_length;
+    const size_t passed = next_ - 1;
     ahead_keys_.erase(ahead_keys_.begin(), ahead_keys_.begin() + passed * key_length);
     ahead_records_.erase(ahead_records_.begin(), ahead_records_.begin() + passed);
     next_ = 1;
   }
   TreeLevel& leaf = path_.back();
-  const size_t key_length = tree_.Describe().key_length;
-  for (; leaf.index < leaf.count; ++leaf.index) {
+  const size_t had = ahead_records_.size(), adding = leaf.count - leaf.index;
+  ahead_keys_.resize((had + adding) * key_length);
+  ahead_records_.resize(had + adding);
+  uint8_t* key = ahead_keys_.data() + had * key_length;
+  for (size_t i = had; leaf.index < leaf.count; ++leaf.index, ++i, key += key_length) {
     const uint8_t* entry = tree_.Entry(node, leaf.index);
-    ahead_keys_.insert(ahead_keys_.end(), KeyOf(entry), KeyOf(entry) + key_length);
-    ahead_records_.push_back(RecordOf(entry));
+    std::memcpy(key, KeyOf(entry), key_length);
+    ahead_records_[i] = RecordOf(entry);
   }
 }
 
@@ -191,16 +195,20 @@ int16_t IndexCursor::Seek(std::string& key, double& record, int16_t mode) {
     path_known_ = false;
     ForgetAhead();
     if ((s = Descend(sought.data(), length, false)) != status::kOk) return s;
-    TreePath way;
     const TreePath* at = &finger_;
     if (finger_.back().index >= finger_.back().count) {
-      // Past the leaf's keys: the first not below key begins the next leaf.
-      way = finger_;
+      // Past the leaf's keys: the first not below key begins the next leaf, if the way
+      // down is not the last at every level (past every key of the tree).
+      if (std::all_of(finger_.begin(), finger_.end(),
+                      [](const TreeLevel& l) { return l.index >= l.count; })) {
+        return status::kNotFound;
+      }
+      way_ = finger_;
       size_t loads_left = tree_.LoadBound();
-      if ((s = Settle(way, false, loads_left)) != status::kOk) {
+      if ((s = Settle(way_, false, loads_left)) != status::kOk) {
         return s == status::kEndOfIndex ? status::kNotFound : s;
       }
-      at = &way;
+      at = &way_;
     }
     const uint8_t* node = nullptr;
     if ((s = tree_.Load(at->back().page, node)) != status::kOk) return s;

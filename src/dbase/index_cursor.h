@@ -97,6 +97,7 @@ class IndexCursor {
   // after a Seek 0, whose way is the finger's.
   TreePath path_;
   bool path_known_ = false;
+  TreePath way_;  // of a Seek 0 that goes on into the next leaf
   // The entries copied ahead, and which of them is the walk's next.
   std::vector<uint8_t> ahead_keys_;
   std::vector<uint32_t> ahead_records_;

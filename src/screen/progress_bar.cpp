@@ -31,23 +31,40 @@ size_t Cells(float fraction) {
 
 }  // namespace
 
+void ProgressBar::WriteBlocks(size_t cells) {
+  const pc::TextBuffer& screen = con_.Machine().Screen();
+  size_t from = 0;  // the cells before it stand as they are to be
+  if (screen.RowVersion(console::kStatusRow) == row_version_ &&
+      con_.Attribute() == blocks_attribute_) {
+    // The last of them written again (it stands as it is) leaves the cursor as a write of
+    // all would.
+    from = std::min(blocks_, cells > 0 ? cells - 1 : 0);
+  } else {
+    blocks_ = 0;
+  }
+  con_.MoveCursor(console::kStatusRow, static_cast<int16_t>(from + 1));
+  con_.WriteText(Part(kFullBlocks, cells - from));
+  blocks_ = std::max(blocks_, cells);
+  blocks_attribute_ = con_.Attribute();
+  row_version_ = screen.RowVersion(console::kStatusRow);
+}
+
 void ProgressBar::ShowProgress(float fraction) {
-  con_.MoveCursor(console::kStatusRow, 1);
   float shown = 0.0f;
-  if (fraction == 0.0f) {
-    con_.WriteText(Part(kLightShade, 80));
-  } else if (fraction == -1.0f) {
-    con_.WriteText(Part(kBlanks, 80));
+  if (fraction == 0.0f || fraction == -1.0f) {
+    con_.MoveCursor(console::kStatusRow, 1);
+    con_.WriteText(Part(fraction == 0.0f ? kLightShade : kBlanks, 80));
+    row_version_ = UINT64_MAX;
   } else if (fraction < 0.0f) {
     shown = ProgressDone - fraction;
     if (shown >= 1.0f) shown = 1.0f;
-    con_.WriteText(Part(kFullBlocks, Cells(shown)));
+    WriteBlocks(Cells(shown));
   } else if (fraction < 1.0f) {
     shown = fraction;
-    con_.WriteText(Part(kFullBlocks, Cells(shown)));
+    WriteBlocks(Cells(shown));
   } else {
     shown = 1.0f;
-    con_.WriteText(Part(kFullBlocks, 80));
+    WriteBlocks(80);
   }
   ProgressDone = shown;
 }

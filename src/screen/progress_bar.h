@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "screen/console/console.h"
 
 namespace jb::screen {
@@ -15,7 +18,16 @@ class ProgressBar {
   float ProgressDone = 0.0f;
 
  private:
+  // Writes the blocks of cells 1 to cells, as a write of all of them would leave the row
+  // and the cursor: only those the bar has not written already, while the row stands as
+  // it left it.
+  void WriteBlocks(size_t cells);
+
   console::Console& con_;
+  // The blocks the bar wrote, from cell 1 on, as long as the row's version is this.
+  size_t blocks_ = 0;
+  uint64_t row_version_ = UINT64_MAX;
+  uint8_t blocks_attribute_ = 0;
 };
 
 }  // namespace jb::screen

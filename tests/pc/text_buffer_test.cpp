@@ -28,6 +28,10 @@ TEST(TextBuffer, EveryChangeCountsAndNothingElseDoes) {
       {"the cursor's visibility", [](TextBuffer& s) { s.ShowCursor(false); }, true},
       {"the cursor where it is", [](TextBuffer& s) { s.SetCursor(1, 1); }, false},
       {"a shown cursor shown", [](TextBuffer& s) { s.ShowCursor(true); }, false},
+      {"a cell as it stands", [](TextBuffer& s) { s.Set(3, 4, Cell{}); }, false},
+      {"a run as it stands", [](TextBuffer& s) { s.Write(3, 4, "   ", 0x07); }, false},
+      {"a run changed at its end", [](TextBuffer& s) { s.Write(3, 4, "  x", 0x07); }, true},
+      {"a run in another colour", [](TextBuffer& s) { s.Write(3, 4, "   ", 0x70); }, true},
       {"a cell off the screen", [&](TextBuffer& s) { s.Set(26, 1, x); }, false},
       {"a run off the screen", [](TextBuffer& s) { s.Write(1, 81, "abc", 0x07); }, false},
       {"nothing", [](TextBuffer& s) { s.Write(1, 1, "", 0x07); }, false},
@@ -47,7 +51,9 @@ TEST(TextBuffer, TheWatcherHearsOfChangesWhileItWantsTo) {
   screen.Write(2, 1, "x", 0x07);
   EXPECT_EQ(watcher.notices, 2) << "each change, as it starts";
   watcher.wants_change = false;
-  for (int i = 1; i <= 1000; ++i) screen.Set(3, i % 80 + 1, {'y', 0x07});
+  for (int i = 1; i <= 1000; ++i) {
+    screen.Set(3, i % 80 + 1, {static_cast<uint8_t>('a' + i % 26), 0x07});
+  }
   EXPECT_EQ(watcher.notices, 2) << "none while it does not want them";
   watcher.wants_change = true;
   screen.Write(4, 1, "z", 0x07);

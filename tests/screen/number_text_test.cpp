@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace jb::console {
 namespace {
 
@@ -49,6 +51,18 @@ TEST(NumberText, DoublePrecisionUsesD) {
       {1e100, " 1D+100"},     {400.0, " 400"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, WriteNumberWritesTheTextAndABlank) {
+  for (const double value : {0.0, -0.0, 1.0, 42.0, -7.0, 0.5, 1e14, 1e15, -2.5e-20, 4294967295.0,
+                             1e100, std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(NumberWithBlank(value).View(), NumberText(value) + " ") << value;
+    const auto single = static_cast<float>(value);
+    EXPECT_EQ(NumberWithBlank(single).View(), NumberText(single) + " ") << single;
+  }
+  for (const int32_t value : {0, 1, -1, 32767, -32768, 2147483647, -2147483647 - 1}) {
+    EXPECT_EQ(NumberWithBlank(value).View(), NumberText(value) + " ") << value;
+  }
 }
 
 TEST(LeadingNumber, ReadsAsBasicDoes) {

@@ -11,9 +11,9 @@ std::string CellGrid::RowText(int row) const {
 }
 
 void TextBuffer::Set(int row, int column, Cell cell) {
-  if (!CellGrid::OnScreen(row, column)) return;
+  if (!CellGrid::OnScreen(row, column) || cells_.At(row, column) == cell) return;
   cells_.Writable(row, column) = cell;
-  Changed();
+  CellsChanged(row, row);
 }
 
 void TextBuffer::Fill(int top, int left, int bottom, int right, Cell cell) {
@@ -25,7 +25,7 @@ void TextBuffer::Fill(int top, int left, int bottom, int right, Cell cell) {
   for (int row = top; row <= bottom; ++row) {
     std::fill(&cells_.Writable(row, left), &cells_.Writable(row, right) + 1, cell);
   }
-  Changed();
+  CellsChanged(top, bottom);
 }
 
 void TextBuffer::ScrollUp(int top, int bottom, Cell blank) {
@@ -37,7 +37,7 @@ void TextBuffer::ScrollUp(int top, int bottom, Cell blank) {
               &cells_.Writable(top, 1));
   }
   std::fill(&cells_.Writable(bottom, 1), &cells_.Writable(bottom, kColumns) + 1, blank);
-  Changed();
+  CellsChanged(top, bottom);
 }
 
 void TextBuffer::ShowCursor(bool shown) {

@@ -55,7 +55,7 @@ class ScreenWatcher {
 };
 
 // The adapter's text memory and its hardware cursor, reached only through the functions
-// below. Every change counts in the version, so a display can always tell what is stale,
+// below. Every change counts in the version (a cell written as it stands is none), so a display can always tell what is stale,
 // and is told to the watcher when it wants to hear (a look at one flag, cheap for a merge
 // that writes a million records). Cells outside the screen do not exist: what would fall
 // there is dropped. The cursor may be placed anywhere, as the BIOS lets a program place
@@ -70,7 +70,8 @@ class TextBuffer {
         cursor_row_(other.cursor_row_),
         cursor_column_(other.cursor_column_),
         cursor_shown_(other.cursor_shown_),
-        version_(other.version_) {}
+        version_(other.version_),
+        row_versions_(other.row_versions_) {}
   TextBuffer& operator=(const TextBuffer&) = delete;
 
   const CellGrid& Cells() const { return cells_; }
@@ -81,11 +82,13 @@ class TextBuffer {
   bool CursorShown() const { return cursor_shown_; }
   // Grows with every change of a cell or of the cursor.
   uint64_t Version() const { return version_; }
+  // The version at which a cell of a row (1 to 25) last changed.
+  uint64_t RowVersion(int row) const { return row_versions_[static_cast<size_t>(row - 1)]; }
 
   void Set(int row, int column, Cell cell);
   // Characters on one row from a column on, all in one attribute; cut at the row's ends.
   void Write(int row, int column, std::string_view characters, uint8_t attribute) {
-    if (Store(row, column, characters, attribute)) Changed();
+    if (Store(row, column, characters, attribute)) CellsChanged(row, row);
   }
   // The rectangle from (top, left) to (bottom, right), both included.
   void Fill(int top, int left, int bottom, int right, Cell cell);
@@ -100,20 +103,29 @@ class TextBuffer {
   void ShowCursor(bool shown);
 
  private:
-  // Whether any cell was written. In 64 bits: a column near the int limit plus a long
-  // text stays exact.
+  // Whether any cell changed: only those that did are written, so a writer that writes
+  // the same text over and over (a record's row, a bar) costs a look at each cell. In
+  // 64 bits: a column near the int limit plus a long text stays exact.
   bool Store(int row, int column, std::string_view characters, uint8_t attribute) {
     if (row < 1 || row > kRows || characters.empty()) return false;
     const int64_t first = std::max<int64_t>(column, 1);
     const int64_t last =
         std::min<int64_t>(int64_t{column} + static_cast<int64_t>(characters.size()) - 1, kColumns);
     if (first > last) return false;
-    const char* from = characters.data() + (first - column);
+    const auto* from = reinterpret_cast<const uint8_t*>(characters.data() + (first - column));
     Cell* to = &cells_.Writable(row, static_cast<int>(first));
-    for (int64_t i = 0; i <= last - first; ++i) to[i] = {static_cast<uint8_t>(from[i]), attribute};
+    const auto count = static_cast<size_t>(last - first + 1);
+    size_t at = 0;
+    while (at < count && to[at] == Cell{from[at], attribute}) ++at;
+    if (at == count) return false;
+    for (; at < count; ++at) to[at] = {from[at], attribute};
     return true;
   }
 
+  void CellsChanged(int top, int bottom) {
+    Changed();
+    for (int row = top; row <= bottom; ++row) row_versions_[static_cast<size_t>(row - 1)] = version_;
+  }
   void Changed() {
     ++version_;
     if (watcher_ != nullptr && watcher_->wants_change.load(std::memory_order_relaxed)) {
@@ -127,6 +139,7 @@ class TextBuffer {
   int cursor_column_ = 1;
   bool cursor_shown_ = true;
   uint64_t version_ = 0;
+  std::array<uint64_t, kRows> row_versions_{};
 };
 
 }  // namespace jb::pc

@@ -72,16 +72,16 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::WriteNumber(int16_t value) {
-  WriteText(NumberText(value) + " ");
+  WriteText(NumberWithBlank(int32_t{value}).View());
 }
 void Console::WriteNumber(int32_t value) {
-  WriteText(NumberText(value) + " ");
+  WriteText(NumberWithBlank(value).View());
 }
 void Console::WriteNumber(float value) {
-  WriteText(NumberText(value) + " ");
+  WriteText(NumberWithBlank(value).View());
 }
 void Console::WriteNumber(double value) {
-  WriteText(NumberText(value) + " ");
+  WriteText(NumberWithBlank(value).View());
 }
 
 std::string Console::PollKey() {

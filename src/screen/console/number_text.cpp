@@ -1,5 +1,6 @@
 #include "screen/console/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,23 +9,28 @@
 namespace jb::console {
 namespace {
 
-std::string IntegerText(int64_t value) {
-  // Built in place: a merge shows a record number for every record it reads.
-  char text[24];
+// The sign's place and the digits into text, which has room for 21; their length.
+size_t IntegerChars(int64_t value, char* text) {
   text[0] = value < 0 ? '-' : ' ';
   const uint64_t magnitude =
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-  return std::string(text, std::to_chars(text + 1, text + sizeof text, magnitude).ptr);
+  return static_cast<size_t>(std::to_chars(text + 1, text + 21, magnitude).ptr - text);
+}
+
+std::string IntegerText(int64_t value) {
+  char text[24];
+  return std::string(text, IntegerChars(value, text));
+}
+
+// Whole numbers that fit the significant digits read the same as integers.
+bool ReadsAsInteger(double value, int significant) {
+  const double limit = significant == 7 ? 1e7 : 1e15;
+  return std::fabs(value) < limit && value == std::trunc(value);
 }
 
 std::string RealText(double value, int significant, char exponent_letter) {
   if (value == 0.0 || !std::isfinite(value)) return " 0";
-  // Whole numbers that fit the significant digits read the same as integers; record
-  // numbers are shown so, a million times in a merge.
-  const double limit = significant == 7 ? 1e7 : 1e15;
-  if (std::fabs(value) < limit && value == std::trunc(value)) {
-    return IntegerText(static_cast<int64_t>(value));
-  }
+  if (ReadsAsInteger(value, significant)) return IntegerText(static_cast<int64_t>(value));
   const std::string sign = value < 0 ? "-" : " ";
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*e", significant - 1, std::fabs(value));
@@ -68,6 +74,40 @@ std::string NumberText(float value) {
 }
 std::string NumberText(double value) {
   return RealText(value, 15, 'D');
+}
+
+namespace {
+
+NumberChars WithBlank(int64_t value) {
+  NumberChars n;
+  n.size = IntegerChars(value, n.text.data());
+  n.text[n.size++] = ' ';
+  return n;
+}
+
+NumberChars WithBlank(const std::string& text) {
+  NumberChars n;
+  n.size = std::min(text.size(), n.text.size() - 1);
+  text.copy(n.text.data(), n.size);
+  n.text[n.size++] = ' ';
+  return n;
+}
+
+}  // namespace
+
+NumberChars NumberWithBlank(int32_t value) {
+  return WithBlank(value);
+}
+NumberChars NumberWithBlank(float value) {
+  const auto real = static_cast<double>(value);
+  if (std::isfinite(real) && ReadsAsInteger(real, 7)) return WithBlank(static_cast<int64_t>(real));
+  return WithBlank(NumberText(value));
+}
+NumberChars NumberWithBlank(double value) {
+  if (std::isfinite(value) && ReadsAsInteger(value, 15)) {
+    return WithBlank(static_cast<int64_t>(value));
+  }
+  return WithBlank(NumberText(value));
 }
 
 double LeadingNumber(const std::string& text) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace jb::console {
 
@@ -13,6 +16,17 @@ std::string NumberText(int16_t value);
 std::string NumberText(int32_t value);
 std::string NumberText(float value);
 std::string NumberText(double value);
+
+// A number's text as WriteNumber writes it, the blank after it too, made without a string:
+// a merge shows a record number for every record it reads.
+struct NumberChars {
+  std::array<char, 32> text;
+  size_t size = 0;
+  std::string_view View() const { return {text.data(), size}; }
+};
+NumberChars NumberWithBlank(int32_t value);
+NumberChars NumberWithBlank(float value);
+NumberChars NumberWithBlank(double value);
 
 // The decimal value at the start of a text as BASIC's VAL reads it: blanks skipped,
 // conversion ends at the first character that cannot belong to a number, 0 when none.
