@@ -180,7 +180,6 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     Index* x = IndexAt(index);
     if (t == nullptr || x == nullptr) return status::kHandle;
     t->MapForReads();
-    x->MapForReads();
     following_ = {t, &x->Cursor()};
     return status::kOk;
   });

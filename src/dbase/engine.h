@@ -52,9 +52,9 @@ class Engine {
   void SeekNDX(int16_t handle, int16_t& status, std::string& key, double& record, int16_t mode);
   void CloseNDX(int16_t& handle, int16_t& status);
   // Not one of the dBASE operations but a hint: GetREC on the table will ask for the
-  // records in the order of a walk of the index. Both files are then read from a mapping
-  // where the system gives one (else the table's records are read ahead while they come
-  // in file order), and each GetREC has the processor fetch the record the walk comes to
+  // records in the order of a walk of the index. The table is then read from a mapping
+  // where the system gives one, as indexes always are (else its records are read ahead
+  // while they come in file order), and each GetREC has the processor fetch the record the walk comes to
   // a few entries on. One table follows one index at a time, until either is closed or
   // FollowNDX is asked again. GetREC serves the same records with it or without.
   void FollowNDX(int16_t table, int16_t& status, int16_t index);

@@ -37,7 +37,6 @@ class Index {
   const Description& Describe() const { return tree_.Describe(); }
   // The walk's place, for a reader that looks ahead of it.
   const IndexCursor& Cursor() const { return cursor_; }
-  void MapForReads() { tree_.MapForReads(); }
 
  private:
   Index(PageCache& cache, uint32_t id) : tree_(cache, id), cursor_(tree_) {}

@@ -50,6 +50,7 @@ int16_t IndexTree::Create(pc::FileSystem& file_system, const std::string& name,
   }
   pages_written_ = true;
   written_here_ = true;
+  mapped_ = file_->MapForReads();  // pages that leave the cache are read back
   return status::kOk;
 }
 
@@ -57,6 +58,7 @@ int16_t IndexTree::Open(pc::FileSystem& file_system, const std::string& name) {
   if (const int16_t s = OpenStatus(file_system, name, file_, writable_); s != status::kOk) {
     return s;
   }
+  mapped_ = file_->MapForReads();
   uint64_t size = 0;
   if (const int e = file_->Size(size); e != 0) return StatusForErrno(e, false);
   if (size < 2 * kPageSize) return status::kNotAnIndex;

@@ -80,9 +80,6 @@ class IndexTree : private PageStore {
   const uint8_t* Entry(const uint8_t* node, uint32_t i) const {
     return node + ndx::kEntries + i * entry_size_;
   }
-  // Its pages will be read in bulk (a walk): from a mapping of the file where the system
-  // gives one.
-  void MapForReads() { mapped_ = file_->MapForReads(); }
 
   // The key of a text: of exactly the key length, or up to it for a prefix (a number's
   // text for a numeric index).
@@ -169,7 +166,7 @@ class IndexTree : private PageStore {
   size_t leaf_levels_ = 0;
   bool written_here_ = false;
   uint64_t version_ = 0, shape_ = 0;
-  bool mapped_ = false;  // its pages are read from a mapping
+  bool mapped_ = false;  // its pages are read from a mapping of the file
 };
 
 }  // namespace jb::dbase

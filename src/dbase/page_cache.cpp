@@ -133,12 +133,22 @@ int16_t PageCache::WriteRun(uint32_t frame) {
     if (!where_.Find(Key(store_id, next), f) || !frames_[f].dirty) break;
     run_frames_.push_back(f);
   }
-  run_bytes_.resize(run_frames_.size() * kPageSize);
-  for (size_t i = 0; i < run_frames_.size(); ++i) {
-    std::memcpy(run_bytes_.data() + i * kPageSize, Bytes(run_frames_[i]), kPageSize);
+  // Pages made one after another mostly lie in frames one after another too: they are
+  // written from there, else gathered first.
+  const uint8_t* bytes = Bytes(frame);
+  bool gathered = false;
+  for (size_t i = 1; i < run_frames_.size() && !gathered; ++i) {
+    gathered = run_frames_[i] != frame + i;
   }
-  if (const int16_t s = first.store->WritePages(page, run_bytes_.data(),
-                                                static_cast<uint32_t>(run_frames_.size()));
+  if (gathered) {
+    run_bytes_.resize(run_frames_.size() * kPageSize);
+    for (size_t i = 0; i < run_frames_.size(); ++i) {
+      std::memcpy(run_bytes_.data() + i * kPageSize, Bytes(run_frames_[i]), kPageSize);
+    }
+    bytes = run_bytes_.data();
+  }
+  if (const int16_t s =
+          first.store->WritePages(page, bytes, static_cast<uint32_t>(run_frames_.size()));
       s != status::kOk) {
     return s;
   }

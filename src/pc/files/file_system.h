@@ -15,9 +15,9 @@ class File {
   virtual ~File() = default;
   // Reads up to size bytes at offset; got tells how many came (fewer at the end).
   virtual int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) = 0;
-  // Asks that reads come from a read-only mapping of the file, as long as it is now, for a
-  // reader that reads much of it: no system call a read. False where none can be had
-  // (reads go on as before).
+  // Asks that reads come from a read-only mapping of the file, for a reader that reads
+  // much of it: no system call a read. The mapping covers the file as it grows. False
+  // where no mapping can be had (reads go on as before).
   virtual bool MapForReads() { return false; }
   // A hint that size bytes at offset will be read soon, where the reads are mapped.
   virtual void PrefetchAt(uint64_t /*offset*/, size_t /*size*/) {}

@@ -36,6 +36,8 @@ class MappedReads {
   // Copies size bytes from offset; false when it could not, having copied part of them
   // perhaps.
   bool Copy(void* data, size_t size, uint64_t offset) const;
+  // The file's length when it was mapped: what the mapping covers.
+  size_t Size() const { return size_; }
   // Asks the processor to fetch what lies there, for a copy soon: never a fault.
   void Prefetch(uint64_t offset, size_t size) const {
     if (offset >= size_ || size > size_ - offset) return;

@@ -22,6 +22,7 @@ class PosixFile : public File {
 
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
     got = 0;
+    if (map_ && (mapped_ == nullptr || offset + size > mapped_->Size())) MapAgain(offset + size);
     if (mapped_ != nullptr && mapped_->Copy(data, size, offset)) {
       got = size;
       return 0;
@@ -40,8 +41,9 @@ class PosixFile : public File {
   }
 
   bool MapForReads() override {
-    if (mapped_ == nullptr && bus_errors_ == BusErrors::Guarded) mapped_ = MappedReads::Make(fd_.Get());
-    return mapped_ != nullptr;
+    map_ = bus_errors_ == BusErrors::Guarded;
+    if (map_ && mapped_ == nullptr) mapped_ = MappedReads::Make(fd_.Get());
+    return map_;
   }
 
   void PrefetchAt(uint64_t offset, size_t size) override {
@@ -85,14 +87,26 @@ class PosixFile : public File {
   }
 
   int Close() override {
+    map_ = false;
     mapped_.reset();
     return fd_.Close();
   }
 
  private:
+  // A file that grew (one being written) is mapped again to cover a read beyond the
+  // mapping, once it has grown by an eighth at least: a mapping costs more than a read.
+  void MapAgain(uint64_t end) {
+    struct stat st {};
+    if (fstat(fd_.Get(), &st) != 0 || static_cast<uint64_t>(st.st_size) < end) return;
+    const uint64_t had = mapped_ != nullptr ? mapped_->Size() : 0;
+    if (static_cast<uint64_t>(st.st_size) - had < had / 8) return;
+    mapped_ = MappedReads::Make(fd_.Get());
+  }
+
   Descriptor fd_;
   BusErrors bus_errors_;
-  std::unique_ptr<MappedReads> mapped_;  // once asked for
+  bool map_ = false;  // reads come from a mapping, as asked
+  std::unique_ptr<MappedReads> mapped_;
 };
 
 // A file without write permission is read-only, as on DOS: for root too, whom the kernel

@@ -4,8 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
 
 namespace jb::pc {
 
@@ -17,6 +19,7 @@ struct Cell {
   uint8_t attribute = 0x07;
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 2, "cells lie in text memory as its two bytes");
 
 // 25 rows of 80 cells, a plain value a display can keep to know what it shows. Rows and
 // columns count from 1.
@@ -114,13 +117,11 @@ class TextBuffer {
     if (first > last) return false;
     const auto* from = reinterpret_cast<const uint8_t*>(characters.data() + (first - column));
     Cell* to = &cells_.Writable(row, static_cast<int>(first));
-    const auto count = static_cast<size_t>(last - first + 1);
-    size_t at = 0;
-    while (at < count && to[at] == Cell{from[at], attribute}) ++at;
-    if (at == count) return false;
-    for (; at < count; ++at) to[at] = {from[at], attribute};
-    return true;
+    return StoreCells(to, from, static_cast<size_t>(last - first + 1), attribute);
   }
+  // Whether any of count cells differs from the characters with the attribute; those from
+  // the first that does on are written.
+  static bool StoreCells(Cell* to, const uint8_t* from, size_t count, uint8_t attribute);
 
   void CellsChanged(int top, int bottom) {
     Changed();
