@@ -260,7 +260,9 @@ int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
   if (stat(path.c_str(), &st) != 0) return errno;
   status.exists = true;
   status.directory = S_ISDIR(st.st_mode);
-  status.writable = HasWritePermission(st) && access(path.c_str(), W_OK) == 0;
+  // A file on a read-only file system is not read-only itself: writing it fails as on a
+  // write-protected disk.
+  status.writable = HasWritePermission(st) && (access(path.c_str(), W_OK) == 0 || errno == EROFS);
   status.size = static_cast<uint64_t>(st.st_size);
   status.modified = st.st_mtim.tv_sec;
   status.modified_nanoseconds = st.st_mtim.tv_nsec;
