@@ -1,11 +1,14 @@
 #include "merge/check_run.h"
 
+#include <cerrno>
+#include <memory>
 #include <tuple>
 
 #include "merge/exchange.h"
 #include "merge/half_done_exchange.h"
 #include "merge/name_checks.h"
 #include "merge/refusals.h"
+#include "merge/run_summary.h"
 
 namespace jb::merge {
 namespace {
@@ -22,6 +25,13 @@ std::string Count(double n) {
 CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
                        const std::string& directory) {
   CheckReport report;
+  // A merge renames the pairs while it works: they are read only when none does. Checks
+  // may share the directory.
+  std::unique_ptr<pc::File> lock;
+  if (file_system.LockDirectory("", pc::LockMode::Shared, lock) == EWOULDBLOCK) {
+    report.refusal = AnotherRunWorksHere(directory);
+    return report;
+  }
   const NameScan scan = NameScan::Take(file_system);
   report.refusal = scan.Refused();
   if (!report.refusal) report.refusal = NamesInTheWay(scan, kSources);

@@ -16,9 +16,10 @@ std::string RefusedLine(const Refusal& refusal);
 
 // KVARDB.OLD or KVARNDX.OLD is there, under the name backup (as the directory has it).
 Refusal BackupExists(const std::string& backup);
-// Another joinbase holds the directory's lock.
-Refusal AnotherRunWorksHere();
-// The directory cannot be listed (err is errno).
+// Another joinbase holds the directory's lock; where names the directory.
+Refusal AnotherRunWorksHere(const std::string& where);
+// The directory cannot be listed (err is errno; EMFILE and ENFILE say the process's
+// limit, not the directory).
 Refusal DirectoryUnreadable(int err);
 // Several entries answer to one of the program's names in different letter case; list
 // names them.

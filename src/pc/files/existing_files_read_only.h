@@ -24,8 +24,9 @@ class ExistingFilesReadOnly : public FileSystem {
   int List(const std::string& directory, std::vector<std::string>& names) override {
     return inner_.List(directory, names);
   }
-  int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override {
-    return inner_.LockDirectory(directory, lock);
+  int LockDirectory(const std::string& directory, LockMode mode,
+                    std::unique_ptr<File>& lock) override {
+    return inner_.LockDirectory(directory, mode, lock);
   }
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override {
     return inner_.EntriesNamed(name, entries);

@@ -72,6 +72,9 @@ enum class OpenMode {
   CreateReplace,  // removes what has the name (only the name: a link, never its file)
 };
 
+// Who else may hold a directory's lock: nobody, or only those who share it too.
+enum class LockMode { Exclusive, Shared };
+
 // What a name leads to, links followed.
 struct FileStatus {
   bool exists = false;
@@ -123,9 +126,11 @@ class FileSystem {
   virtual int SyncDirectory(const std::string& directory) = 0;
   // The names in a directory ("" is the current one), without "." and "..".
   virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;
-  // An exclusive lock on a directory, held while the returned object lives (EWOULDBLOCK
-  // when another process holds it).
-  virtual int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) = 0;
+  // A lock on a directory, held while the returned object lives: EWOULDBLOCK when
+  // another process holds one that excludes it (an exclusive lock excludes every other,
+  // a shared one only an exclusive one).
+  virtual int LockDirectory(const std::string& directory, LockMode mode,
+                            std::unique_ptr<File>& lock) = 0;
   // The permission bits (at most 0777, the umask still applies) that files created from
   // now on have from their first byte; 0666 until set.
   virtual void SetCreatePermissions(uint32_t permissions) = 0;

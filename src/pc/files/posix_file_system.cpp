@@ -310,12 +310,13 @@ int PosixFileSystem::List(const std::string& directory, std::vector<std::string>
   return 0;
 }
 
-int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) {
+int PosixFileSystem::LockDirectory(const std::string& directory, LockMode mode,
+                                   std::unique_ptr<File>& lock) {
   std::string path;
   if (const int err = ResolveDirectory(directory, path); err != 0) return err;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (flock(fd, (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
     return err;

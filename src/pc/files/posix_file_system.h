@@ -17,7 +17,8 @@ class PosixFileSystem : public FileSystem {
   int Remove(const std::string& name) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
-  int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+  int LockDirectory(const std::string& directory, LockMode mode,
+                    std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
   int CopyPermissions(const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string& directory) override;

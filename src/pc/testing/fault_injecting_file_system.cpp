@@ -308,11 +308,11 @@ int FaultInjectingFileSystem::List(const std::string& directory, std::vector<std
   return inner_.List(directory, names);
 }
 
-int FaultInjectingFileSystem::LockDirectory(const std::string& directory,
+int FaultInjectingFileSystem::LockDirectory(const std::string& directory, LockMode mode,
                                             std::unique_ptr<File>& lock) {
   const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
-  return inner_.LockDirectory(directory, lock);
+  return inner_.LockDirectory(directory, mode, lock);
 }
 
 int FaultInjectingFileSystem::EntriesNamed(const std::string& name,

@@ -112,7 +112,7 @@ int MemoryFileSystem::List(const std::string&, std::vector<std::string>& names) 
   return 0;
 }
 
-int MemoryFileSystem::LockDirectory(const std::string&, std::unique_ptr<File>& lock) {
+int MemoryFileSystem::LockDirectory(const std::string&, LockMode, std::unique_ptr<File>& lock) {
   lock = std::make_unique<MemoryFile>(std::make_shared<Contents>());
   return 0;
 }
