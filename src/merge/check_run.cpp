@@ -60,7 +60,14 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
        {std::tuple{&report.user, kUserTable, kUserIndex},
         std::tuple{&report.supplied, kSuppliedTable, kSuppliedIndex}}) {
     const std::string pair = std::string(table) + " and " + index + ": ";
-    if (!check->There()) {
+    const std::string refused = check->refused_operation + " gave status " +
+                                std::to_string(check->refused) + " (" +
+                                StatusInWords(check->refused) + ")";
+    if (!check->ReadThrough()) {
+      // What was found before the check stopped is found all the same.
+      words += pair + "could not be checked: " + refused + ".\n";
+      for (const std::string& finding : check->findings) words += pair + finding + ".\n";
+    } else if (!check->There()) {
       if (!quiet) words += pair + "not there.\n";
     } else if (check->Sound()) {
       if (!quiet) {
@@ -81,6 +88,9 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
                     : "") +
                (check->merge_takes ? "; a merge would still take the pair" : "") + ".\n";
       for (const std::string& finding : check->findings) words += pair + finding + ".\n";
+    }
+    if (!check->Read() && check->searches_only) {
+      words += pair + "its keys were not looked up by a search: " + refused + ".\n";
     }
     if (!check->unchecked_keys.empty() && (!quiet || !check->Sound())) {
       words += pair + "the keys were not checked against the records: joinbase cannot work out " +

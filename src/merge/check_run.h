@@ -19,6 +19,8 @@ struct CheckReport {
   std::optional<Refusal> refusal;
   PairCheck user, supplied;
   bool Sound() const { return user.Sound() && supplied.Sound(); }
+  // Whether every file could be read: one that could not says nothing of soundness.
+  bool Read() const { return user.Read() && supplied.Read(); }
 };
 
 // directory names the current directory in the words, escaped.
@@ -26,7 +28,8 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
                        const std::string& directory);
 
 // What the check found, a line for each pair and each finding, each beginning with the
-// pair's names; quiet leaves out the pairs that are sound or not there.
+// pair's names, and what could not be read; quiet leaves out the pairs that are sound
+// or not there.
 std::string CheckWords(const CheckReport& report, bool quiet);
 
 }  // namespace jb::merge

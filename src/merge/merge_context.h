@@ -35,6 +35,9 @@ bool DiagnosticMode(const std::string& command_line);
 
 // Shows the failed database operation and ends the program.
 [[noreturn]] void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation);
+// The same, with the caller's summary.
+[[noreturn]] void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation,
+                               const std::string& summary);
 
 // Shows the message with a key wait and ends the run with outcome, which is decided
 // before the wait.

@@ -79,7 +79,11 @@ class Collected final : public IndexCheck::Findings {
   }
   void Repeated() override {}
   void Unreadable(int16_t status, const std::string&) override {
-    check_.Found("a record of " + table_ + " cannot be read (" + Status(status) + ")", false);
+    if (dbase::IsAccessError(status)) {
+      check_.Refused(status, "Reading a record of " + table_);
+    } else {
+      check_.Found("a record of " + table_ + " cannot be read (" + Status(status) + ")", false);
+    }
   }
 
  private:
@@ -98,6 +102,12 @@ int Compare(const std::string& a, const std::string& b, bool numeric) {
 
 }  // namespace
 
+void PairCheck::Refused(int16_t status, const std::string& operation, bool searches) {
+  refused = status;
+  refused_operation = operation;
+  searches_only = searches;
+}
+
 void PairCheck::Found(const std::string& finding, bool a_merge_goes_on) {
   if (findings.size() < kShown) findings.push_back(finding);
   ++found;
@@ -114,6 +124,15 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   check.index_there = index_status != dbase::status::kFileNotFound;
   const int16_t table_status = pair.OpenTable();
   check.table_there = table_status != dbase::status::kFileNotFound;
+  // A file that could not be opened is not damaged: nothing of it was read.
+  if (check.index_there && dbase::IsAccessError(index_status)) {
+    check.Refused(index_status, "Opening index " + index_name);
+    return check;
+  }
+  if (check.table_there && dbase::IsAccessError(table_status)) {
+    check.Refused(table_status, "Opening database " + table_name);
+    return check;
+  }
   if (!check.table_there) {
     if (check.index_there) check.Found(table_name + " is not there, only its index", false);
     return check;
@@ -161,7 +180,13 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   }
   // Each key is looked for as a search would: a tree whose upper pages lead elsewhere
   // walks whole but finds nothing. A number's key as text is not exact enough for that.
-  const int16_t second_index = pair.Numeric() ? 0 : pair.OpenSecondIndex();
+  int16_t second_index = 0;
+  if (!pair.Numeric()) {
+    const int16_t status = pair.OpenSecondIndex(second_index);
+    if (status != 0) {
+      check.Refused(status, "Opening index " + index_name + " again, for the searches", true);
+    }
+  }
   std::string previous, sought;
   double found_record = 0;
   bool first = true, unread = false;
@@ -199,13 +224,20 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   };
   const auto read_failed = [&](int16_t status, const char*) {
     unread = true;
+    if (dbase::IsAccessError(status)) {
+      check.Refused(status, "Reading record " + Count(pair.RecordNumber()) + " of " + table_name);
+      return;
+    }
     check.Found("record " + Count(pair.RecordNumber()) + " of " + table_name + " cannot be read (" +
                     Status(status) + ")",
                 false);
   };
   if (!pair.Walk(
           findings, before, [] {}, read_failed)) {
-    if (!unread) {
+    if (unread) return check;
+    if (dbase::IsAccessError(pair.Status())) {
+      check.Refused(pair.Status(), "Reading index " + index_name);
+    } else {
       check.Found(index_name + " cannot be read to its end (" + Status(pair.Status()) + ")", false);
     }
     return check;
@@ -213,6 +245,7 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   // A record no entry names loses nothing where another record brings its company, as
   // it would to a merge; in an index that is not unique, every record has its entry.
   std::optional<std::unordered_set<std::string>> named;
+  bool all_named_read = true;
   const auto brought = [&](const std::string& unnamed) {
     if (!pair.Unique()) return false;
     if (!named) {
@@ -227,10 +260,16 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
         if (status == 0) {
           db.GetFLD(pair.Table(), status, other_field, "COMPANY", other, other_record);
         }
-        if (status == 0) named->insert(other);
+        if (status == 0) {
+          named->insert(other);
+        } else if (dbase::IsAccessError(status)) {
+          all_named_read = false;
+          check.Refused(status, "Reading record " + Count(entry_record) + " of " + table_name);
+        }
       }
     }
-    return named->count(unnamed) != 0;
+    // A record that could not be read may have brought it: nothing is called lost then.
+    return !all_named_read || named->count(unnamed) != 0;
   };
   pair.Finish(brought);
   return check;

@@ -31,9 +31,23 @@ struct PairCheck {
   // empty where they were, or where the walk did not get that far.
   std::string unchecked_keys;
 
+  // What could not be read at all (the system, a device, the settings or memory
+  // refused: no permission, no descriptor or handle left, a read fault), which says
+  // nothing of the bytes: its status (0 when all could be read) and the operation, as a
+  // database error report names it ("Opening database KVARDB.OLD"). The check stops
+  // there, unless only the second handle for the searches was refused (searches_only):
+  // then all the rest was checked, merge_takes too.
+  int16_t refused = 0;
+  std::string refused_operation;
+  bool searches_only = false;
+
   bool There() const { return table_there || index_there; }
   bool Sound() const { return found == 0; }
+  // Whether everything could be read; whether all but the searches could.
+  bool Read() const { return refused == 0; }
+  bool ReadThrough() const { return refused == 0 || searches_only; }
   void Found(const std::string& finding, bool a_merge_goes_on);
+  void Refused(int16_t status, const std::string& operation, bool searches = false);
 };
 
 // Checks a table and its index as the merge checks its sources, and more: the header

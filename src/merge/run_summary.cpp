@@ -32,6 +32,16 @@ const char* const kAsideAsNew =
     "The merged database is now KVARDB.NEW and KVARNDX.NEW: the next merge removes them and"
     " builds it afresh.";
 
+const char* const kNothingRenamed = "nothing was renamed: your files are as they were.";
+
+// The operation may carry a field's value.
+std::string DatabaseErrorLine(const std::string& step, int16_t status,
+                              const std::string& operation) {
+  return SummaryLine("stopped on a database error while " + step + ": " + SummaryText(operation) +
+                     " gave status " + std::to_string(status) + " (" + StatusInWords(status) +
+                     ").");
+}
+
 const char* const kKeepOld =
     " Keep them somewhere safe: they are your previous database, so never delete them."
     " joinbase will not run in this directory while they are here.";
@@ -73,7 +83,7 @@ std::string RunSummary(const RunReport& report, const std::optional<pc::EndReaso
     text = SummaryLine("standard input ended while a key was awaited.");
   }
   if (!report.summary.empty()) return text + report.summary;
-  return text + SummaryLine(undo ? "nothing was renamed: your files are as they were."
+  return text + SummaryLine(undo ? kNothingRenamed
                                  : "your database was not changed. KVARDB.NEW and KVARNDX.NEW may"
                                    " be incomplete; the next run builds them afresh.");
 }
@@ -130,16 +140,18 @@ std::string NothingToUndoSummary(const std::string& where) {
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation, const std::string& new_files) {
-  // The operation may carry a field's value.
-  return SummaryLine("stopped on a database error while " + step + ": " + SummaryText(operation) +
-                     " gave status " + std::to_string(status) + " (" + StatusInWords(status) +
-                     ").") +
+  return DatabaseErrorLine(step, status, operation) +
          SummaryLine(new_files.empty()
                          ? "your database was not changed, and no new one was begun."
                          : "your database was not changed. " + new_files +
                                " may be incomplete; the next run removes " +
                                (new_files.find(" and ") != std::string::npos ? "them" : "it") +
                                " and starts again.");
+}
+
+std::string CheckErrorSummary(const std::string& step, int16_t status,
+                              const std::string& operation) {
+  return DatabaseErrorLine(step, status, operation) + SummaryLine(kNothingRenamed);
 }
 
 std::string MergedSummary(const RunReport& report) {

@@ -22,6 +22,10 @@ std::string StatusInWords(int16_t status);
 // were there then ("KVARDB.NEW and KVARNDX.NEW"), empty when none was created yet.
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation, const std::string& new_files);
+// A database operation failed while a pair was checked (step), before anything was
+// renamed.
+std::string CheckErrorSummary(const std::string& step, int16_t status,
+                              const std::string& operation);
 // All that is said after a run: how the PC ended it, if it did, then what the run did up
 // to there (an undo's run when undo).
 std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,

@@ -36,9 +36,9 @@ class SourceWalk {
   int16_t OpenTable();
   int16_t StatTable();
   int16_t OpenIndex();
-  // A second handle of the index, for searches beside the walk: 0 when it cannot be
-  // opened.
-  int16_t OpenSecondIndex();
+  // A second handle of the index, for searches beside the walk (0 when it cannot be
+  // opened); the status.
+  int16_t OpenSecondIndex(int16_t& handle);
   // A field of the table, found by name: its number and width. The status.
   int16_t FindField(const char* name, int16_t& number, size_t& width);
 

@@ -117,6 +117,8 @@ int RunCheck(const Options& options) {
       status != 0) {
     return status;
   }
+  // A file that could not be read was not checked, which is no finding either way.
+  if (!report.Read()) return kExitDatabaseError;
   return report.Sound() ? 0 : kExitNotSound;
 }
 
