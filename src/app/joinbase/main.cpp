@@ -64,13 +64,14 @@ const char kHelp[] =
     "in the way, nothing to merge or to undo, a table or an index without the other,\n"
     "another joinbase works in this directory, or --yes or --no facing an exchange\n"
     "left part-way, or --check facing one), or an exchange left part-way not\n"
-    "finished; 3 a database error was reported; 4 nothing was renamed (a rename\n"
-    "failed and was put back, or a file it read changed while the question waited);\n"
-    "6 the names could not be exchanged nor all put back (run joinbase again to\n"
-    "finish); 5 input ended while a question awaited its answer; 64 a mistake on the\n"
-    "command line; 74 this text, the version or the check's report could not be\n"
-    "written; 70 internal error. A signal ends it by itself once the terminal is\n"
-    "given back: 128 + its number (130 Ctrl-C, 143 kill, 129 a closed terminal).\n";
+    "finished; 3 a database error was reported, or a file could not be read (with\n"
+    "--check: its pair was not checked); 4 nothing was renamed (a rename failed and\n"
+    "was put back, or a file it read changed while the question waited); 6 the names\n"
+    "could not be exchanged nor all put back (run joinbase again to finish); 5 input\n"
+    "ended while a question awaited its answer; 64 a mistake on the command line; 74\n"
+    "this text, the version or the check's report could not be written; 70 internal\n"
+    "error. A signal ends it by itself once the terminal is given back: 128 + its\n"
+    "number (130 Ctrl-C, 143 kill, 129 a closed terminal).\n";
 
 std::string CurrentDirectory() {
   char path[4096];
