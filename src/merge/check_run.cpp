@@ -60,9 +60,10 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
        {std::tuple{&report.user, kUserTable, kUserIndex},
         std::tuple{&report.supplied, kSuppliedTable, kSuppliedIndex}}) {
     const std::string pair = std::string(table) + " and " + index + ": ";
-    const std::string refused = check->refused_operation + " gave status " +
-                                std::to_string(check->refused) + " (" +
-                                StatusInWords(check->refused) + ")";
+    const std::string refused = check->Read() ? ""
+                                              : check->refused_operation + " gave status " +
+                                                    std::to_string(check->refused) + " (" +
+                                                    StatusInWords(check->refused) + ")";
     if (!check->ReadThrough()) {
       // What was found before the check stopped is found all the same.
       words += pair + "could not be checked: " + refused + ".\n";

@@ -53,8 +53,8 @@ struct PairCheck {
 // Checks a table and its index as the merge checks its sources, and more: the header
 // against the file's length, the fields of the company directory, each entry's record
 // and key, the keys in order and each found by a search, every record named once (a
-// unique index may leave later duplicates out, as dBASE does). Reads only: nothing is
-// changed or created.
+// unique index may leave later duplicates out, as dBASE does). A file that cannot be read
+// is no finding: refused says what refused it. Reads only: nothing is changed or created.
 PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::string& table_name,
                     const std::string& index_name);
 

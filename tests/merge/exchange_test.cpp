@@ -406,6 +406,40 @@ TEST(Undo, APreviousPairThatIsDamagedIsNotPutBack) {
   }
 }
 
+// A previous pair that cannot be read (each file operation of the undo failing in turn,
+// with a read fault or with no descriptor left) is not damaged: the undo ends as on a
+// database error, or refuses what it cannot look at, and renames nothing.
+TEST(Undo, APreviousPairThatCannotBeReadIsNotCalledDamaged) {
+  uint64_t operations = 0;
+  {
+    MergeWorld w;
+    MergePairs(w);
+    const uint64_t before = w.file_system.Operations();
+    w.pc.backend.TypeAfter(1000, "n");
+    ASSERT_EQ(w.RunUndo(), merge::Outcome::Declined);
+    operations = w.file_system.Operations() - before;
+  }
+  int unread = 0;
+  for (const int error : {EIO, EMFILE}) {
+    for (uint64_t n = 1; n <= operations; ++n) {
+      MergeWorld w;
+      MergePairs(w);
+      const std::map<std::string, std::string> merged = DirectoryContents();
+      w.file_system.FailOperation(n, error);
+      w.pc.backend.TypeAfter(1000, "n ");
+      const std::optional<merge::Outcome> outcome = w.RunUndo();
+      EXPECT_FALSE(w.Said("damaged") || OnScreen(w, "damaged")) << error << " at " << n;
+      if (outcome == merge::Outcome::DatabaseError) {
+        ++unread;
+        EXPECT_TRUE(w.Said("stopped on a database error while checking KVARDB.OLD and KVARNDX.OLD"))
+            << w.context.report.summary;
+      }
+      EXPECT_EQ(DirectoryContents(), merged) << error << " at " << n;
+    }
+  }
+  EXPECT_GT(unread, 0);
+}
+
 // A rename of the undo that fails is put back as the merge's are; when putting back fails
 // too, the next undo finishes it.
 TEST(Undo, AFailedRenameIsPutBack) {

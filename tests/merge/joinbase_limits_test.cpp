@@ -91,6 +91,7 @@ TEST(Limits, APairThatCannotBeReadIsNotCalledDamaged) {
        " files (ulimit -n)).\n"},
   };
   for (const auto& c : cases) {
+    if (kProgramsSanitized && c.start.open_files_limit >= 0) continue;
     Merged d;
     if (c.make) c.make(d.dir);
     const auto before = Snapshot(d.dir);
@@ -113,6 +114,7 @@ TEST(Limits, APairThatCannotBeReadIsNotCalledDamaged) {
 // Past `ulimit -n` the process may open no more files, whatever DBFILES allows: that is
 // the limit the words name, wherever the run meets it.
 TEST(Limits, TheDescriptorLimitIsNotDbfiles) {
+  if (kProgramsSanitized) GTEST_SKIP() << "the sanitizers' checks need descriptors of their own";
   bool met = false;
   for (const long long limit : {5, 6, 7, 8, 9}) {
     Directory d;

@@ -6,6 +6,16 @@
 
 namespace jb::test {
 
+// Whether the programs are built with the sanitizers (as the tests are), whose own checks
+// need descriptors: they cannot run past a descriptor limit.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kProgramsSanitized = true;
+#elif defined(__has_feature)
+inline constexpr bool kProgramsSanitized = __has_feature(address_sanitizer);
+#else
+inline constexpr bool kProgramsSanitized = false;
+#endif
+
 // One run of a real program of the build (joinbase, kvarscreen) through its plain backend.
 struct ProcessResult {
   int status = -1;
