@@ -1,5 +1,7 @@
 // screen-svg's parts: a terminal's text of a screen read back into cells, the shapes of the
 // line glyphs, and the picture.
+#include "screen_svg/screen_svg.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,7 +10,6 @@
 
 #include "screen_svg/ansi_screen.h"
 #include "screen_svg/glyph_shapes.h"
-#include "screen_svg/screen_svg.h"
 
 namespace jb::pictures {
 namespace {
@@ -35,16 +36,16 @@ TEST(AnsiScreen, ReadsTheLooksAsThePcHadThem) {
   } cases[] = {
       {"", 7, 0},
       {"\x1b[37m\x1b[44m", 7, 1},
-      {"\x1b[33m\x1b[41m", 6, 4},               // the PC's brown is the terminal's yellow
-      {"\x1b[1m\x1b[36m\x1b[44m", 11, 1},       // eight colours: bold is bright
-      {"\x1b[96m\x1b[44m", 11, 1},              // sixteen
-      {"\x1b[38;5;14m\x1b[48;5;4m", 11, 1},     // indexed
-      {"\x1b[7m\x1b[32m\x1b[40m", 0, 2},        // reverse
+      {"\x1b[33m\x1b[41m", 6, 4},            // the PC's brown is the terminal's yellow
+      {"\x1b[1m\x1b[36m\x1b[44m", 11, 1},    // eight colours: bold is bright
+      {"\x1b[96m\x1b[44m", 11, 1},           // sixteen
+      {"\x1b[38;5;14m\x1b[48;5;4m", 11, 1},  // indexed
+      {"\x1b[7m\x1b[32m\x1b[40m", 0, 2},     // reverse
       {"\x1b[5;8m\x1b[37m\x1b[40m", 7, 0, false, true, true},
-      {"\x1b[4m", 7, 0, true},                  // blue on a monochrome screen
-      {"\x1b[1;31m\x1b(B\x1b[m", 7, 0},         // sgr0 ends everything
-      {"\x1b[31;44m\x1b[39;49m", 7, 0},         // the terminal's own colours
-      {"\x1b[1;4;5;7m\x1b[22;24;25;27m", 7, 0}, // and each one off again
+      {"\x1b[4m", 7, 0, true},                   // blue on a monochrome screen
+      {"\x1b[1;31m\x1b(B\x1b[m", 7, 0},          // sgr0 ends everything
+      {"\x1b[31;44m\x1b[39;49m", 7, 0},          // the terminal's own colours
+      {"\x1b[1;4;5;7m\x1b[22;24;25;27m", 7, 0},  // and each one off again
   };
   for (const auto& c : cases) {
     const Cell cell = Read(std::string(c.sgr) + "X")[0][0];
@@ -108,7 +109,10 @@ std::set<int> EdgeCovered(const Shape& shape, char edge) {
   std::set<int> covered;
   for (const Piece& p : shape.pieces) {
     const bool vertical_edge = edge == 'L' || edge == 'R';
-    const int at = edge == 'L' ? 0 : edge == 'R' ? kCellWidth - 1 : edge == 'U' ? 0 : kCellHeight - 1;
+    const int at = edge == 'L'   ? 0
+                   : edge == 'R' ? kCellWidth - 1
+                   : edge == 'U' ? 0
+                                 : kCellHeight - 1;
     const int lo = vertical_edge ? p.x : p.y, hi = lo + (vertical_edge ? p.width : p.height);
     if (at < lo || at >= hi) continue;
     const int from = vertical_edge ? p.y : p.x, to = from + (vertical_edge ? p.height : p.width);
@@ -179,7 +183,8 @@ TEST(ScreenSvg, DrawsTheCellsInPlace) {
   EXPECT_TRUE(svg.starts_with("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"824\""));
   EXPECT_NE(svg.find("<title>A &quot;box&quot; &amp; more</title>"), std::string::npos);
   // The frame's top line, three cells' pieces as one, from the corner's outer edge.
-  EXPECT_NE(svg.find("<rect x=\"1\" y=\"6\" width=\"28\" height=\"2\"/>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<rect x=\"1\" y=\"6\" width=\"28\" height=\"2\"/>"), std::string::npos)
+      << svg;
   // Rows 1 and 2 blue as far as they were written, the rest black.
   EXPECT_NE(svg.find("<rect x=\"0\" y=\"0\" width=\"30\" height=\"20\"/>"), std::string::npos);
   EXPECT_NE(svg.find("<text x=\"0 10 20 30 40 50 60 70 80\" y=\"35\" fill=\"#AAAAAA\" "

@@ -124,8 +124,8 @@ std::optional<Screen> ReadAnsiScreen(std::string_view text, std::string& error) 
   Pen pen;
   int row = 0, column = 0;
   const auto fail = [&](const std::string& what) {
-    error = "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) + ": " +
-            what;
+    error =
+        "row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) + ": " + what;
     return std::nullopt;
   };
   size_t at = 0;

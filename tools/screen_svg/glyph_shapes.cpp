@@ -88,8 +88,8 @@ Shape BoxShape(const Arms& a) {
   AddLines({a.left != 0, a.right != 0, across, a.up != 0, a.down != 0, down, kMiddleX, kCellWidth,
             kMiddleY},
            true, shape.pieces);
-  AddLines({a.up != 0, a.down != 0, down, a.left != 0, a.right != 0, across, kMiddleY,
-            kCellHeight, kMiddleX},
+  AddLines({a.up != 0, a.down != 0, down, a.left != 0, a.right != 0, across, kMiddleY, kCellHeight,
+            kMiddleX},
            false, shape.pieces);
   return shape;
 }

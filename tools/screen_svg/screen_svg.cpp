@@ -10,10 +10,9 @@ namespace jb::pictures {
 namespace {
 
 // The colours of a VGA in its text modes.
-constexpr const char* kPalette[16] = {"#000000", "#0000AA", "#00AA00", "#00AAAA",
-                                      "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
-                                      "#555555", "#5555FF", "#55FF55", "#55FFFF",
-                                      "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
+constexpr const char* kPalette[16] = {
+    "#000000", "#0000AA", "#00AA00", "#00AAAA", "#AA0000", "#AA00AA", "#AA5500", "#AAAAAA",
+    "#555555", "#5555FF", "#55FF55", "#55FFFF", "#FF5555", "#FF55FF", "#FFFF55", "#FFFFFF"};
 constexpr int kMargin = 12;  // the black edge of the screen around the cells
 constexpr int kWidth = kColumns * kCellWidth + 2 * kMargin;
 constexpr int kHeight = kRows * kCellHeight + 2 * kMargin;
@@ -60,8 +59,8 @@ std::vector<Rect> Merged(std::vector<Rect> rects) {
                std::tie(b.colour, b.opacity, b.x, b.width, b.y);
       },
       [](const Rect& a, const Rect& b) {
-        return a.colour == b.colour && a.opacity == b.opacity && a.x == b.x &&
-               a.width == b.width && b.y <= a.y + a.height;
+        return a.colour == b.colour && a.opacity == b.opacity && a.x == b.x && a.width == b.width &&
+               b.y <= a.y + a.height;
       },
       [](Rect& a, const Rect& b) { a.height = std::max(a.y + a.height, b.y + b.height) - a.y; });
   return rects;
@@ -194,16 +193,16 @@ std::string ScreenSvg(const Screen& screen, const std::string& title) {
       if (cell.hidden) continue;
       if (const auto shape = ShapeOf(cell.glyph)) {
         for (const Piece& p : shape->pieces) {
-          shapes.push_back({cell.fg, static_cast<int>(shape->opacity * 100 + 0.5), x + p.x,
-                            y + p.y, p.width, p.height});
+          shapes.push_back({cell.fg, static_cast<int>(shape->opacity * 100 + 0.5), x + p.x, y + p.y,
+                            p.width, p.height});
         }
       }
       if (cell.underline) shapes.push_back({cell.fg, 100, x, y + kCellHeight - 3, kCellWidth, 1});
     }
   }
   const std::string width = std::to_string(kWidth), height = std::to_string(kHeight);
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
-                    "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width + "\" height=\"" +
+                    height + "\" viewBox=\"0 0 " + width + " " + height +
                     "\" role=\"img\" aria-label=\"" + Escaped(title) + "\">\n";
   out += "<title>" + Escaped(title) + "</title>\n";
   out += "<rect x=\"0.5\" y=\"0.5\" width=\"" + std::to_string(kWidth - 1) + "\" height=\"" +
@@ -212,8 +211,7 @@ std::string ScreenSvg(const Screen& screen, const std::string& title) {
          ")\">\n<g shape-rendering=\"crispEdges\">\n";
   AppendRects(out, Merged(backgrounds));
   AppendRects(out, Merged(shapes));
-  out += std::string("</g>\n<g font-family=\"") + kFonts + "\" font-size=\"" +
-         kFontSize + "\">\n";
+  out += std::string("</g>\n<g font-family=\"") + kFonts + "\" font-size=\"" + kFontSize + "\">\n";
   for (int row = 0; row < kRows; ++row) AppendText(out, screen, row);
   out += "</g>\n</g>\n</svg>\n";
   return out;
