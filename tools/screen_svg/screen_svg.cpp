@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "pc/machine/cp437.h"
 #include "screen_svg/glyph_shapes.h"
 
 namespace jb::pictures {
@@ -66,24 +67,6 @@ std::vector<Rect> Merged(std::vector<Rect> rects) {
   return rects;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void AppendEscaped(std::string& out, char32_t c) {
   switch (c) {
     case U'&':
@@ -99,7 +82,7 @@ void AppendEscaped(std::string& out, char32_t c) {
       out += "&quot;";
       break;
     default:
-      AppendUtf8(out, c);
+      pc::AppendUtf8(out, c);
   }
 }
 
