@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,16 @@ struct PairCheck {
   // empty where they were, or where the walk did not get that far.
   std::string unchecked_keys;
 
+  // Told of every finding as it is made (--check --report): its words, the record it is
+  // about (0 for none) and the entry's key (code page 437, empty for none).
+  using EachFinding =
+      std::function<void(const std::string& finding, double record, const std::string& key)>;
+  EachFinding each;
+
   bool There() const { return table_there || index_there; }
   bool Sound() const { return found == 0; }
-  void Found(const std::string& finding, bool a_merge_goes_on);
+  void Found(const std::string& finding, bool a_merge_goes_on, double record = 0,
+             const std::string& key = {});
 };
 
 // Checks a table and its index as the merge checks its sources, and more: the header
@@ -42,6 +50,6 @@ struct PairCheck {
 // unique index may leave later duplicates out, as dBASE does). Reads only: nothing is
 // changed or created.
 PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::string& table_name,
-                    const std::string& index_name);
+                    const std::string& index_name, const PairCheck::EachFinding& each = {});
 
 }  // namespace jb::merge

@@ -1,4 +1,5 @@
 // joinbase: merges the user's company directory with the one supplied with a release.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,9 +20,15 @@
 #include "dosfile/program_files.h"
 #include "merge/check_run.h"
 #include "merge/merge_run.h"
+#include "merge/name_checks.h"
 #include "merge/refusals.h"
+#include "merge/report/finding_rows.h"
+#include "merge/report/merge_report.h"
+#include "merge/report/report_file.h"
+#include "merge/report/report_words.h"
 #include "merge/run_summary.h"
 #include "merge/undo_run.h"
+#include "pc/files/descriptor.h"
 #include "pc/time/real_time.h"
 #include "screen/console/program_screen.h"
 #include "screen/progress_bar.h"
@@ -45,6 +52,9 @@ const char kHelp[] =
     "  --yes, --no  answer \"OK to continue?\" (the merge's or the undo's) unasked\n"
     "  -q, --quiet  after a merge, an undo or a no, say only what the checks found;\n"
     "               with --check, only the pairs that are not sound\n"
+    "  --report=FILE  write a new FILE (- for standard output), CSV: a row for every\n"
+    "               company of both pairs, what became of it and where the supplied\n"
+    "               record differs from yours; with --check, a row a finding\n"
     "  /DEBUG       show diagnostic notes (anywhere before --, in any case)\n"
     "  -h, --help   show this text\n"
     "  --version    show the version\n"
@@ -64,7 +74,8 @@ const char kHelp[] =
     "in the way, nothing to merge or to undo, a table or an index without the other,\n"
     "another joinbase works in this directory, or --yes or --no facing an exchange\n"
     "left part-way, or --check facing one), or an exchange left part-way not\n"
-    "finished; 3 a database error was reported; 4 nothing was renamed (a rename\n"
+    "finished; 3 a database error was reported, or the report could not be written;\n"
+    "4 nothing was renamed (a rename\n"
     "failed and was put back, or a file it read changed while the question waited);\n"
     "6 the names could not be exchanged nor all put back (run joinbase again to\n"
     "finish); 5 input ended while a question awaited its answer; 64 a mistake on the\n"
@@ -96,6 +107,38 @@ int EnterDirectory(const std::string& directory) {
   return 0;
 }
 
+// A mistake in --report FILE, said on standard error: FILE must become a new file (a link
+// there is no new file either), in a directory that is there. False when there is none.
+bool ReportNameMistaken(const std::string& name) {
+  if (name == "-") return false;
+  const std::string shown = Escaped(name);
+  std::string mistake;
+  struct stat st {};
+  if (lstat(name.c_str(), &st) == 0) {
+    mistake = shown + (S_ISLNK(st.st_mode) ? " is a link" : " is there already") +
+              ": the report is written only to a new file";
+  } else if (errno != ENOENT) {
+    mistake = "the report cannot be " + shown + " (" + std::strerror(errno) + ")";
+  } else {
+    const size_t slash = name.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : name.substr(0, slash);
+    if (stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      mistake = "the report " + shown + " cannot be made: its directory is not there";
+    }
+  }
+  if (mistake.empty()) return false;
+  std::fprintf(stderr, "joinbase: %s\n", mistake.c_str());
+  SayUsage();
+  return true;
+}
+
+// The report as the words name it.
+std::string ReportShown(const std::string& name) {
+  return name == "-" ? "standard output" : Escaped(name);
+}
+
 // The files and the database services of a joinbase run, alike for every command. The
 // user's pair and the supplied pair are only ever read.
 struct Database {
@@ -104,17 +147,40 @@ struct Database {
   dbase::Engine db{files.files, clock, dbase::ProcessEnvironment};
 };
 
-// joinbase --check: what it found on standard output, no screen.
-int RunCheck(const Options& options) {
+// joinbase --check: what it found on standard output, no screen; with --report, each
+// finding a row of the report too (and the words on standard error, when the report
+// takes standard output).
+int RunCheck(const Options& options, int start_directory) {
   Database database;
+  std::optional<report::ReportFile> file;
+  std::optional<report::FindingRows> rows;
+  merge::EachPairFinding each;
+  if (!options.report.empty()) {
+    file.emplace(options.report, start_directory);
+    rows.emplace(*file, merge::NewPairPermissions(merge::NameScan::Take(database.files.files)));
+    each = [&rows](const char* table, const char* index, const std::string& finding,
+                   double record, const std::string& key) {
+      rows->Add(table, index, finding, record, key);
+    };
+  }
   const merge::CheckReport report =
-      merge::CheckPairs(database.files.files, database.db, Escaped(CurrentDirectory()));
+      merge::CheckPairs(database.files.files, database.db, Escaped(CurrentDirectory()), each);
   if (report.refusal) {
     std::fputs(merge::RefusedLine(*report.refusal).c_str(), stderr);
     return ExitStatusFor(merge::Outcome::Refused);
   }
-  if (const int status = PrintToStandardOutput("joinbase", CheckWords(report, options.quiet));
-      status != 0) {
+  if (rows) {
+    if (const int error = rows->Complete(); error != 0) {
+      file->RemoveIncomplete();
+      std::fprintf(stderr, "joinbase: the report %s could not be written: %s\n",
+                   ReportShown(options.report).c_str(), std::strerror(error));
+      return kExitOutputLost;
+    }
+  }
+  const std::string words = CheckWords(report, options.quiet);
+  if (file && file->ToStandardOutput()) {
+    std::fputs(words.c_str(), stderr);
+  } else if (const int status = PrintToStandardOutput("joinbase", words); status != 0) {
     return status;
   }
   return report.Sound() ? 0 : kExitNotSound;
@@ -131,7 +197,7 @@ struct RunResult {
 };
 
 // The merge or the undo on the screen.
-RunResult RunOnMachine(pc::Backend& backend, const Options& options) {
+RunResult RunOnMachine(pc::Backend& backend, const Options& options, int start_directory) {
   console::ProgramScreen pc(backend);
   screen::ProgressBar progress(pc.con);
   Database database;
@@ -145,6 +211,13 @@ RunResult RunOnMachine(pc::Backend& backend, const Options& options) {
                               options.answer};
   // Its name may hold anything, a terminal's controls too.
   context.report.directory = Escaped(CurrentDirectory());
+  std::optional<report::ReportFile> report_file;
+  std::optional<report::MergeReport> entries;
+  if (!options.report.empty()) {
+    report_file.emplace(options.report, start_directory);
+    entries.emplace(*report_file, ReportShown(options.report));
+    context.entry_report = &*entries;
+  }
   RunResult result;
   std::optional<merge::Outcome> outcome;
   std::optional<pc::EndReason> ended;
@@ -161,6 +234,10 @@ RunResult RunOnMachine(pc::Backend& backend, const Options& options) {
   }
   pc.machine.Finish();
   result.summary = merge::RunSummary(context.report, ended, options.command == Command::Undo);
+  // A report cut short by the run's end would pass for a whole one.
+  if (report_file && report_file->RemoveIncomplete()) {
+    result.summary += report::ReportRemovedLine(ReportShown(options.report));
+  }
   result.warnings = context.report.warnings;
   result.only_an_account = outcome == merge::Outcome::Merged ||
                            outcome == merge::Outcome::Declined || outcome == merge::Outcome::Undone;
@@ -175,16 +252,36 @@ int Main(int argc, char** argv) {
   if (!options) return kExitUsage;
   if (options->help) return PrintToStandardOutput("joinbase", kHelp);
   if (options->version) return PrintToStandardOutput("joinbase", VersionText("joinbase"));
+  if (ReportNameMistaken(options->report)) return kExitUsage;
+  if (options->report == "-" && options->command == Command::Merge && OutputIsInputsTerminal()) {
+    std::fputs(
+        "joinbase: --report - would write the report over the screen: send standard output"
+        " elsewhere, or give --report a file\n",
+        stderr);
+    SayUsage();
+    return kExitUsage;
+  }
+  // A report's name is the user's, from where joinbase was started.
+  const pc::Descriptor start_directory(
+      options->report.empty() ? -1 : open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!options->report.empty() && !start_directory.IsOpen()) {
+    std::fprintf(stderr, "joinbase: cannot keep the directory of the report: %s\n",
+                 std::strerror(errno));
+    return kExitInternalError;
+  }
   if (!options->directory.empty()) {
     if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }
-  if (options->command == Command::Check) return RunCheck(*options);
+  if (options->command == Command::Check) return RunCheck(*options, start_directory.Get());
   // The summary waits until the screen is given back, so that it stays in view.
   RunResult result;
-  const int status = RunOnScreen("joinbase", [&](pc::Backend& backend) {
-    result = RunOnMachine(backend, *options);
-    return result.status;
-  });
+  const int status = RunOnScreen(
+      "joinbase",
+      [&](pc::Backend& backend) {
+        result = RunOnMachine(backend, *options, start_directory.Get());
+        return result.status;
+      },
+      options->report == "-");
   std::fflush(stdout);
   if (!options->quiet || !result.only_an_account) std::fputs(result.summary.c_str(), stderr);
   std::fputs(result.warnings.c_str(), stderr);
