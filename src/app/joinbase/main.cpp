@@ -235,6 +235,7 @@ RunResult RunOnMachine(pc::Backend& backend, const Options& options, int start_d
   pc.machine.Finish();
   result.summary = merge::RunSummary(context.report, ended, options.command == Command::Undo);
   // A report cut short by the run's end would pass for a whole one.
+  entries.reset();
   if (report_file && report_file->RemoveIncomplete()) {
     result.summary += report::ReportRemovedLine(ReportShown(options.report));
   }

@@ -13,12 +13,19 @@ namespace jb::report {
 
 // The most a text of code page 437 of `size` bytes takes as a field.
 constexpr size_t MostForCp437(size_t size) {
-  return 3 * size + 2;
+  return 3 * size + 2 + 16;
 }
 
+// The size of a field's text, without the blanks (and NULs) that fill it after. It reads
+// up to 15 bytes past the end of the text.
+size_t TextSize(const char* text, size_t size);
+
 // A text of code page 437 (a field of a table, a key): the blanks (and NULs) that fill it
-// left out, each byte the UTF-8 of its glyph.
+// left out, each byte the UTF-8 of its glyph. It reads up to 15 bytes past the end of
+// the text, and writes up to 15 past what it returns: both buffers must have them.
 char* Cp437Field(char* out, const char* text, size_t size);
+// The same for a text without filling (TextSize).
+char* Cp437Text(char* out, const char* text, size_t size);
 // A text in UTF-8 already (the words of a finding), as it is.
 char* Utf8Field(char* out, std::string_view text);
 // A record number; nothing for 0 (none).

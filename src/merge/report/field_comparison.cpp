@@ -3,20 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "merge/report/csv.h"
+
 namespace jb::report {
-namespace {
-
-bool Filling(char c) {
-  return c == ' ' || c == '\0';
-}
-
-std::string_view Trimmed(std::string_view text) {
-  size_t size = text.size();
-  while (size > 0 && Filling(text[size - 1])) --size;
-  return text.substr(0, size);
-}
-
-}  // namespace
 
 int16_t FieldComparison::Plan(dbase::Engine& db, int16_t source_table,
                               const std::string& source_record, int16_t new_table,
@@ -41,19 +30,20 @@ int16_t FieldComparison::Plan(dbase::Engine& db, int16_t source_table,
   return 0;
 }
 
-uint32_t FieldComparison::Differing(const std::string& source_record,
-                                    const std::string& new_record) const {
+uint32_t FieldComparison::Differing(std::string_view source_record,
+                                    std::string_view new_record,
+                                    std::array<size_t, kFields>& source_sizes,
+                                    std::array<size_t, kFields>& new_sizes) const {
   uint32_t differing = 0;
   for (size_t f = 0; f < kFields; ++f) {
     const Place& p = fields_[f];
     const char* a = source_record.data() + p.from;
     const char* b = new_record.data() + p.to;
-    // The same bytes, and blanks where the source's field is narrower: the most of them.
-    if (std::memcmp(a, b, p.common) == 0 &&
-        std::all_of(b + p.common, b + p.width, [](char c) { return c == ' '; })) {
-      continue;
+    source_sizes[f] = TextSize(a, p.common);
+    new_sizes[f] = TextSize(b, p.width);
+    if (source_sizes[f] != new_sizes[f] || std::memcmp(a, b, new_sizes[f]) != 0) {
+      differing |= uint32_t{1} << f;
     }
-    if (Trimmed({a, p.common}) != Trimmed({b, p.width})) differing |= uint32_t{1} << f;
   }
   return differing;
 }

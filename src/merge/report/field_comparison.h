@@ -25,14 +25,18 @@ class FieldComparison {
                int16_t new_table, const std::string& new_record, const char*& missing);
   bool Planned() const { return planned_; }
 
-  // The fields that differ, a bit each (1 << f, f in the layout's order).
-  uint32_t Differing(const std::string& source_record, const std::string& new_record) const;
+  // The fields that differ, a bit each (1 << f, f in the layout's order), and the size of
+  // each one's text in both records without the filling after it. Reads up to 15 bytes
+  // past the end of either record.
+  uint32_t Differing(std::string_view source_record, std::string_view new_record,
+                     std::array<size_t, kFields>& source_sizes,
+                     std::array<size_t, kFields>& new_sizes) const;
   // Field f's value in either record, at the new width or less, filling left in.
-  std::string_view SourceValue(size_t f, const std::string& source_record) const {
-    return {source_record.data() + fields_[f].from, fields_[f].common};
+  std::string_view SourceValue(size_t f, std::string_view source_record) const {
+    return source_record.substr(fields_[f].from, fields_[f].common);
   }
-  std::string_view NewValue(size_t f, const std::string& new_record) const {
-    return {new_record.data() + fields_[f].to, fields_[f].width};
+  std::string_view NewValue(size_t f, std::string_view new_record) const {
+    return new_record.substr(fields_[f].to, fields_[f].width);
   }
 
  private:

@@ -38,7 +38,9 @@ void FindingRows::Add(const char* table, const char* index, const std::string& f
   }
   out = Separator(Utf8Field(out, pair));
   out = Separator(NumberField(out, record));
-  out = Separator(Cp437Field(out, key.data(), key.size()));
+  std::string padded = key;  // Cp437Field reads past its end
+  padded.resize(key.size() + 16);
+  out = Separator(Cp437Field(out, padded.data(), key.size()));
   out = Utf8Field(out, finding);
   file_.Took(EndRow(out));
 }

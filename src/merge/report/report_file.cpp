@@ -34,14 +34,25 @@ int ReportFile::Open(uint32_t permissions) {
   }
   struct stat st {};
   regular_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
-  buffer_.resize(kPiece * 2);
   return 0;
 }
 
 bool ReportFile::WriteOut() {
+  if (!WriteAll(buffer_.data(), held_)) return false;
+  held_ = 0;
+  // Made at the first Room: rows written whole (Write) need none.
+  if (buffer_.empty()) buffer_.resize(kPiece * 2);
+  return true;
+}
+
+int ReportFile::Write(const char* bytes, size_t size) {
+  return WriteOut() && WriteAll(bytes, size) ? 0 : error_;
+}
+
+bool ReportFile::WriteAll(const char* bytes, size_t size) {
   if (error_ != 0) return false;
-  for (size_t done = 0; done < held_;) {
-    const ssize_t wrote = ::write(fd_, buffer_.data() + done, held_ - done);
+  for (size_t done = 0; done < size;) {
+    const ssize_t wrote = ::write(fd_, bytes + done, size - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
       error_ = wrote < 0 ? errno : ENOSPC;
@@ -50,7 +61,6 @@ bool ReportFile::WriteOut() {
     done += static_cast<size_t>(wrote);
     written_ += static_cast<uint64_t>(wrote);
   }
-  held_ = 0;
   if (regular_ && written_ - sent_ >= kWriteback) {
     sync_file_range(fd_, static_cast<off_t>(sent_), static_cast<off_t>(written_ - sent_),
                     SYNC_FILE_RANGE_WRITE);

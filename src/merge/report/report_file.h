@@ -31,13 +31,15 @@ class ReportFile {
   // Where the next `bytes` (at most kPiece) may be written, the ones before written out
   // first when the buffer cannot take them; nullptr once a write has failed (Error()).
   char* Room(size_t bytes) {
-    if (kPiece * 2 - held_ >= bytes) [[likely]] {
+    if (buffer_.size() - held_ >= bytes) [[likely]] {
       return buffer_.data() + held_;
     }
     return WriteOut() ? buffer_.data() + held_ : nullptr;
   }
   // What was written at Room up to end is part of the report.
   void Took(const char* end) { held_ = static_cast<size_t>(end - buffer_.data()); }
+  // Writes bytes as they are, after what Room held: 0 or the errno.
+  int Write(const char* bytes, size_t size);
   // Everything written and, for a file, on the disk: 0 or the errno of what failed.
   int Complete();
   bool Completed() const { return completed_; }
@@ -48,6 +50,7 @@ class ReportFile {
 
  private:
   bool WriteOut();
+  bool WriteAll(const char* bytes, size_t size);
 
   const std::string name_;
   const int directory_;
