@@ -40,6 +40,11 @@ int ReportFile::Open(uint32_t permissions) {
 bool ReportFile::WriteOut() {
   if (!WriteAll(buffer_.data(), held_)) return false;
   held_ = 0;
+  return true;
+}
+
+bool ReportFile::MakeRoom() {
+  if (!WriteOut()) return false;
   // Made at the first Room: rows written whole (Write) need none.
   if (buffer_.empty()) buffer_.resize(kPiece * 2);
   return true;

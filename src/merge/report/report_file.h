@@ -34,7 +34,7 @@ class ReportFile {
     if (buffer_.size() - held_ >= bytes) [[likely]] {
       return buffer_.data() + held_;
     }
-    return WriteOut() ? buffer_.data() + held_ : nullptr;
+    return MakeRoom() ? buffer_.data() + held_ : nullptr;
   }
   // What was written at Room up to end is part of the report.
   void Took(const char* end) { held_ = static_cast<size_t>(end - buffer_.data()); }
@@ -50,6 +50,7 @@ class ReportFile {
 
  private:
   bool WriteOut();
+  bool MakeRoom();
   bool WriteAll(const char* bytes, size_t size);
 
   const std::string name_;

@@ -19,6 +19,10 @@ std::string Where(const std::string& shown) {
   return shown == "standard output" ? "went to standard output" : "is " + shown;
 }
 
+std::string Report(const std::string& shown) {
+  return shown == "standard output" ? "the report on standard output" : "the report " + shown;
+}
+
 }  // namespace
 
 std::string ReportWrittenLine(const std::string& shown, double disagreements, double in_both) {
@@ -39,7 +43,7 @@ std::string ReportWrittenLine(const std::string& shown, double disagreements, do
 }
 
 std::string ReportNotCreatedSummary(const std::string& shown, int error) {
-  return merge::SummaryLine("stopped before merging: the report " + shown +
+  return merge::SummaryLine("stopped before merging: " + Report(shown) +
                             " could not be created (" + std::strerror(error) +
                             "). Your database was not changed, and no new one was begun.");
 }
@@ -51,7 +55,7 @@ std::string ReportNotCreatedBox(int error) {
 
 std::string ReportNotWrittenSummary(const std::string& shown, int error, bool removed) {
   return merge::SummaryLine(
-      "stopped: the report " + shown + " could not be written (" + std::strerror(error) + ")" +
+      "stopped: " + Report(shown) + " could not be written (" + std::strerror(error) + ")" +
       (removed ? ", and what was written of it was removed" : "") +
       ". Your database was not changed. " + merge::kNewTable + " and " + merge::kNewIndex +
       " may be incomplete; the next run removes them and starts again.");
@@ -63,7 +67,7 @@ std::string ReportNotWrittenBox(int error) {
 }
 
 std::string ReportRemovedLine(const std::string& shown) {
-  return merge::SummaryLine("the report " + shown +
+  return merge::SummaryLine(Report(shown) +
                             " was not finished, so what was written of it was removed.");
 }
 
