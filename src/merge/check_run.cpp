@@ -19,8 +19,8 @@ std::string Count(double n) {
 
 }  // namespace
 
-CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
-                       const std::string& directory, const EachPairFinding& each) {
+CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db, const std::string& directory,
+                       const EachPairFinding& each) {
   CheckReport report;
   const NameScan scan = NameScan::Take(file_system);
   report.refusal = scan.Refused();
@@ -41,10 +41,10 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
   }
   const auto of = [&](const char* table, const char* index) -> PairCheck::EachFinding {
     if (!each) return {};
-    return [&each, table, index](const std::string& finding, double record,
-                                 const std::string& key) {
-      each(table, index, finding, record, key);
-    };
+    return
+        [&each, table, index](const std::string& finding, double record, const std::string& key) {
+          each(table, index, finding, record, key);
+        };
   };
   report.user = CheckPair(db, file_system, kUserTable, kUserIndex, of(kUserTable, kUserIndex));
   report.supplied = CheckPair(db, file_system, kSuppliedTable, kSuppliedIndex,

@@ -28,8 +28,8 @@ using EachPairFinding =
                        double record, const std::string& key)>;
 
 // directory names the current directory in the words, escaped.
-CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
-                       const std::string& directory, const EachPairFinding& each = {});
+CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db, const std::string& directory,
+                       const EachPairFinding& each = {});
 
 // What the check found, a line for each pair and each finding, each beginning with the
 // pair's names; quiet leaves out the pairs that are sound or not there.

@@ -97,11 +97,10 @@ constexpr size_t kFirstValue = 5;  // the columns before the fields' values
 
 // A row of the merge's report: the first five columns, and the release's value and yours
 // of the fields that differ.
-std::vector<std::string> Row(const std::string& company, const std::string& fate,
-                             const std::string& record, const std::string& new_record,
-                             const std::string& differ = "",
-                             const std::map<std::string, std::pair<std::string, std::string>>&
-                                 values = {}) {
+std::vector<std::string> Row(
+    const std::string& company, const std::string& fate, const std::string& record,
+    const std::string& new_record, const std::string& differ = "",
+    const std::map<std::string, std::pair<std::string, std::string>>& values = {}) {
   std::vector<std::string> row = {company, fate, record, new_record, differ};
   for (size_t f = 1; f < CurrentLayout().size(); ++f) {
     const auto it = values.find(CurrentLayout()[f].first);
@@ -234,13 +233,16 @@ TEST(JoinbaseReport, AReportThatCannotBeWrittenEndsTheRunAndTouchesNothing) {
     StartedWith start;
     const char* said;
   } cases[] = {
-      {"report.csv", {.file_size_limit = 16 * 1024},
+      {"report.csv",
+       {.file_size_limit = 16 * 1024},
        "joinbase: stopped: the report report.csv could not be written (File too large), and "
        "what was written of it was removed. Your database was not changed."},
-      {"-", {.output_closed = true},
+      {"-",
+       {.output_closed = true},
        "joinbase: stopped: the report on standard output could not be written (Bad file "
        "descriptor). Your database was not changed."},
-      {"-", {.output_full = true},
+      {"-",
+       {.output_full = true},
        "joinbase: stopped: the report on standard output could not be written (No space left "
        "on device)."},
   };

@@ -73,8 +73,9 @@ TEST(MergeReport, AReportThatIsThereAlreadyEndsTheRunBeforeTheNewPair) {
   w.context.entry_report = &entries;
   w.pc.backend.Type(" ");
   EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError);
-  EXPECT_TRUE(w.Said("joinbase: stopped before merging: the report report.csv could not be "
-                     "created (File exists)"))
+  EXPECT_TRUE(
+      w.Said("joinbase: stopped before merging: the report report.csv could not be "
+             "created (File exists)"))
       << w.context.report.summary;
   EXPECT_EQ(w.dir.Read("report.csv"), "made meanwhile");
   EXPECT_FALSE(w.dir.Exists("KVARDB.NEW"));

@@ -75,8 +75,8 @@ const char kHelp[] =
     "another joinbase works in this directory, or --yes or --no facing an exchange\n"
     "left part-way, or --check facing one), or an exchange left part-way not\n"
     "finished; 3 a database error was reported, or the report could not be written;\n"
-    "4 nothing was renamed (a rename\n"
-    "failed and was put back, or a file it read changed while the question waited);\n"
+    "4 nothing was renamed (a rename failed and was put back, or a file it read\n"
+    "changed while the question waited);\n"
     "6 the names could not be exchanged nor all put back (run joinbase again to\n"
     "finish); 5 input ended while a question awaited its answer; 64 a mistake on the\n"
     "command line; 74 this text, the version or the check's report could not be\n"
@@ -158,10 +158,8 @@ int RunCheck(const Options& options, int start_directory) {
   if (!options.report.empty()) {
     file.emplace(options.report, start_directory);
     rows.emplace(*file, merge::NewPairPermissions(merge::NameScan::Take(database.files.files)));
-    each = [&rows](const char* table, const char* index, const std::string& finding,
-                   double record, const std::string& key) {
-      rows->Add(table, index, finding, record, key);
-    };
+    each = [&rows](const char* table, const char* index, const std::string& finding, double record,
+                   const std::string& key) { rows->Add(table, index, finding, record, key); };
   }
   const merge::CheckReport report =
       merge::CheckPairs(database.files.files, database.db, Escaped(CurrentDirectory()), each);

@@ -16,10 +16,14 @@ namespace {
 enum Option { kHelp = 'h', kQuiet = 'q', kVersion = 256, kYes, kNo, kCheck, kUndo, kReport };
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, kHelp},   {"version", no_argument, nullptr, kVersion},
-    {"quiet", no_argument, nullptr, kQuiet}, {"yes", no_argument, nullptr, kYes},
-    {"no", no_argument, nullptr, kNo},       {"check", no_argument, nullptr, kCheck},
-    {"undo", no_argument, nullptr, kUndo},   {"report", required_argument, nullptr, kReport},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"yes", no_argument, nullptr, kYes},
+    {"no", no_argument, nullptr, kNo},
+    {"check", no_argument, nullptr, kCheck},
+    {"undo", no_argument, nullptr, kUndo},
+    {"report", required_argument, nullptr, kReport},
     {nullptr, 0, nullptr, 0},
 };
 

@@ -16,7 +16,8 @@ int16_t FieldComparison::Plan(dbase::Engine& db, int16_t source_table,
     int16_t status = 0, from = 0, to = 0, source_width = 0, width = 0;
     int16_t source_number = 0, new_number = 0;
     db.GetFLD(source_table, status, source_number, name, value, source_record);
-    if (status == 0) db.PlaceFLD(source_table, status, source_number, source_record, from, source_width);
+    if (status == 0)
+      db.PlaceFLD(source_table, status, source_number, source_record, from, source_width);
     if (status == 0) db.GetFLD(new_table, status, new_number, name, value, new_record);
     if (status == 0) db.PlaceFLD(new_table, status, new_number, new_record, to, width);
     if (status != 0) {
@@ -30,8 +31,7 @@ int16_t FieldComparison::Plan(dbase::Engine& db, int16_t source_table,
   return 0;
 }
 
-uint32_t FieldComparison::Differing(std::string_view source_record,
-                                    std::string_view new_record,
+uint32_t FieldComparison::Differing(std::string_view source_record, std::string_view new_record,
                                     std::array<size_t, kFields>& source_sizes,
                                     std::array<size_t, kFields>& new_sizes) const {
   uint32_t differing = 0;

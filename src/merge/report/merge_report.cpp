@@ -17,18 +17,20 @@ void MergeReport::Begin(merge::MergeContext& m, uint32_t permissions) {
   }
   const std::string header = RowsHeader();
   if (const int error = file_.Write(header.data(), header.size()); error != 0) NotWritten(error);
-  rows_.emplace(
-      [this](const char* begin, const char* end, std::vector<char>& made, double& counted) {
-        return MakeRows(fields_, begin, end, made, counted);
-      },
-      [this](const char* bytes, size_t size) { return file_.Write(bytes, size); });
+  rows_.emplace([this](const char* begin, const char* end, std::vector<char>& made,
+                       double& counted) { return MakeRows(fields_, begin, end, made, counted); },
+                [this](const char* bytes, size_t size) { return file_.Write(bytes, size); });
 }
 
 void MergeReport::Entry(EntryFate fate, int16_t source_table, const std::string& source_record,
                         const std::string& company, double source_number, int16_t new_table,
                         double new_number) {
-  RowHead head{static_cast<uint32_t>(source_number), static_cast<uint32_t>(new_number),
-               static_cast<uint16_t>(company.size()), 0, 0, fate};
+  RowHead head{static_cast<uint32_t>(source_number),
+               static_cast<uint32_t>(new_number),
+               static_cast<uint16_t>(company.size()),
+               0,
+               0,
+               fate};
   if (fate == EntryFate::InBoth) {
     int16_t status = 0;
     m_->db.GetREC(new_table, status, new_number, new_record_);

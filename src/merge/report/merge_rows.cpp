@@ -86,7 +86,8 @@ size_t MakeRows(const FieldComparison& fields, const char* begin, const char* en
     const char* source = company + head.company_size;
     const char* user = source + head.record_size;
     begin = user + head.new_record_size;
-    if (made.size() - used < kLongestRow) made.resize(std::max(2 * made.size(), used + kLongestRow));
+    if (made.size() - used < kLongestRow)
+      made.resize(std::max(2 * made.size(), used + kLongestRow));
     char* out = made.data() + used;
     out = Separator(Cp437Field(out, company, head.company_size));
     out = Separator(Append(out, FateWords(head.fate)));

@@ -27,8 +27,8 @@ int ReportFile::Open(uint32_t permissions) {
     fd_ = STDOUT_FILENO;
   } else {
     // O_EXCL never follows a link in the way, nor writes over what is there.
-    fd_ = ::openat(directory_, name_.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions & 0666);
+    fd_ = ::openat(directory_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                   permissions & 0666);
     if (fd_ < 0) return errno;
     owned_ = true;
   }
@@ -85,7 +85,8 @@ int ReportFile::Complete() {
 
 bool ReportFile::RemoveIncomplete() {
   if (!owned_ || completed_) return false;
-  struct stat named {}, ours {};
+  struct stat named {
+  }, ours{};
   const bool same = fd_ >= 0 && fstat(fd_, &ours) == 0 &&
                     fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                     named.st_dev == ours.st_dev && named.st_ino == ours.st_ino;

@@ -56,7 +56,7 @@ class ReportFile {
   const std::string name_;
   const int directory_;
   int fd_ = -1;
-  bool owned_ = false;  // a file this created, not standard output
+  bool owned_ = false;    // a file this created, not standard output
   bool regular_ = false;  // a file on a disk, which can be synced
   bool completed_ = false;
   int error_ = 0;

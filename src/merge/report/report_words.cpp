@@ -43,8 +43,8 @@ std::string ReportWrittenLine(const std::string& shown, double disagreements, do
 }
 
 std::string ReportNotCreatedSummary(const std::string& shown, int error) {
-  return merge::SummaryLine("stopped before merging: " + Report(shown) +
-                            " could not be created (" + std::strerror(error) +
+  return merge::SummaryLine("stopped before merging: " + Report(shown) + " could not be created (" +
+                            std::strerror(error) +
                             "). Your database was not changed, and no new one was begun.");
 }
 

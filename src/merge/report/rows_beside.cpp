@@ -6,8 +6,7 @@
 
 namespace jb::report {
 
-RowsBeside::RowsBeside(Make make, Write write)
-    : make_(std::move(make)), write_(std::move(write)) {
+RowsBeside::RowsBeside(Make make, Write write) : make_(std::move(make)), write_(std::move(write)) {
   for (Block& block : blocks_) {
     block.rows.resize(kBlockSize + kSlack);
     free_.push_back(&block);

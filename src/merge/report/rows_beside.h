@@ -27,8 +27,8 @@ class RowsBeside {
   // Bytes after a block's last row, which a maker may look at.
   static constexpr size_t kSlack = 64;
 
-  using Make = std::function<size_t(const char* begin, const char* end,
-                                     std::vector<char>& made, double& counted)>;
+  using Make = std::function<size_t(const char* begin, const char* end, std::vector<char>& made,
+                                    double& counted)>;
   using Write = std::function<int(const char* bytes, size_t size)>;
   RowsBeside(Make make, Write write);
   ~RowsBeside();
@@ -43,9 +43,7 @@ class RowsBeside {
     }
     return HandOn() ? current_->rows.data() : nullptr;
   }
-  void Took(const char* end) {
-    current_->size = static_cast<size_t>(end - current_->rows.data());
-  }
+  void Took(const char* end) { current_->size = static_cast<size_t>(end - current_->rows.data()); }
   // Every row made and written: 0, or the errno that ended the report. counted is the sum
   // of what make counted.
   int Finish(double& counted);
