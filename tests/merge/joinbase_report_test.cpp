@@ -196,6 +196,8 @@ TEST(JoinbaseReport, ANameThatIsNoNewFileIsRefusedBeforeAnythingIsTouched) {
       {"report.csv", [](TempDir& d) { symlink("nowhere", (d / "report.csv").c_str()); },
        "joinbase: report.csv is a link"},
       {"gone/report.csv", [](TempDir&) {}, "its directory is not there"},
+      {"kvardb.new", [](TempDir&) {}, "that is KVARDB.NEW, a file of the merge"},
+      {"KVARDB.OLD", [](TempDir&) {}, "that is KVARDB.OLD, a file of the merge"},
   };
   for (const auto& c : cases) {
     for (const std::vector<std::string>& command :

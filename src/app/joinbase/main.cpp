@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "dbase/engine.h"
 #include "dosfile/program_files.h"
 #include "merge/check_run.h"
+#include "merge/exchange.h"
 #include "merge/merge_run.h"
 #include "merge/name_checks.h"
 #include "merge/refusals.h"
@@ -29,6 +31,7 @@
 #include "merge/run_summary.h"
 #include "merge/undo_run.h"
 #include "pc/files/descriptor.h"
+#include "pc/files/dos_name.h"
 #include "pc/time/real_time.h"
 #include "screen/console/program_screen.h"
 #include "screen/progress_bar.h"
@@ -132,6 +135,33 @@ bool ReportNameMistaken(const std::string& name) {
   std::fprintf(stderr, "joinbase: %s\n", mistake.c_str());
   SayUsage();
   return true;
+}
+
+// Whether --report FILE names one of the files joinbase works with, in the directory it
+// works in (in any letter case, as it finds them): the merge would read it, remove it or
+// rename onto it. Said on standard error.
+bool ReportTakesAFileOfTheRun(const std::string& name, int start_directory) {
+  if (name == "-") return false;
+  const size_t slash = name.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : name.substr(0, slash);
+  const std::string last =
+      pc::AsciiUpper(slash == std::string::npos ? name : name.substr(slash + 1));
+  struct stat there {
+  }, here{};
+  if (fstatat(start_directory, directory.c_str(), &there, 0) != 0 || stat(".", &here) != 0 ||
+      there.st_dev != here.st_dev || there.st_ino != here.st_ino) {
+    return false;
+  }
+  for (const char* file : merge::kProgramNames) {
+    if (last != file) continue;
+    std::fprintf(stderr, "joinbase: the report cannot be %s: that is %s, a file of the merge\n",
+                 Escaped(name).c_str(), file);
+    SayUsage();
+    return true;
+  }
+  return false;
 }
 
 // The report as the words name it.
@@ -271,6 +301,10 @@ int Main(int argc, char** argv) {
   if (!options->directory.empty()) {
     if (const int status = EnterDirectory(options->directory); status != 0) return status;
   }
+  if (ReportTakesAFileOfTheRun(options->report, start_directory.Get())) return kExitUsage;
+  // A reader of standard output that goes away is a report that cannot be written, said
+  // as such, not a death by SIGPIPE with the terminal in the screen's modes.
+  if (options->report == "-") std::signal(SIGPIPE, SIG_IGN);
   if (options->command == Command::Check) return RunCheck(*options, start_directory.Get());
   // The summary waits until the screen is given back, so that it stays in view.
   RunResult result;
