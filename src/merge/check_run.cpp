@@ -22,8 +22,8 @@ std::string Count(double n) {
 
 }  // namespace
 
-CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
-                       const std::string& directory) {
+CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db, const std::string& directory,
+                       const EachPairFinding& each) {
   CheckReport report;
   // A merge renames the pairs while it works: they are read only when none does. Checks
   // may share the directory.
@@ -49,8 +49,17 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
     report.refusal = HalfDoneNotChecked(*state);
     return report;
   }
-  report.user = CheckPair(db, file_system, kUserTable, kUserIndex);
-  report.supplied = CheckPair(db, file_system, kSuppliedTable, kSuppliedIndex);
+  const auto of = [&](const char* table, const char* index) -> PairCheck::EachFinding {
+    if (!each) return {};
+    return
+        [&each, table, index](const std::string& finding, double record, const std::string& key) {
+          each(table, index, finding, record, key);
+        };
+  };
+  report.user = CheckPair(db, file_system, kUserTable, kUserIndex, of(kUserTable, kUserIndex));
+  report.supplied = CheckPair(db, file_system, kSuppliedTable, kSuppliedIndex,
+                              of(kSuppliedTable, kSuppliedIndex));
+  report.user.each = report.supplied.each = nullptr;  // they end with this call
   return report;
 }
 

@@ -45,7 +45,9 @@ Outcome MergeRun::Steps() {
   RefuseStaleNewFiles(m_, table_error, m_.file_routines.FileError);
   m_.report.step = StepCreating();
   // What the new pair will hold must not be readable by more than could read it before.
-  m_.file_system.SetCreatePermissions(NewPairPermissions(scan));
+  const uint32_t permissions = NewPairPermissions(scan);
+  if (m_.entry_report != nullptr) m_.entry_report->Begin(m_, permissions);
+  m_.file_system.SetCreatePermissions(permissions);
   CreateNewDatabase(m_, kNewTable, kNewIndex, NewTable, NewRecordLength, NewIndex);
   m_.report.step = StepCopying(kUserTable, kUserIndex);
   m_.report.user = TransferRecords(m_, kUserTable, kUserIndex, NewTable, NewIndex, NewRecordLength);
@@ -59,6 +61,7 @@ Outcome MergeRun::Steps() {
   if (status != 0) EndOnDbError(m_, status, "Closing database KVARDB.NEW");
   m_.db.CloseNDX(NewIndex, status);
   if (status != 0) EndOnDbError(m_, status, "Closing index KVARNDX.NEW");
+  if (m_.entry_report != nullptr) m_.entry_report->Complete(m_);
   m_.report.summary = NotRenamedSummary(m_.report, false);
   m_.report.warnings = FindingsSummary(m_.report);
   ShowRecordsLeftOut(m_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,19 @@ struct PairCheck {
   std::string refused_operation;
   bool searches_only = false;
 
+  // Told of every finding as it is made (--check --report): its words, the record it is
+  // about (0 for none) and the entry's key (code page 437, empty for none).
+  using EachFinding =
+      std::function<void(const std::string& finding, double record, const std::string& key)>;
+  EachFinding each;
+
   bool There() const { return table_there || index_there; }
   bool Sound() const { return found == 0; }
   // Whether everything could be read; whether all but the searches could.
   bool Read() const { return refused == 0; }
   bool ReadThrough() const { return refused == 0 || searches_only; }
-  void Found(const std::string& finding, bool a_merge_goes_on);
+  void Found(const std::string& finding, bool a_merge_goes_on, double record = 0,
+             const std::string& key = {});
   void Refused(int16_t status, const std::string& operation, bool searches = false);
 };
 
@@ -56,6 +64,6 @@ struct PairCheck {
 // unique index may leave later duplicates out, as dBASE does). A file that cannot be read
 // is no finding: refused says what refused it. Reads only: nothing is changed or created.
 PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::string& table_name,
-                    const std::string& index_name);
+                    const std::string& index_name, const PairCheck::EachFinding& each = {});
 
 }  // namespace jb::merge

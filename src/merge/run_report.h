@@ -38,6 +38,9 @@ struct RunReport {
   // The summary of how the run ended, set before each last screen; empty while the
   // run is still on its way (an end then changed nothing).
   std::string summary;
+  // The line a report of the entries adds to the summary once it is written whole: how
+  // many companies the two pairs disagree on, and where it is.
+  std::string report_written;
   // What is said even after --quiet, after the summary: what the checks of the indexes
   // found, a disk that reported an error once the names were exchanged.
   std::string warnings;

@@ -82,7 +82,7 @@ std::string RunSummary(const RunReport& report, const std::optional<pc::EndReaso
   if (ended == pc::EndReason::InputEnded && !report.outcome) {
     text = SummaryLine("standard input ended while a key was awaited.");
   }
-  if (!report.summary.empty()) return text + report.summary;
+  if (!report.summary.empty()) return text + report.summary + report.report_written;
   return text + SummaryLine(undo ? kNothingRenamed
                                  : "your database was not changed. KVARDB.NEW and KVARNDX.NEW may"
                                    " be incomplete; the next run builds them afresh.");

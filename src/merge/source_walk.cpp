@@ -49,7 +49,8 @@ int16_t SourceWalk::FindField(const char* name, int16_t& number, size_t& width) 
   return status;
 }
 
-void SourceWalk::Finish(const std::function<bool(const std::string& company)>& in_new_pair) {
+void SourceWalk::Finish(
+    const std::function<bool(const std::string& company, double record)>& in_new_pair) {
   check_->Finish(table_, index_, record_, company_, company_field_, in_new_pair);
 }
 

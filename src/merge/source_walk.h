@@ -53,7 +53,7 @@ class SourceWalk {
   bool Walk(IndexCheck::Findings& findings, Before&& before, Entry&& entry, Unread&& unread);
 
   // After a walk to the end: the records no entry named, as IndexCheck::Finish says.
-  void Finish(const std::function<bool(const std::string& company)>& in_new_pair);
+  void Finish(const std::function<bool(const std::string& company, double record)>& in_new_pair);
 
   int16_t Table() const { return table_; }
   int16_t Index() const { return index_; }
