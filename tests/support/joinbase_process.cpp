@@ -1,6 +1,7 @@
 #include "support/joinbase_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -137,6 +138,11 @@ ProcessResult RunProgramWhenShown(const std::string& name, const std::string& di
       const rlimit limit{static_cast<rlim_t>(start.file_size_limit),
                          static_cast<rlim_t>(start.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (start.user >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(start.group)) != 0 ||
+         setuid(static_cast<uid_t>(start.user)) != 0)) {
+      _exit(126);
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
     // The screen is printed in the locale's characters: UTF-8, unless the test says.

@@ -25,6 +25,8 @@ struct StartedWith {
   bool input_closed = false, output_closed = false, errors_closed = false;
   bool output_full = false;        // standard output on /dev/full, which takes nothing
   long long file_size_limit = -1;  // bytes a file may grow to (ulimit -f); -1 none
+  // Runs as this user and group, with no other groups (-1: as the test; root only).
+  int user = -1, group = -1;
 };
 
 // Runs build/PROGRAM in the directory, the keys on its standard input, in a UTF-8 locale

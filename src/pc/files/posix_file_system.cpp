@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "pc/files/access_list.h"
 #include "pc/files/batched_reads.h"
 #include "pc/files/descriptor.h"
 #include "pc/files/dos_name.h"
@@ -171,12 +172,18 @@ int OpenFile(const std::string& path, int flags, std::unique_ptr<File>& file) {
   return 0;
 }
 
-// A new file of its own, with no permission beyond those asked for from the first byte.
-// O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
+// A new file of its own, with no permission beyond those asked for from the first byte:
+// an ACL that the directory's default ACL gave it would let in the users and groups it
+// names. O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
 int CreateFile(const std::string& path, uint32_t permissions, std::unique_ptr<File>& file) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(permissions & 0777));
   if (fd < 0) return errno;
+  if (const int err = GiveAccessList(fd, ""); err != 0) {
+    unlink(path.c_str());
+    ::close(fd);
+    return err;
+  }
   file = std::make_unique<PosixFile>(fd, false);
   return 0;
 }
@@ -189,6 +196,29 @@ int RemoveForReplacing(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (S_ISREG(st.st_mode) && !HasWritePermission(st)) return EACCES;
   return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+// chown's refusal to give a file away (EINVAL: an id the user namespace does not map).
+bool NotAllowed(int err) {
+  return err == EPERM || err == EINVAL;
+}
+
+// Opens `to` (never through a link) and gives it the owner and group of `from` (links
+// followed) as far as this user may: root both, others a group of their own. source and now
+// are what the two have then; fd is `to`'s for the caller to close, also after an error.
+int OpenGivingOwner(const std::string& from_path, const std::string& to_path, struct stat& source,
+                    struct stat& now, int& fd) {
+  fd = -1;
+  if (stat(from_path.c_str(), &source) != 0) return errno;
+  fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  if (fchown(fd, source.st_uid, source.st_gid) != 0) {
+    if (!NotAllowed(errno)) return errno;
+    if (fchown(fd, static_cast<uid_t>(-1), source.st_gid) != 0 && !NotAllowed(errno)) {
+      return errno;
+    }
+  }
+  return fstat(fd, &now) == 0 ? 0 : errno;
 }
 
 // A name that is there is opened without waiting for a pipe's other end or a device (it is
@@ -267,6 +297,15 @@ int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
   status.device = st.st_dev;
   status.inode = st.st_ino;
   status.permissions = st.st_mode & 0777;
+  status.open_to = status.permissions;
+  std::string list;
+  if (ReadAccessList(path, list) == 0 && !list.empty()) {
+    status.open_to = (status.permissions & ~070u) | OwningGroupBits(list, status.permissions);
+  }
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
+  status.changed = st.st_ctim.tv_sec;
+  status.changed_nanoseconds = st.st_ctim.tv_nsec;
   return 0;
 }
 
@@ -333,24 +372,56 @@ int PosixFileSystem::EntriesNamed(const std::string& name, std::vector<Directory
   return 0;
 }
 
-int PosixFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
-  std::string from_path, to_path;
+int PosixFileSystem::PermissionPaths(const std::string& from, const std::string& to,
+                                     std::string& from_path, std::string& to_path) {
   if (const int err = Resolve(from, NameUse::Read, from_path); err != 0) return err;
-  if (const int err = Resolve(to, NameUse::Written, to_path); err != 0) return err;
-  struct stat source {};
-  if (stat(from_path.c_str(), &source) != 0) return errno;
-  const int fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
-  // Owner and group only where this user may give them: root both, others a group of
-  // their own. Changing the owner may clear mode bits, so the mode comes after.
-  if (fchown(fd, source.st_uid, source.st_gid) != 0 &&
-      fchown(fd, static_cast<uid_t>(-1), source.st_gid) != 0) {
-    // neither is this user's to give; the mode still is
+  return Resolve(to, NameUse::Written, to_path);
+}
+
+int PosixFileSystem::GiveOwner(const std::string& from, const std::string& to) {
+  std::string from_path, to_path;
+  if (const int err = PermissionPaths(from, to, from_path, to_path); err != 0) return err;
+  struct stat source {
+  }, now{};
+  int fd = -1;
+  const int err = OpenGivingOwner(from_path, to_path, source, now, fd);
+  Descriptor file(fd);
+  if (err != 0) return err;
+  // The group's bits would be another group's.
+  if (now.st_gid != source.st_gid && (now.st_mode & 077) != 0 &&
+      fchmod(file.Get(), now.st_mode & 0700) != 0) {
+    return errno;
   }
-  int err = fchmod(fd, source.st_mode & 0777) == 0 ? 0 : errno;
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  ::close(fd);
-  return err;
+  return file.Close();
+}
+
+int PosixFileSystem::CopyPermissions(const std::string& from, const std::string& to,
+                                     int& access_list_error) {
+  access_list_error = 0;
+  std::string from_path, to_path;
+  if (const int err = PermissionPaths(from, to, from_path, to_path); err != 0) return err;
+  struct stat source {
+  }, now{};
+  int fd = -1;
+  const int err = OpenGivingOwner(from_path, to_path, source, now, fd);
+  Descriptor file(fd);
+  if (err != 0) return err;
+  std::string list;
+  const bool same_group = now.st_gid == source.st_gid;
+  if (same_group) access_list_error = ReadAccessList(from_path, list);
+  // Bits and an ACL of another group's, or without the ACL that keeps users out, the file
+  // would let in whom the user's keeps out. Changing the owner may clear mode bits, so the
+  // mode comes after it.
+  const mode_t mode =
+      same_group && access_list_error == 0 ? source.st_mode & 0777 : source.st_mode & 0700;
+  if (fchmod(file.Get(), mode) != 0) return errno;
+  if (const int given = GiveAccessList(file.Get(), access_list_error == 0 ? list : "");
+      given != 0) {
+    access_list_error = given;
+    if (fchmod(file.Get(), mode & 0700) != 0) return errno;
+  }
+  if (fsync(file.Get()) != 0) return errno;
+  return file.Close();
 }
 
 int PosixFileSystem::SyncDirectory(const std::string& directory) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pc/files/file_system.h"
 
@@ -19,7 +20,9 @@ class PosixFileSystem : public FileSystem {
   int List(const std::string& directory, std::vector<std::string>& names) override;
   int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int GiveOwner(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to,
+                      int& access_list_error) override;
   int SyncDirectory(const std::string& directory) override;
   void SetCreatePermissions(uint32_t permissions) override { create_permissions_ = permissions; }
 
@@ -27,6 +30,9 @@ class PosixFileSystem : public FileSystem {
   enum class NameUse { Read, Written };
   int Resolve(const std::string& name, NameUse use, std::string& path);
   int ResolveDirectory(const std::string& directory, std::string& path);  // "" is "."
+  // The paths of a file whose permissions are given (read) and of the file given them.
+  int PermissionPaths(const std::string& from, const std::string& to, std::string& from_path,
+                      std::string& to_path);
 
   uint32_t create_permissions_ = 0666;
 };
