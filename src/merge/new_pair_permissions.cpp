@@ -42,9 +42,9 @@ std::string Belongs(const RunReport& report, bool exchanged) {
          (several ? "own" : "owns") + " it now";
 }
 
-// Who alone may read it then: a file of another group than the user's has no group bits.
+// Who alone may read it then, where being of another group took its group's bits.
 std::string OnlyItsOwner(const RunReport& report, bool exchanged) {
-  if (report.new_group.empty()) return "";
+  if (!report.owner_alone) return "";
   return "only its owner" + (report.new_owner.empty() ? "" : " (" + report.new_owner + ")") +
          (exchanged ? " may" : " will be able to") + " read it";
 }
@@ -81,6 +81,7 @@ void GiveOwners(MergeContext& m) {
       m.report.new_group = pc::GroupName(ours.group);
       m.report.user_group = pc::GroupName(theirs.group);
     }
+    if (ours.group != theirs.group && (ours.permissions & 044) == 0) m.report.owner_alone = true;
   }
 }
 

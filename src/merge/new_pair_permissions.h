@@ -13,9 +13,9 @@ namespace jb::merge {
 // said before the question and in the summary.
 
 // Right after the new pair is created, before a company is copied into it: the owner and
-// the group, as far as this user may give them. A file of another group keeps no group or
-// other bits (they would be that group's). What could not be given goes into the report;
-// a failure ends the run (NotReplaced), the user's files untouched.
+// the group, as far as this user may give them; a file of another group keeps no more of
+// its group's and others' bits than both had. What could not be given goes into the
+// report; a failure ends the run (NotReplaced), the user's files untouched.
 void GiveOwners(MergeContext& m);
 
 // Before the exchange: the owner and group again, the permission bits and the ACL. A file

@@ -104,18 +104,14 @@ Refusal StaleNewFileStays(const std::string& problem) {
 }
 
 Refusal SetAsidePairStays(const SetAsidePair& found) {
-  const std::string they = found.both ? "they" : "it", them = found.both ? "them" : "it";
-  const std::string were = found.both ? " were" : " was";
-  return {BoxLines(found.names + were + " last written before " + found.since + ": " + they +
-                   " may be the merged database an undo set aside.") +
-              "||--yes and --no do not answer whether to remove " + them,
-          found.names + " in " + found.where + were + " last written at " + found.written +
-              ", before " + found.since + ": " + they +
-              " may be the merged database an undo set aside, with changes made to it after"
-              " that merge, and a merge removes " +
-              them + " to build its own. To keep " + them + ", move " + them +
-              " out of this directory or give " + them + " other names; if you need " + them +
-              " no more, remove " + them +
+  const std::string& them = found.them;
+  return {BoxLines(found.names + found.found + ".") +
+              "||--yes and --no do not answer whether to remove " + them +
+              ":|start JOINBASE once without them, and answer its question",
+          found.names + " in " + found.where + found.found + "; a merge removes " + them +
+              " to build its own. To keep " + them + ", move " + them +
+              " out of this directory or give " + them + " other names; if you no longer need " +
+              them + ", remove " + them +
               ", or run joinbase once without --yes and --no and answer its question. Then run"
               " joinbase again."};
 }

@@ -35,6 +35,8 @@ struct RunReport {
   // the names of those of the new pair and of the user's, as the system knows them (empty
   // where they agree).
   std::string new_owner, user_owner, new_group, user_group;
+  // Of another group, the new pair may be read by its owner alone.
+  bool owner_alone = false;
   // Why the new pair could not be given the user's access ACL (it is then its owner's
   // alone); empty when it was, or there was none.
   std::string access_list_lost;

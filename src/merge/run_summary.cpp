@@ -248,11 +248,11 @@ std::string UndoDeclinedSummary(const RunReport& report, bool answered_no) {
                                 "): an undo sets those changes aside with it."));
 }
 
-std::string KeptSetAsideSummary(const SetAsidePair& found) {
-  const std::string them = found.both ? "them" : "it";
-  return SummaryLine("you answered no, so nothing was merged and nothing removed: " + found.names +
-                     " in " + found.where + (found.both ? " are" : " is") + " as " +
-                     (found.both ? "they were" : "it was") + ". To keep " + them + ", move " +
+std::string KeptSetAsideSummary(const SetAsidePair& found, bool answered_no) {
+  const std::string& them = found.them;
+  return SummaryLine(std::string(answered_no ? "you answered no, so nothing" : "nothing") +
+                     " was merged and nothing removed: " + found.names + " in " + found.where +
+                     (them == "it" ? " is" : " are") + " as before. To keep " + them + ", move " +
                      them + " out of this directory or give " + them +
                      " other names, then run joinbase again.");
 }

@@ -62,8 +62,9 @@ std::string HalfDoneSummary(const std::string& what, const ExchangeState& state)
 // and old_index (as the directory has them).
 std::string FinishedSummary(const ExchangeState& state, const std::string& old_table,
                             const std::string& old_index);
-// The user answered no to removing a .NEW pair older than the user's pair's last change.
-std::string KeptSetAsideSummary(const SetAsidePair& found);
+// A .NEW pair older than the user's pair's last change is kept, asked whether it may be
+// removed.
+std::string KeptSetAsideSummary(const SetAsidePair& found, bool answered_no);
 // The user answered no, and while the question waited the files changed (changes, a list).
 std::string AnsweredNoAfterChangesSummary(const std::string& changes);
 // The previous database is back under the .DAT names, the merged one aside.

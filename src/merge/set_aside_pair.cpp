@@ -78,26 +78,28 @@ bool MayRemoveTheNewPair(MergeContext& m, const NameScan& scan) {
   const Latest written = LatestOf(scan, {kNewTable, kNewIndex}, Modified);
   const Latest changed = LatestOf(scan, {kUserTable, kUserIndex}, Changed);
   if (!written.moment || !changed.moment || !(*changed.moment > *written.moment)) return true;
+  const bool both = scan.Present(kNewTable) && scan.Present(kNewIndex);
   SetAsidePair found;
   for (const char* name : {kNewTable, kNewIndex}) {
     if (scan.Present(name)) found.names += (found.names.empty() ? "" : " and ") + scan.OnDisk(name);
   }
-  found.both = scan.Present(kNewTable) && scan.Present(kNewIndex);
-  found.written = TimeText(written.moment->seconds);
-  found.since = changed.name + " last changed (" + TimeText(changed.moment->seconds) + ")";
+  found.found = " (last written at " + TimeText(written.moment->seconds) + ")" +
+                (both ? " are" : " is") + " older than the last change of " + changed.name + ": " +
+                (both ? "they" : "it") +
+                " may be the merged database an undo set aside, with changes made to it after"
+                " that merge";
+  found.them = both ? "them" : "it";
   found.where = m.report.directory.empty() ? "this directory" : m.report.directory;
   if (m.answer != Answer::Asked) Refuse(m, SetAsidePairStays(found));
+  m.report.summary = KeptSetAsideSummary(found, false);
   int16_t reply = 0;
   screen::ShowMessage(m.con,
-                      found.names + (found.both ? " were" : " was") + " last written at " +
-                          found.written + ",|before " + found.since + ":|" +
-                          (found.both ? "they" : "it") +
-                          " may be the merged database an undo set aside,|with changes made to "
-                          "it after that merge.||To build the new database, JOINBASE removes " +
-                          (found.both ? "them" : "it") + ".|Remove " + found.names + " and merge?",
+                      BoxLines(found.names + found.found + ".") +
+                          "||To build the new database, JOINBASE removes " + found.them +
+                          ".|Remove " + found.names + " and merge?",
                       2, reply);
   if (reply == 1) return true;
-  m.report.summary = KeptSetAsideSummary(found);
+  m.report.summary = KeptSetAsideSummary(found, true);
   return false;
 }
 

@@ -21,11 +21,12 @@ std::vector<std::string> ChangedAfterTheMerge(const NameScan& scan);
 
 // A .NEW pair (or one of its files) a merge would not remove unasked, for the words.
 struct SetAsidePair {
-  std::string names;    // "KVARDB.NEW and KVARNDX.NEW", as the directory has them
-  bool both = false;    // both files are there
-  std::string written;  // when the later of them was last written
-  std::string since;    // "KVARDB.DAT last changed (2027-01-05 07:04:20)"
-  std::string where;    // the directory, as the words name it
+  std::string names;  // "KVARDB.NEW and KVARNDX.NEW", as the directory has them
+  // What is known of them, after their names: " (last written at 2027-01-05 07:04:20) are
+  // older than the last change of KVARDB.DAT: they may be the merged database ...".
+  std::string found;
+  std::string them;   // or "it", for one file
+  std::string where;  // the directory, as the words name it
 };
 
 // Before a merge removes a .NEW pair it finds: one last written before the user's pair

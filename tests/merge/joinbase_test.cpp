@@ -608,24 +608,43 @@ TEST(Joinbase, TheNewPairTakesTheUsersAccessLists) {
 
 // Another user's run (here nobody's, in a shared directory) cannot give the new pair the
 // owner of the user's (daemon): it says so before the question and in the summary. Where
-// it cannot give the group either, the new pair's group and other bits would be another
-// group's, so only its owner may read it.
+// it cannot give the group either, the new pair's group may do no more than others, and
+// where an ACL let nobody read the user's pair, only its owner may read the new one.
 TEST(Joinbase, AnotherUsersRunSaysWhomTheNewDatabaseBelongsTo) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the pair to daemon";
+  // daemon's own list: it reads and writes, nobody reads.
+  const std::string nobody_reads = AccessList({{AclEntry::kOwner, 6},
+                                               {AclEntry::kUser, 4, 65534},
+                                               {AclEntry::kOwningGroup, 0},
+                                               {AclEntry::kMask, 4},
+                                               {AclEntry::kOther, 0}});
   const struct {
     gid_t group;  // of the user's pair, daemon's
+    mode_t mode;
+    bool access_list;
     std::vector<std::string> shown;
     std::string said;
-    mode_t mode;
+    mode_t given;
   } cases[] = {
       {65534,
+       0664,
+       false,
        {"The new database will belong to nobody, not to daemon, who owns it now."},
        "joinbase: the new database belongs to nobody, not to daemon, who owned your database."
        " joinbase gives its files only what you may give",
+       0664},
+      {1,
+       0664,
+       false,
+       {"The new database will belong to nobody and the group nogroup, not to daemon",
+        "and the group daemon, who own it now."},
+       "joinbase: the new database belongs to nobody and the group nogroup, not to daemon and the"
+       " group daemon, who owned your database. joinbase gives",
        0644},
       {1,
+       0640,
+       true,
        {"The new database will belong to nobody and the group nogroup, not to daemon",
-        "and the group daemon, who own it now.",
         "Only its owner (nobody) will be able to read it."},
        "joinbase: the new database belongs to nobody and the group nogroup, not to daemon and the"
        " group daemon, who owned your database; only its owner (nobody) may read it.",
@@ -636,6 +655,11 @@ TEST(Joinbase, AnotherUsersRunSaysWhomTheNewDatabaseBelongsTo) {
     ASSERT_EQ(chmod(d.dir.Path().c_str(), 0777), 0);
     for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT"}) {
       ASSERT_EQ(chown((d.dir / name).c_str(), 1, c.group), 0);
+      ASSERT_EQ(chmod((d.dir / name).c_str(), c.mode), 0);
+    }
+    if (c.access_list && (SetAccessList(d.dir / "KVARDB.DAT", nobody_reads) != 0 ||
+                          SetAccessList(d.dir / "KVARNDX.DAT", nobody_reads) != 0)) {
+      continue;  // a file system without ACLs
     }
     StartedWith nobody;
     nobody.user = 65534;
@@ -645,13 +669,14 @@ TEST(Joinbase, AnotherUsersRunSaysWhomTheNewDatabaseBelongsTo) {
     for (const std::string& line : c.shown) {
       EXPECT_TRUE(run.Showed(line)) << c.group << "\n" << run.output;
     }
+    EXPECT_EQ(run.Showed("Only its owner"), c.given == 0600) << run.output;
     EXPECT_TRUE(run.Said(c.said)) << c.group << "\n" << run.errors;
     struct stat table {};
     ASSERT_EQ(stat((d.dir / "KVARDB.DAT").c_str(), &table), 0);
     EXPECT_EQ(table.st_uid, 65534u);
-    EXPECT_EQ(table.st_mode & 0777, c.mode) << c.group;
+    EXPECT_EQ(table.st_mode & 0777, c.given) << c.group;
   }
-  // The owner's own run keeps it quiet.
+  // The owner's own run says nothing of it.
   Directory d;
   const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y");
   EXPECT_FALSE(run.Showed("The new database will belong to")) << run.output;

@@ -49,10 +49,12 @@ void WrittenAt(const TempDir& dir, const char* name, time_t at) {
 }
 
 // The merged pair an undo set aside was written a while before the undo renamed the pair
-// it put back, as it always is but for a clock too coarse to tell.
-void AgeTheSetAsidePair(const TempDir& dir) {
-  WrittenAt(dir, "KVARDB.NEW", FromNow(-60));
-  WrittenAt(dir, "KVARNDX.NEW", FromNow(-60));
+// it put back, as it always is but for a clock too coarse to tell. Returns when.
+time_t AgeTheSetAsidePair(const TempDir& dir) {
+  const time_t at = FromNow(-60);
+  WrittenAt(dir, "KVARDB.NEW", at);
+  WrittenAt(dir, "KVARNDX.NEW", at);
+  return at;
 }
 
 // An edit of the merged database: the city of its first record, as a dBASE program
@@ -295,18 +297,20 @@ TEST(UndoCommand, NoMergeRemovesWhatAnUndoSetAsideUnasked) {
   Merged d;
   EditTheMergedTable(d.dir);
   ASSERT_EQ(RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "").status, 0);
-  AgeTheSetAsidePair(d.dir);
+  const std::string written = TimeText(AgeTheSetAsidePair(d.dir));
   const std::string set_aside = d.dir.Read("KVARDB.NEW");
-  const std::string written = TimeText(FromNow(-60));
   const auto before = Snapshot(d.dir);
   for (const char* answer : {"--yes", "--no"}) {
     const ProcessResult run = RunJoinbase(d.dir.Path(), {answer}, "", {"TZ=UTC"});
     EXPECT_EQ(run.status, 2) << answer << "\n" << run.output;
-    EXPECT_TRUE(run.Showed("KVARDB.NEW and KVARNDX.NEW were last written before KVARDB.DAT last"))
+    EXPECT_TRUE(
+        run.Showed("KVARDB.NEW and KVARNDX.NEW (last written at " + written + ") are older"))
         << run.output;
-    EXPECT_TRUE(run.Showed("--yes and --no do not answer whether to remove them")) << run.output;
+    EXPECT_TRUE(run.Showed("--yes and --no do not answer whether to remove them:")) << run.output;
     EXPECT_TRUE(run.Said("joinbase: refused: KVARDB.NEW and KVARNDX.NEW in " + d.dir.Path() +
-                         " were last written at " + written + ", before KVARDB.DAT last changed"))
+                         " (last written at " + written +
+                         ") are older than the last change of KVARDB.DAT: they may be the merged"
+                         " database an undo set aside"))
         << run.errors;
     EXPECT_TRUE(run.Said("To keep them, move them out of this directory or give them other names"))
         << run.errors;
@@ -318,7 +322,7 @@ TEST(UndoCommand, NoMergeRemovesWhatAnUndoSetAsideUnasked) {
   EXPECT_TRUE(
       kept.Said("joinbase: you answered no, so nothing was merged and nothing removed: "
                 "KVARDB.NEW and KVARNDX.NEW in " +
-                d.dir.Path() + " are as they were."))
+                d.dir.Path() + " are as before."))
       << kept.errors;
   EXPECT_FALSE(kept.Showed("OK to continue?"));
   EXPECT_EQ(Snapshot(d.dir), before);

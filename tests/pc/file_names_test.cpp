@@ -202,32 +202,48 @@ TEST(PosixFileSystem, AccessListsAreCopiedNeverInherited) {
   }
 }
 
-// Where this user may not give the new file the group of the user's, its group and other
-// bits would be another group's: it keeps its owner's alone, and no ACL. Not being allowed
-// is no error.
-TEST(PosixFileSystem, AFileOfAnotherGroupIsItsOwnersAlone) {
+// Where this user (nobody) may not give the new file the group of the user's, its group's
+// and others' bits are what both had, since the members of either are now the other; and
+// an ACL that cannot go with it leaves it its owner's alone. Not being allowed is no error.
+TEST(PosixFileSystem, AFileOfAnotherGroupIsNoMoreOpen) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to own the files as another user";
+  // Its owner reads and writes, user bin and everybody else read.
+  const std::string listed = test::AccessList({{test::AclEntry::kOwner, 6},
+                                               {test::AclEntry::kUser, 4, 2},
+                                               {test::AclEntry::kOwningGroup, 4},
+                                               {test::AclEntry::kMask, 4},
+                                               {test::AclEntry::kOther, 4}});
   const struct {
     uid_t owner;
     gid_t group;
-    mode_t mode;  // of the file given them
+    mode_t mode;
+    bool access_list;
+    mode_t given;  // to the file given them
   } cases[] = {
-      {1, 1, 0600},          // daemon's: neither can be given
-      {1, 65534, 0644},      // daemon's, of the runner's group: the group is given
-      {65534, 65534, 0644},  // the runner's own
+      {1, 1, 0660, false, 0600},          // daemon's: neither can be given
+      {1, 1, 0664, false, 0644},          // others read: so may the runner's group
+      {1, 1, 0644, true, 0600},           // the ACL cannot go with it
+      {1, 65534, 0664, false, 0664},      // of the runner's group: the group is given
+      {65534, 65534, 0664, false, 0664},  // the runner's own
   };
   for (const auto& c : cases) {
+    const std::string what = std::to_string(c.owner) + ":" + std::to_string(c.group) + " " +
+                             std::to_string(c.mode) + (c.access_list ? " with an ACL" : "");
     test::TempDir dir;
     ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     dir.Write("KVARDB.DAT", "user");
-    ASSERT_EQ(chmod((dir / "KVARDB.DAT").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((dir / "KVARDB.DAT").c_str(), c.mode), 0);
     ASSERT_EQ(chown((dir / "KVARDB.DAT").c_str(), c.owner, c.group), 0);
+    if (c.access_list && test::SetAccessList(dir / "KVARDB.DAT", listed) != 0) {
+      continue;  // a file system without ACLs
+    }
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      umask(0);
       PosixFileSystem file_system;
-      file_system.SetCreatePermissions(0644);
+      file_system.SetCreatePermissions(c.mode);
       int lost = 0;
       const bool done =
           Write(file_system, dir / "KVARDB.NEW", OpenMode::CreateNew, "") == 0 &&
@@ -239,13 +255,16 @@ TEST(PosixFileSystem, AFileOfAnotherGroupIsItsOwnersAlone) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.owner << ":" << c.group;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what;
     for (const char* fresh : {"KVARDB.NEW", "KVARNDX.NEW"}) {
       struct stat st {};
       ASSERT_EQ(stat((dir / fresh).c_str(), &st), 0);
-      EXPECT_EQ(st.st_mode & 0777, c.mode) << fresh << " of " << c.owner << ":" << c.group;
+      EXPECT_EQ(st.st_mode & 0777, c.given) << fresh << " of " << what;
       EXPECT_EQ(st.st_uid, 65534u) << fresh;
       EXPECT_EQ(st.st_gid, 65534u) << fresh;
+      EXPECT_EQ(test::AccessListOf(dir / fresh),
+                c.group == 1 ? "" : test::AccessListOf(dir / "KVARDB.DAT"))
+          << fresh << " of " << what;
     }
   }
 }

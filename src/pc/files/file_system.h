@@ -125,14 +125,15 @@ class FileSystem {
   virtual int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) = 0;
   // Gives the file `to` (an exact name, not followed if it is a link) the owner and group of
   // the file `from` as far as this user may give them (root both, others a group of their
-  // own); where `to` is then of another group, it keeps no group or other permission bit,
-  // since they would be that group's. Not being allowed is no error.
+  // own). Where `to` is then of another group, its group and others keep no more than both
+  // had (members of either group are now the other), and its owner's bits alone where
+  // `from` has an access ACL, which it cannot carry. Not being allowed is no error.
   virtual int GiveOwner(const std::string& from, const std::string& to) = 0;
   // Gives `to` the owner and group of `from` as GiveOwner does, its permission bits and its
-  // access ACL, in place of any `to` has (one its directory's default ACL gave it). Where
-  // `to` is of another group, or the ACL cannot be copied (access_list_error then holds
-  // why, an errno), `to` gets its owner's bits alone and no ACL. The change is on the disk
-  // when this returns.
+  // access ACL, in place of any `to` has (one its directory's default ACL gave it); of
+  // another group, as GiveOwner leaves it. Where the ACL cannot be copied
+  // (access_list_error then holds why, an errno), `to` gets its owner's bits alone and no
+  // ACL. The change is on the disk when this returns.
   virtual int CopyPermissions(const std::string& from, const std::string& to,
                               int& access_list_error) = 0;
   // Makes the names in a directory ("" is the current one) durable: a create, remove or

@@ -221,6 +221,16 @@ int OpenGivingOwner(const std::string& from_path, const std::string& to_path, st
   return fstat(fd, &now) == 0 ? 0 : errno;
 }
 
+// What a file of another group than the user's may keep of the user's bits: its group
+// and others no more than both had, since the members of either are now the other. An
+// ACL that names users or groups cannot go with it (it names the owning group too), and
+// one who had less than others would be let in: its owner's alone then.
+mode_t OfAnotherGroup(mode_t mode, bool access_list) {
+  if (access_list) return mode & 0700;
+  const mode_t both = (mode >> 3) & mode & 07;
+  return (mode & 0700) | both << 3 | both;
+}
+
 // A name that is there is opened without waiting for a pipe's other end or a device (it is
 // refused once open), and a terminal never becomes the controlling one.
 constexpr int kExisting = O_NONBLOCK | O_NOCTTY;
@@ -387,10 +397,11 @@ int PosixFileSystem::GiveOwner(const std::string& from, const std::string& to) {
   const int err = OpenGivingOwner(from_path, to_path, source, now, fd);
   Descriptor file(fd);
   if (err != 0) return err;
-  // The group's bits would be another group's.
-  if (now.st_gid != source.st_gid && (now.st_mode & 077) != 0 &&
-      fchmod(file.Get(), now.st_mode & 0700) != 0) {
-    return errno;
+  if (now.st_gid != source.st_gid) {
+    std::string list;
+    const bool listed = ReadAccessList(from_path, list) != 0 || !list.empty();
+    const mode_t mode = OfAnotherGroup(now.st_mode & 0777, listed);
+    if (mode != (now.st_mode & 0777) && fchmod(file.Get(), mode) != 0) return errno;
   }
   return file.Close();
 }
@@ -407,16 +418,18 @@ int PosixFileSystem::CopyPermissions(const std::string& from, const std::string&
   Descriptor file(fd);
   if (err != 0) return err;
   std::string list;
-  const bool same_group = now.st_gid == source.st_gid;
-  if (same_group) access_list_error = ReadAccessList(from_path, list);
-  // Bits and an ACL of another group's, or without the ACL that keeps users out, the file
-  // would let in whom the user's keeps out. Changing the owner may clear mode bits, so the
-  // mode comes after it.
-  const mode_t mode =
-      same_group && access_list_error == 0 ? source.st_mode & 0777 : source.st_mode & 0700;
+  access_list_error = ReadAccessList(from_path, list);
+  // Changing the owner may clear mode bits, so the mode comes after it. Without the ACL
+  // that keeps users out, the file would let them in.
+  mode_t mode = source.st_mode & 0777;
+  if (now.st_gid != source.st_gid) {
+    mode = OfAnotherGroup(mode, access_list_error != 0 || !list.empty());
+    list.clear();
+  } else if (access_list_error != 0) {
+    mode &= 0700;
+  }
   if (fchmod(file.Get(), mode) != 0) return errno;
-  if (const int given = GiveAccessList(file.Get(), access_list_error == 0 ? list : "");
-      given != 0) {
+  if (const int given = GiveAccessList(file.Get(), list); given != 0) {
     access_list_error = given;
     if (fchmod(file.Get(), mode & 0700) != 0) return errno;
   }
