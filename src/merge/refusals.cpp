@@ -104,7 +104,7 @@ Refusal StaleNewFileStays(const std::string& problem) {
 }
 
 Refusal SetAsidePairStays(const SetAsidePair& found) {
-  const std::string& them = found.them;
+  const std::string them = found.Them();
   return {BoxLines(found.names + found.found + ".") +
               "||--yes and --no do not answer whether to remove " + them +
               ":|start JOINBASE once without them, and answer its question",

@@ -249,10 +249,10 @@ std::string UndoDeclinedSummary(const RunReport& report, bool answered_no) {
 }
 
 std::string KeptSetAsideSummary(const SetAsidePair& found, bool answered_no) {
-  const std::string& them = found.them;
+  const std::string them = found.Them();
   return SummaryLine(std::string(answered_no ? "you answered no, so nothing" : "nothing") +
                      " was merged and nothing removed: " + found.names + " in " + found.where +
-                     (them == "it" ? " is" : " are") + " as before. To keep " + them + ", move " +
+                     (found.both ? " are" : " is") + " as before. To keep " + them + ", move " +
                      them + " out of this directory or give " + them +
                      " other names, then run joinbase again.");
 }

@@ -78,24 +78,23 @@ bool MayRemoveTheNewPair(MergeContext& m, const NameScan& scan) {
   const Latest written = LatestOf(scan, {kNewTable, kNewIndex}, Modified);
   const Latest changed = LatestOf(scan, {kUserTable, kUserIndex}, Changed);
   if (!written.moment || !changed.moment || !(*changed.moment > *written.moment)) return true;
-  const bool both = scan.Present(kNewTable) && scan.Present(kNewIndex);
   SetAsidePair found;
+  found.both = scan.Present(kNewTable) && scan.Present(kNewIndex);
   for (const char* name : {kNewTable, kNewIndex}) {
     if (scan.Present(name)) found.names += (found.names.empty() ? "" : " and ") + scan.OnDisk(name);
   }
   found.found = " (last written at " + TimeText(written.moment->seconds) + ")" +
-                (both ? " are" : " is") + " older than the last change of " + changed.name + ": " +
-                (both ? "they" : "it") +
+                (found.both ? " are" : " is") + " older than the last change of " + changed.name +
+                ": " + (found.both ? "they" : "it") +
                 " may be the merged database an undo set aside, with changes made to it after"
                 " that merge";
-  found.them = both ? "them" : "it";
   found.where = m.report.directory.empty() ? "this directory" : m.report.directory;
   if (m.answer != Answer::Asked) Refuse(m, SetAsidePairStays(found));
   m.report.summary = KeptSetAsideSummary(found, false);
   int16_t reply = 0;
   screen::ShowMessage(m.con,
                       BoxLines(found.names + found.found + ".") +
-                          "||To build the new database, JOINBASE removes " + found.them +
+                          "||To build the new database, JOINBASE removes " + found.Them() +
                           ".|Remove " + found.names + " and merge?",
                       2, reply);
   if (reply == 1) return true;

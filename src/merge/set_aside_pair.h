@@ -25,8 +25,9 @@ struct SetAsidePair {
   // What is known of them, after their names: " (last written at 2027-01-05 07:04:20) are
   // older than the last change of KVARDB.DAT: they may be the merged database ...".
   std::string found;
-  std::string them;   // or "it", for one file
+  bool both = true;   // false: one file
   std::string where;  // the directory, as the words name it
+  const char* Them() const { return both ? "them" : "it"; }
 };
 
 // Before a merge removes a .NEW pair it finds: one last written before the user's pair

@@ -612,6 +612,10 @@ TEST(Joinbase, TheNewPairTakesTheUsersAccessLists) {
 // where an ACL let nobody read the user's pair, only its owner may read the new one.
 TEST(Joinbase, AnotherUsersRunSaysWhomTheNewDatabaseBelongsTo) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the pair to daemon";
+  // The build may lie where nobody may not go.
+  TempDir anyones;
+  ASSERT_EQ(chmod(anyones.Path().c_str(), 0755), 0);
+  std::filesystem::copy_file(std::string(JB_BINARY_DIR) + "/joinbase", anyones / "joinbase");
   // daemon's own list: it reads and writes, nobody reads.
   const std::string nobody_reads = AccessList({{AclEntry::kOwner, 6},
                                                {AclEntry::kUser, 4, 65534},
@@ -664,7 +668,7 @@ TEST(Joinbase, AnotherUsersRunSaysWhomTheNewDatabaseBelongsTo) {
     StartedWith nobody;
     nobody.user = 65534;
     nobody.group = 65534;
-    const ProcessResult run = RunProgram("joinbase", d.dir.Path(), {}, "y", {}, nobody);
+    const ProcessResult run = RunProgram(anyones / "joinbase", d.dir.Path(), {}, "y", {}, nobody);
     EXPECT_EQ(run.status, 0) << run.output << run.errors;
     for (const std::string& line : c.shown) {
       EXPECT_TRUE(run.Showed(line)) << c.group << "\n" << run.output;

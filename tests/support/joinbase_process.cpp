@@ -148,7 +148,8 @@ ProcessResult RunProgramWhenShown(const std::string& name, const std::string& di
     // The screen is printed in the locale's characters: UTF-8, unless the test says.
     setenv("LC_ALL", "C.UTF-8", 1);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-    const std::string program = std::string(JB_BINARY_DIR) + "/" + name;
+    const std::string program =
+        name.find('/') != std::string::npos ? name : std::string(JB_BINARY_DIR) + "/" + name;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -29,7 +29,8 @@ struct StartedWith {
   int user = -1, group = -1;
 };
 
-// Runs build/PROGRAM in the directory, the keys on its standard input, in a UTF-8 locale
+// Runs build/PROGRAM (or the program at a path) in the directory, the keys on its standard
+// input, in a UTF-8 locale
 // unless the environment given sets another. A program that has not ended after half a
 // minute is killed (status 128 + 9): a hang fails its test.
 ProcessResult RunProgram(const std::string& program, const std::string& directory,
