@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "pc/files/access_list.h"
 #include "pc/files/batched_reads.h"
@@ -203,24 +204,6 @@ bool NotAllowed(int err) {
   return err == EPERM || err == EINVAL;
 }
 
-// Opens `to` (never through a link) and gives it the owner and group of `from` (links
-// followed) as far as this user may: root both, others a group of their own. source and now
-// are what the two have then; fd is `to`'s for the caller to close, also after an error.
-int OpenGivingOwner(const std::string& from_path, const std::string& to_path, struct stat& source,
-                    struct stat& now, int& fd) {
-  fd = -1;
-  if (stat(from_path.c_str(), &source) != 0) return errno;
-  fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return errno;
-  if (fchown(fd, source.st_uid, source.st_gid) != 0) {
-    if (!NotAllowed(errno)) return errno;
-    if (fchown(fd, static_cast<uid_t>(-1), source.st_gid) != 0 && !NotAllowed(errno)) {
-      return errno;
-    }
-  }
-  return fstat(fd, &now) == 0 ? 0 : errno;
-}
-
 // What a file of another group than the user's may keep of the user's bits: its group
 // and others no more than both had, since the members of either are now the other. An
 // ACL that names users or groups cannot go with it (it names the owning group too), and
@@ -382,59 +365,71 @@ int PosixFileSystem::EntriesNamed(const std::string& name, std::vector<Directory
   return 0;
 }
 
-int PosixFileSystem::PermissionPaths(const std::string& from, const std::string& to,
-                                     std::string& from_path, std::string& to_path) {
-  if (const int err = Resolve(from, NameUse::Read, from_path); err != 0) return err;
-  return Resolve(to, NameUse::Written, to_path);
+// `to` opened (never through a link) and given the owner and group of `from` (links
+// followed) as far as this user may: root both, others a group of their own. What the two
+// have then; `to` is closed when this goes.
+struct PosixFileSystem::OwnerGiven {
+  std::string from_path;
+  struct stat source {};
+  struct stat now {};
+  std::optional<Descriptor> to;
+};
+
+int PosixFileSystem::OpenGivingOwner(const std::string& from, const std::string& to,
+                                     OwnerGiven& given) {
+  std::string to_path;
+  if (const int err = Resolve(from, NameUse::Read, given.from_path); err != 0) return err;
+  if (const int err = Resolve(to, NameUse::Written, to_path); err != 0) return err;
+  if (stat(given.from_path.c_str(), &given.source) != 0) return errno;
+  const int fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno;
+  given.to.emplace(fd);
+  if (fchown(fd, given.source.st_uid, given.source.st_gid) != 0) {
+    if (!NotAllowed(errno)) return errno;
+    if (fchown(fd, static_cast<uid_t>(-1), given.source.st_gid) != 0 && !NotAllowed(errno)) {
+      return errno;
+    }
+  }
+  return fstat(fd, &given.now) == 0 ? 0 : errno;
 }
 
 int PosixFileSystem::GiveOwner(const std::string& from, const std::string& to) {
-  std::string from_path, to_path;
-  if (const int err = PermissionPaths(from, to, from_path, to_path); err != 0) return err;
-  struct stat source {
-  }, now{};
-  int fd = -1;
-  const int err = OpenGivingOwner(from_path, to_path, source, now, fd);
-  Descriptor file(fd);
-  if (err != 0) return err;
-  if (now.st_gid != source.st_gid) {
+  OwnerGiven given;
+  if (const int err = OpenGivingOwner(from, to, given); err != 0) return err;
+  const mode_t bits = given.now.st_mode & 0777;
+  if (given.now.st_gid != given.source.st_gid) {
     std::string list;
-    const bool listed = ReadAccessList(from_path, list) != 0 || !list.empty();
-    const mode_t mode = OfAnotherGroup(now.st_mode & 0777, listed);
-    if (mode != (now.st_mode & 0777) && fchmod(file.Get(), mode) != 0) return errno;
+    const bool listed = ReadAccessList(given.from_path, list) != 0 || !list.empty();
+    const mode_t mode = OfAnotherGroup(bits, listed);
+    if (mode != bits && fchmod(given.to->Get(), mode) != 0) return errno;
   }
-  return file.Close();
+  return given.to->Close();
 }
 
 int PosixFileSystem::CopyPermissions(const std::string& from, const std::string& to,
                                      int& access_list_error) {
   access_list_error = 0;
-  std::string from_path, to_path;
-  if (const int err = PermissionPaths(from, to, from_path, to_path); err != 0) return err;
-  struct stat source {
-  }, now{};
-  int fd = -1;
-  const int err = OpenGivingOwner(from_path, to_path, source, now, fd);
-  Descriptor file(fd);
-  if (err != 0) return err;
+  OwnerGiven given;
+  if (const int err = OpenGivingOwner(from, to, given); err != 0) return err;
+  const int fd = given.to->Get();
   std::string list;
-  access_list_error = ReadAccessList(from_path, list);
+  access_list_error = ReadAccessList(given.from_path, list);
   // Changing the owner may clear mode bits, so the mode comes after it. Without the ACL
   // that keeps users out, the file would let them in.
-  mode_t mode = source.st_mode & 0777;
-  if (now.st_gid != source.st_gid) {
+  mode_t mode = given.source.st_mode & 0777;
+  if (given.now.st_gid != given.source.st_gid) {
     mode = OfAnotherGroup(mode, access_list_error != 0 || !list.empty());
     list.clear();
   } else if (access_list_error != 0) {
     mode &= 0700;
   }
-  if (fchmod(file.Get(), mode) != 0) return errno;
-  if (const int given = GiveAccessList(file.Get(), list); given != 0) {
-    access_list_error = given;
-    if (fchmod(file.Get(), mode & 0700) != 0) return errno;
+  if (fchmod(fd, mode) != 0) return errno;
+  if (const int err = GiveAccessList(fd, list); err != 0) {
+    access_list_error = err;
+    if (fchmod(fd, mode & 0700) != 0) return errno;
   }
-  if (fsync(file.Get()) != 0) return errno;
-  return file.Close();
+  if (fsync(fd) != 0) return errno;
+  return given.to->Close();
 }
 
 int PosixFileSystem::SyncDirectory(const std::string& directory) {

@@ -30,9 +30,8 @@ class PosixFileSystem : public FileSystem {
   enum class NameUse { Read, Written };
   int Resolve(const std::string& name, NameUse use, std::string& path);
   int ResolveDirectory(const std::string& directory, std::string& path);  // "" is "."
-  // The paths of a file whose permissions are given (read) and of the file given them.
-  int PermissionPaths(const std::string& from, const std::string& to, std::string& from_path,
-                      std::string& to_path);
+  struct OwnerGiven;
+  int OpenGivingOwner(const std::string& from, const std::string& to, OwnerGiven& given);
 
   uint32_t create_permissions_ = 0666;
 };
