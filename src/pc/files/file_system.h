@@ -144,9 +144,9 @@ class FileSystem {
   // An exclusive lock on a directory, held while the returned object lives (EWOULDBLOCK
   // when another process holds it).
   virtual int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) = 0;
-  // The permission bits (at most 0777, the umask still applies) that files created from
-  // now on have from their first byte, with no ACL their directory's default ACL would
-  // give them; 0666 until set.
+  // The permission bits (at most 0777; the umask, or the directory's default ACL, may take
+  // more away) that files created from now on have from their first byte, with no ACL the
+  // directory's default ACL would give them; 0666 until set.
   virtual void SetCreatePermissions(uint32_t permissions) = 0;
 };
 
