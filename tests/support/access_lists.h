@@ -60,7 +60,7 @@ inline std::string AccessListOf(const std::string& path) {
   return size > 0 ? std::string(bytes, static_cast<size_t>(size)) : "";
 }
 
-// The user's list of the issue: its owner reads and writes, user bin reads, its own group
+// A user's list: its owner reads and writes, user bin reads, its own group
 // may nothing, so the mask is read (the group bits of its mode: 0640).
 inline std::string OwnerAndBinRead() {
   return AccessList({{AclEntry::kOwner, 6},
