@@ -129,7 +129,7 @@ uint32_t NewPairPermissions(const NameScan& scan) {
     bool there = false;
     for (const char* name : {pair.first, pair.second}) {
       if (const std::optional<pc::FileStatus>& file = scan.FileOf(name)) {
-        permissions &= file->permissions;
+        permissions &= file->open_to;
         there = true;
       }
     }

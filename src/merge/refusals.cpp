@@ -112,6 +112,19 @@ Refusal StaleNewFileStays(const std::string& problem) {
                        " again."};
 }
 
+Refusal SetAsidePairStays(const SetAsidePair& found) {
+  const std::string them = found.Them();
+  return {BoxLines(found.names + found.found + ".") +
+              "||--yes and --no do not answer whether to remove " + them +
+              ":|start JOINBASE once without them, and answer its question",
+          found.names + " in " + found.where + found.found + "; a merge removes " + them +
+              " to build its own. To keep " + them + ", move " + them +
+              " out of this directory or give " + them + " other names; if you no longer need " +
+              them + ", remove " + them +
+              ", or run joinbase once without --yes and --no and answer its question. Then run"
+              " joinbase again."};
+}
+
 Refusal NothingToCheck(const std::string& directory) {
   return {"", std::string("none of ") + kUserTable + ", " + kUserIndex + ", " + kSuppliedTable +
                   " and " + kSuppliedIndex + " is in " + directory +

@@ -4,6 +4,7 @@
 
 #include "merge/exchange.h"
 #include "merge/merge_context.h"
+#include "merge/set_aside_pair.h"
 
 namespace jb::merge {
 
@@ -39,6 +40,9 @@ Refusal PairHalfThere(const std::string& there, bool table_there, const char* mi
 Refusal NothingToMerge(const std::string& where);
 // A .NEW name that an earlier run left cannot be cleared; problem says why.
 Refusal StaleNewFileStays(const std::string& problem);
+// A .NEW pair older than the user's pair's last change, which --yes or --no would have a
+// merge remove.
+Refusal SetAsidePairStays(const SetAsidePair& found);
 // --check: none of the four names holds a file (no box: the check has no screen).
 Refusal NothingToCheck(const std::string& directory);
 // --undo: a file of the two pairs it exchanges is not there, or a .NEW name is taken.

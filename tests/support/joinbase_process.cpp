@@ -1,6 +1,7 @@
 #include "support/joinbase_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <poll.h>
 #include <sched.h>
@@ -203,11 +204,17 @@ ProcessResult RunProgramWhenShown(const std::string& name, const std::string& di
     }
     if (start.read_only_directory && !MountReadOnly(directory)) _exit(kCannotStartSo);
     if (start.bound_by_permissions && !BoundByPermissions()) _exit(kCannotStartSo);
+    if (start.user >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(start.group)) != 0 ||
+         setuid(static_cast<uid_t>(start.user)) != 0)) {
+      _exit(126);
+    }
     if (chdir(directory.c_str()) != 0) _exit(126);
     // The screen is printed in the locale's characters: UTF-8, unless the test says.
     setenv("LC_ALL", "C.UTF-8", 1);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-    const std::string program = std::string(JB_BINARY_DIR) + "/" + name;
+    const std::string program =
+        name.find('/') != std::string::npos ? name : std::string(JB_BINARY_DIR) + "/" + name;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

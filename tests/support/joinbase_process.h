@@ -40,6 +40,8 @@ struct StartedWith {
   bool bound_by_permissions = false;
   // Its directory mounted read-only, for it alone.
   bool read_only_directory = false;
+  // Runs as this user and group, with no other groups (-1: as the test; root only).
+  int user = -1, group = -1;
 };
 
 // The status of a program that could not be started as StartedWith asked, since the
@@ -47,7 +49,8 @@ struct StartedWith {
 // test that needs it is skipped.
 inline constexpr int kCannotStartSo = 125;
 
-// Runs build/PROGRAM in the directory, the keys on its standard input, in a UTF-8 locale
+// Runs build/PROGRAM (or the program at a path) in the directory, the keys on its standard
+// input, in a UTF-8 locale
 // unless the environment given sets another. A program that has not ended after half a
 // minute is killed (status 128 + 9): a hang fails its test.
 ProcessResult RunProgram(const std::string& program, const std::string& directory,

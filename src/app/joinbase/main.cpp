@@ -75,17 +75,17 @@ const char kHelp[] =
     "Exit status: 0 merged, undone or declined, or --check found the pairs sound; 1\n"
     "--check found a pair that is not sound; 2 refused (a backup exists, a name is\n"
     "in the way, nothing to merge or to undo, a table or an index without the other,\n"
-    "another joinbase works in this directory, or --yes or --no facing an exchange\n"
-    "left part-way, or --check facing one), or an exchange left part-way not\n"
-    "finished; 3 a database error was reported, a file could not be read (with\n"
-    "--check: its pair was not checked), or the report could not be written; 4\n"
-    "nothing was renamed (a rename failed and was put back, or a file it read\n"
-    "changed while the question waited); 6 the names could not be exchanged nor all\n"
-    "put back (run joinbase again to finish); 5 input ended while a question awaited\n"
-    "its answer; 64 a mistake on the command line; 74 this text, the version or the\n"
-    "check's report could not be written; 70 internal error. A signal ends it by\n"
-    "itself once the terminal is given back: 128 + its number (130 Ctrl-C, 143 kill,\n"
-    "129 a closed terminal).\n";
+    "another joinbase works in this directory, --yes or --no facing a .NEW pair an\n"
+    "undo may have set aside or an exchange left part-way, or --check facing one),\n"
+    "or an exchange left part-way not finished; 3 a database error was reported, a\n"
+    "file could not be read (with --check: its pair was not checked), or the report\n"
+    "could not be written; 4 nothing was renamed (a rename failed and was put back,\n"
+    "or a file it read changed while the question waited); 6 the names could not be\n"
+    "exchanged nor all put back (run joinbase again to finish); 5 input ended while\n"
+    "a question awaited its answer; 64 a mistake on the command line; 74 this text,\n"
+    "the version or the check's report could not be written; 70 internal error. A\n"
+    "signal ends it by itself once the terminal is given back: 128 + its number (130\n"
+    "Ctrl-C, 143 kill, 129 a closed terminal).\n";
 
 std::string CurrentDirectory() {
   char path[4096];

@@ -31,7 +31,9 @@ class ExistingFilesReadOnly : public FileSystem {
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override {
     return inner_.EntriesNamed(name, entries);
   }
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int GiveOwner(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to,
+                      int& access_list_error) override;
   int SyncDirectory(const std::string& directory) override {
     return inner_.SyncDirectory(directory);
   }

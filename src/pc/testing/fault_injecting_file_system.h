@@ -87,7 +87,9 @@ class FaultInjectingFileSystem : public FileSystem {
   int LockDirectory(const std::string& directory, LockMode mode,
                     std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int GiveOwner(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to,
+                      int& access_list_error) override;
   // Not an operation: it changes nothing on the disk.
   void SetCreatePermissions(uint32_t permissions) override {
     const std::lock_guard guard(mutex_);

@@ -90,6 +90,7 @@ int MemoryFileSystem::Status(const std::string& name, FileStatus& status) {
   }
   status.inode = reinterpret_cast<uintptr_t>(it->second.get());  // a name's own bytes
   status.permissions = 0666;
+  status.open_to = 0666;
   return 0;
 }
 
@@ -123,8 +124,14 @@ int MemoryFileSystem::EntriesNamed(const std::string& name, std::vector<Director
   return 0;
 }
 
-int MemoryFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
+int MemoryFileSystem::GiveOwner(const std::string& from, const std::string& to) {
   return Has(from) && Has(to) ? 0 : ENOENT;
+}
+
+int MemoryFileSystem::CopyPermissions(const std::string& from, const std::string& to,
+                                      int& access_list_error) {
+  access_list_error = 0;
+  return GiveOwner(from, to);
 }
 
 }  // namespace jb::pc

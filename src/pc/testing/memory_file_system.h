@@ -30,7 +30,9 @@ class MemoryFileSystem : public FileSystem {
   int LockDirectory(const std::string& directory, LockMode mode,
                     std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int GiveOwner(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to,
+                      int& access_list_error) override;
   void SetCreatePermissions(uint32_t) override {}  // the files have no permissions
 
   // A file's bytes, and the lock that every read and change of them holds.
