@@ -27,14 +27,6 @@ struct FileCloser {
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Whether standard output is the terminal that standard input reads.
-bool OutputIsInputsTerminal() {
-  struct stat in = {};
-  struct stat out = {};
-  return isatty(STDOUT_FILENO) && fstat(STDIN_FILENO, &in) == 0 &&
-         fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
-}
-
 // The terminal that `fd` reads, opened for drawing on (and for reading and writing, as
 // the programs the library starts get it): by its name, else the controlling terminal.
 // Empty when neither can be opened.
@@ -51,16 +43,29 @@ OwnedFile OpenTerminalOf(int fd) {
 
 }  // namespace
 
-int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run) {
+bool OutputIsInputsTerminal() {
+  struct stat in = {};
+  struct stat out = {};
+  return isatty(STDOUT_FILENO) && fstat(STDIN_FILENO, &in) == 0 &&
+         fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
+int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run,
+                bool output_taken) {
   try {
     // Keys typed on a terminal answer questions: the person typing must see them, on that
     // terminal, wherever standard output goes (`joinbase > log`).
     const bool keys_typed = isatty(STDIN_FILENO);
     OwnedFile own_terminal;
     std::FILE* screen = stdout;
-    if (keys_typed && !OutputIsInputsTerminal()) {
+    if (keys_typed && (output_taken || !OutputIsInputsTerminal())) {
       own_terminal = OpenTerminalOf(STDIN_FILENO);
       if (own_terminal) screen = own_terminal.get();
+    }
+    if (output_taken && !own_terminal) {
+      own_terminal.reset(std::fopen("/dev/null", "we"));
+      if (!own_terminal) throw std::runtime_error("cannot open /dev/null for the screen");
+      screen = own_terminal.get();
     }
     if (keys_typed && isatty(fileno(screen))) {
       std::unique_ptr<pc::TerminalBackend> terminal;

@@ -14,6 +14,13 @@ namespace jb::app {
 // (setlocale(LC_CTYPE, "")). NO_COLOR set (and not empty) turns colours off. Returns
 // what `run` returns, once the terminal has been given back; a failure of the outside
 // world is reported on standard error as "PROGRAM: what" and gives kExitInternalError.
-int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run);
+// When standard output is taken for something else (output_taken), the screen never goes
+// there: to the terminal keys come from, else nowhere.
+int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run,
+                bool output_taken = false);
+
+// Whether standard output is the terminal that standard input reads, where the screen is
+// drawn.
+bool OutputIsInputsTerminal();
 
 }  // namespace jb::app

@@ -63,6 +63,12 @@ std::string_view StatusText(int16_t status) {
       return "a key is not as long as the index's keys";
     case kOutOfMemory:
       return "the system refused memory";
+    case kNoDescriptorLeft:
+      return "the system lets the process open no more files: raise its limit of open files"
+             " (ulimit -n)";
+    case kFileTooLarge:
+      return "a file would grow past the largest size allowed: the file-size limit (ulimit -f),"
+             " or the largest file the file system holds (4 GiB on FAT)";
     default:
       return status > 0 && status < kPoolTooSmall ? pc::DosErrorText(static_cast<uint16_t>(status))
                                                   : "";
@@ -70,8 +76,22 @@ std::string_view StatusText(int16_t status) {
 }
 
 int16_t StatusForErrno(int error, bool writing) {
-  if (error == ENOMEM) return status::kOutOfMemory;
-  return static_cast<int16_t>(pc::DosFailureForErrno(error, writing).code);
+  switch (error) {
+    case ENOMEM:
+      return status::kOutOfMemory;
+    case EMFILE:
+    case ENFILE:
+      return status::kNoDescriptorLeft;
+    case EFBIG:
+      return status::kFileTooLarge;
+    default:
+      return static_cast<int16_t>(pc::DosFailureForErrno(error, writing).code);
+  }
+}
+
+bool IsAccessError(int16_t status) {
+  using namespace status;
+  return (status > kOk && status < kFileName) || status >= kOutOfMemory;
 }
 
 int16_t WriteStatus(pc::File& file, const void* data, size_t size, uint64_t offset) {

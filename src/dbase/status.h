@@ -12,7 +12,9 @@
 namespace jb::dbase {
 
 // Status words of the database operations: 0 success, DOS error numbers below 100
-// (critical disk errors 19 to 31), and the library's own from 100 on.
+// (critical disk errors 19 to 31), and the library's own from 100 on. The handle table's
+// own limit (DBFILES) is 4, as DOS's is; the system's limits have numbers of their own,
+// so that the words say which limit to raise.
 namespace status {
 inline constexpr int16_t kOk = 0;
 inline constexpr int16_t kFileNotFound = pc::dos_error::kFileNotFound;
@@ -42,7 +44,9 @@ inline constexpr int16_t kNotFound = 122;
 inline constexpr int16_t kEndOfIndex = 123;
 inline constexpr int16_t kDuplicateKey = 124;
 inline constexpr int16_t kKeyLength = 125;
-inline constexpr int16_t kOutOfMemory = 127;  // the system refused memory
+inline constexpr int16_t kOutOfMemory = 127;       // the system refused memory
+inline constexpr int16_t kNoDescriptorLeft = 128;  // EMFILE, ENFILE: ulimit -n, not DBFILES
+inline constexpr int16_t kFileTooLarge = 129;      // EFBIG: ulimit -f, or the file system's
 }  // namespace status
 
 // A status in words, as a part of a sentence for someone who knows neither dBASE nor DOS,
@@ -50,8 +54,14 @@ inline constexpr int16_t kOutOfMemory = 127;  // the system refused memory
 // DOS errors in DOS's words. Empty for a number that is no status.
 std::string_view StatusText(int16_t status);
 
-// The status for a failed file call: the DOS error its errno stands for.
+// The status for a failed file call: the DOS error its errno stands for, but the
+// system's own refusals (memory, descriptors, a file's size) their statuses.
 int16_t StatusForErrno(int error, bool writing);
+
+// Whether a status says that a file could not be read or written at all (the system, a
+// device, the settings or memory refused), rather than what was found in its bytes: such
+// a file is never to be called damaged.
+bool IsAccessError(int16_t status);
 
 // Writes and answers with the status.
 int16_t WriteStatus(pc::File& file, const void* data, size_t size, uint64_t offset);

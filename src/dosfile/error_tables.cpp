@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/basic/run_time_errors.h"
+
 namespace jb::dosfile {
 
 int16_t CriticalErrorCode(uint8_t dos_code) {
@@ -15,6 +17,13 @@ int16_t DosErrorCode(uint16_t dos_code) {
       0,  127, 53, 76, 78, 75, 52, 127, 127, 127, 127, 127, 127, 127, 127, 77, 75,
       74, 53,  64, 58, 61, 67, 62, 80,  81,  82,  83,  84,  73,  85,  86,  87, 127};
   return kTable[dos_code < 33 ? dos_code : 33];
+}
+
+const char* FileErrorText(int16_t error) {
+  if (error == pc::run_time_error::kPermissionDenied) {
+    return "Disk write-protected (a read-only file system)";
+  }
+  return pc::RunTimeErrorText(static_cast<uint16_t>(error));
 }
 
 }  // namespace jb::dosfile

@@ -1,11 +1,14 @@
 #include "merge/check_run.h"
 
+#include <cerrno>
+#include <memory>
 #include <tuple>
 
 #include "merge/exchange.h"
 #include "merge/half_done_exchange.h"
 #include "merge/name_checks.h"
 #include "merge/refusals.h"
+#include "merge/run_summary.h"
 
 namespace jb::merge {
 namespace {
@@ -19,9 +22,16 @@ std::string Count(double n) {
 
 }  // namespace
 
-CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
-                       const std::string& directory) {
+CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db, const std::string& directory,
+                       const EachPairFinding& each) {
   CheckReport report;
+  // A merge renames the pairs while it works: they are read only when none does. Checks
+  // may share the directory.
+  std::unique_ptr<pc::File> lock;
+  if (file_system.LockDirectory("", pc::LockMode::Shared, lock) == EWOULDBLOCK) {
+    report.refusal = AnotherRunWorksHere(directory);
+    return report;
+  }
   const NameScan scan = NameScan::Take(file_system);
   report.refusal = scan.Refused();
   if (!report.refusal) report.refusal = NamesInTheWay(scan, kSources);
@@ -39,8 +49,17 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
     report.refusal = HalfDoneNotChecked(*state);
     return report;
   }
-  report.user = CheckPair(db, file_system, kUserTable, kUserIndex);
-  report.supplied = CheckPair(db, file_system, kSuppliedTable, kSuppliedIndex);
+  const auto of = [&](const char* table, const char* index) -> PairCheck::EachFinding {
+    if (!each) return {};
+    return
+        [&each, table, index](const std::string& finding, double record, const std::string& key) {
+          each(table, index, finding, record, key);
+        };
+  };
+  report.user = CheckPair(db, file_system, kUserTable, kUserIndex, of(kUserTable, kUserIndex));
+  report.supplied = CheckPair(db, file_system, kSuppliedTable, kSuppliedIndex,
+                              of(kSuppliedTable, kSuppliedIndex));
+  report.user.each = report.supplied.each = nullptr;  // they end with this call
   return report;
 }
 
@@ -50,7 +69,15 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
        {std::tuple{&report.user, kUserTable, kUserIndex},
         std::tuple{&report.supplied, kSuppliedTable, kSuppliedIndex}}) {
     const std::string pair = std::string(table) + " and " + index + ": ";
-    if (!check->There()) {
+    const std::string refused = check->Read() ? ""
+                                              : check->refused_operation + " gave status " +
+                                                    std::to_string(check->refused) + " (" +
+                                                    StatusInWords(check->refused) + ")";
+    if (!check->ReadThrough()) {
+      // What was found before the check stopped is found all the same.
+      words += pair + "could not be checked: " + refused + ".\n";
+      for (const std::string& finding : check->findings) words += pair + finding + ".\n";
+    } else if (!check->There()) {
       if (!quiet) words += pair + "not there.\n";
     } else if (check->Sound()) {
       if (!quiet) {
@@ -71,6 +98,9 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
                     : "") +
                (check->merge_takes ? "; a merge would still take the pair" : "") + ".\n";
       for (const std::string& finding : check->findings) words += pair + finding + ".\n";
+    }
+    if (!check->Read() && check->searches_only) {
+      words += pair + "its keys were not looked up by a search: " + refused + ".\n";
     }
     if (!check->unchecked_keys.empty() && (!quiet || !check->Sound())) {
       words += pair + "the keys were not checked against the records: joinbase cannot work out " +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,14 +20,22 @@ struct CheckReport {
   std::optional<Refusal> refusal;
   PairCheck user, supplied;
   bool Sound() const { return user.Sound() && supplied.Sound(); }
+  // Whether every file could be read: one that could not says nothing of soundness.
+  bool Read() const { return user.Read() && supplied.Read(); }
 };
 
+// Every finding of a pair, as it is made: the pair's names, then as PairCheck::each.
+using EachPairFinding =
+    std::function<void(const char* table, const char* index, const std::string& finding,
+                       double record, const std::string& key)>;
+
 // directory names the current directory in the words, escaped.
-CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db,
-                       const std::string& directory);
+CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db, const std::string& directory,
+                       const EachPairFinding& each = {});
 
 // What the check found, a line for each pair and each finding, each beginning with the
-// pair's names; quiet leaves out the pairs that are sound or not there.
+// pair's names, and what could not be read; quiet leaves out the pairs that are sound
+// or not there.
 std::string CheckWords(const CheckReport& report, bool quiet);
 
 }  // namespace jb::merge

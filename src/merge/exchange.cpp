@@ -1,6 +1,6 @@
 #include "merge/exchange.h"
 
-#include "pc/basic/run_time_errors.h"
+#include "dosfile/error_tables.h"
 #include "screen/console/number_text.h"
 
 namespace jb::merge {
@@ -8,8 +8,7 @@ namespace {
 
 std::string Failed(int16_t error, bool in_words) {
   return " failed (error" + console::NumberText(error) +
-         (in_words ? std::string(": ") + pc::RunTimeErrorText(static_cast<uint16_t>(error)) : "") +
-         ")";
+         (in_words ? std::string(": ") + dosfile::FileErrorText(error) : "") + ")";
 }
 
 }  // namespace

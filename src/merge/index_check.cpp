@@ -83,14 +83,14 @@ bool IndexCheck::ReadCompany(int16_t table, double record, std::string& buffer,
   return true;
 }
 
-void IndexCheck::Finish(int16_t table, int16_t index, std::string& buffer, std::string& company,
-                        int16_t& company_field,
-                        const std::function<bool(const std::string& company)>& in_new_pair) {
+void IndexCheck::Finish(
+    int16_t table, int16_t index, std::string& buffer, std::string& company, int16_t& company_field,
+    const std::function<bool(const std::string& company, double record)>& in_new_pair) {
   if (entries_ == records_) return;
   for (uint32_t n = Unnamed(0); n != 0; n = Unnamed(n)) {
     if (!ReadCompany(table, n, buffer, company, company_field)) return;
     // Its company comes from another record: nothing is lost.
-    if (in_new_pair(company)) continue;
+    if (in_new_pair(company, n)) continue;
     if (unique_ && key_ && !key_->IsCompany()) {
       const std::optional<bool> later =
           LaterDuplicate(table, index, company, buffer, company_field);

@@ -63,11 +63,11 @@ class IndexCheck {
     if (key_ && !IsKeyOf(key, company)) KeyOutOfDate(n, key, company);
   }
 
-  // After the walk: the records no entry named, each read. in_new_pair(company) answers
-  // whether the new pair has the company (and counts it as the pass's).
+  // After the walk: the records no entry named, each read into buffer. in_new_pair(company,
+  // record) answers whether the new pair has the company (and counts it as the pass's).
   void Finish(int16_t table, int16_t index, std::string& buffer, std::string& company,
               int16_t& company_field,
-              const std::function<bool(const std::string& company)>& in_new_pair);
+              const std::function<bool(const std::string& company, double record)>& in_new_pair);
 
  private:
   bool IsKeyOf(const std::string& key, const std::string& company) {

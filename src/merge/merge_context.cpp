@@ -25,7 +25,13 @@ void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation)
     if (m.file_system.Status(name, file) != 0) continue;
     new_files += (new_files.empty() ? "" : " and ") + std::string(name);
   }
-  m.report.summary = DatabaseErrorSummary(m.report.step, status, operation, new_files);
+  EndOnDbError(m, status, operation,
+               DatabaseErrorSummary(m.report.step, status, operation, new_files));
+}
+
+void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation,
+                  const std::string& summary) {
+  m.report.summary = summary;
   m.report.outcome = Outcome::DatabaseError;
   screen::ReportDbError(m.con, status, operation);
   throw RunEnd{Outcome::DatabaseError};

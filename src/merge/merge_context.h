@@ -4,6 +4,7 @@
 
 #include "dbase/engine.h"
 #include "dosfile/file_routines.h"
+#include "merge/entry_report.h"
 #include "merge/outcome.h"
 #include "merge/run_report.h"
 #include "pc/files/file_system.h"
@@ -27,6 +28,8 @@ struct MergeContext {
   std::string command_line;
   Answer answer = Answer::Asked;
   RunReport report{};
+  // Told of every entry when the run writes a report of them (--report); else none.
+  EntryReport* entry_report = nullptr;
 };
 
 // "/DEBUG" anywhere in the command line, in any case, leading blanks removed. Asked anew
@@ -35,6 +38,9 @@ bool DiagnosticMode(const std::string& command_line);
 
 // Shows the failed database operation and ends the program.
 [[noreturn]] void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation);
+// The same, with the caller's summary.
+[[noreturn]] void EndOnDbError(MergeContext& m, int16_t status, const std::string& operation,
+                               const std::string& summary);
 
 // Shows the message with a key wait and ends the run with outcome, which is decided
 // before the wait.

@@ -27,7 +27,6 @@ class MergeRun {
 
  private:
   Outcome Steps();
-  void GivePermissions();
   void PutNewPairInPlace(const NameScan& scan);
   MergeContext& m_;
 };

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "dosfile/error_tables.h"
 #include "merge/exchange.h"
 #include "merge/refusals.h"
 #include "pc/basic/run_time_errors.h"
@@ -32,12 +33,10 @@ std::string WhyNotRemoved(MergeContext& m, const char* name, int16_t error) {
   if (m.file_system.Status(name, file) == 0 && (file.permissions & 0222) == 0) {
     return "it is read-only";
   }
-  if (error == pc::run_time_error::kPathFileAccessError ||
-      error == pc::run_time_error::kPermissionDenied) {
+  if (error == pc::run_time_error::kPathFileAccessError) {
     return "access was denied (see the permissions of the file and of the directory)";
   }
-  return std::string(pc::RunTimeErrorText(static_cast<uint16_t>(error))) + " (error " +
-         std::to_string(error) + ")";
+  return std::string(dosfile::FileErrorText(error)) + " (error " + std::to_string(error) + ")";
 }
 
 std::string NameList(const std::vector<pc::DirectoryEntry>& entries) {
@@ -130,7 +129,7 @@ uint32_t NewPairPermissions(const NameScan& scan) {
     bool there = false;
     for (const char* name : {pair.first, pair.second}) {
       if (const std::optional<pc::FileStatus>& file = scan.FileOf(name)) {
-        permissions &= file->permissions;
+        permissions &= file->open_to;
         there = true;
       }
     }

@@ -1,8 +1,10 @@
 #include "merge/new_pair_check.h"
 
 #include "company/layout.h"
+#include "dbase/status.h"
 #include "merge/index_check.h"
 #include "merge/pair_check.h"
+#include "merge/run_summary.h"
 #include "merge/source_walk.h"
 
 namespace jb::merge {
@@ -14,6 +16,15 @@ std::string Status(int16_t status) {
 
 std::string Count(double n) {
   return std::to_string(static_cast<long long>(n));
+}
+
+// A file of the pair could not be read: that says nothing of its bytes, so the pair is
+// not called damaged; the run ends as on a database error, nothing renamed.
+[[noreturn]] void EndOnUnreadPair(MergeContext& m, const std::string& table_name,
+                                  const std::string& index_name, int16_t status,
+                                  const std::string& operation) {
+  m.report.step = "checking " + table_name + " and " + index_name;
+  EndOnDbError(m, status, operation, CheckErrorSummary(m.report.step, status, operation));
 }
 
 // A new pair is held to more than a source: a key out of date is a disagreement too.
@@ -38,7 +49,11 @@ struct FirstDisagreement : IndexCheck::Findings {
 bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::string& index_name,
                     std::string& problem) {
   SourceWalk pair(m.db, table_name, index_name);
+  const auto end_if_unread = [&](int16_t status, const std::string& operation) {
+    if (dbase::IsAccessError(status)) EndOnUnreadPair(m, table_name, index_name, status, operation);
+  };
   if (const int16_t status = pair.OpenTable(); status != 0) {
+    end_if_unread(status, "Opening database " + table_name);
     problem = table_name + " cannot be read as a table (" + Status(status) + ")";
     return false;
   }
@@ -56,6 +71,7 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
     return false;
   }
   if (const int16_t status = pair.OpenIndex(); status != 0) {
+    end_if_unread(status, "Opening index " + index_name);
     problem = index_name + " cannot be read as an index (" + Status(status) + ")";
     return false;
   }
@@ -82,11 +98,14 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
         },
         [&] { ++entries; },
         [&](int16_t status, const char*) {
+          end_if_unread(status,
+                        "Reading record " + Count(pair.RecordNumber()) + " of " + table_name);
           problem = "record " + Count(pair.RecordNumber()) + " of " + table_name +
                     " cannot be read (" + Status(status) + ")";
         });
     if (!whole) {
       if (problem.empty()) {
+        end_if_unread(pair.Status(), "Reading index " + index_name);
         problem = index_name + " cannot be read to its end (" + Status(pair.Status()) + ")";
       }
       return false;
@@ -106,6 +125,9 @@ bool NewPairIsWhole(MergeContext& m, const std::string& table_name, const std::s
 bool PreviousPairIsWhole(MergeContext& m, const std::string& table_name,
                          const std::string& index_name, std::string& problem) {
   const PairCheck check = CheckPair(m.db, m.file_system, table_name, index_name);
+  if (!check.ReadThrough()) {
+    EndOnUnreadPair(m, table_name, index_name, check.refused, check.refused_operation);
+  }
   if (check.merge_takes) return true;
   problem = check.first_fault;
   return false;

@@ -65,21 +65,33 @@ class Collected final : public IndexCheck::Findings {
         table_(std::move(table)),
         index_(std::move(index)),
         expression_(std::move(expression)) {}
+  // The record the check looks at, and the key of its entry (none after the walk).
+  void At(double record, const std::string& key) {
+    record_ = record;
+    key_ = key;
+  }
   void Disagreement(const std::string& finding, const std::string&) override {
-    check_.Found(Said(finding), false);
+    check_.Found(Said(finding), false, record_, key_);
   }
   void NamedByNone(const std::string& record, uint32_t, uint32_t) override {
-    check_.Found("no entry of " + index_ + " names " + pc::Cp437ToUtf8(record), false);
+    check_.Found("no entry of " + index_ + " names " + pc::Cp437ToUtf8(record), false, record_);
   }
-  void KeyOutOfDate(const std::string& finding) override { check_.Found(Said(finding), true); }
+  void KeyOutOfDate(const std::string& finding) override {
+    check_.Found(Said(finding), true, record_, key_);
+  }
   void LeftOut(const std::string& record) override {
     check_.Found(pc::Cp437ToUtf8(record) + " is not in the unique index on " + Shown(expression_) +
                      ", so a merge leaves it out",
-                 true);
+                 true, record_);
   }
   void Repeated() override {}
   void Unreadable(int16_t status, const std::string&) override {
-    check_.Found("a record of " + table_ + " cannot be read (" + Status(status) + ")", false);
+    if (dbase::IsAccessError(status)) {
+      check_.Refused(status, "Reading a record of " + table_);
+    } else {
+      // The record read after the walk is not always the one named last.
+      check_.Found("a record of " + table_ + " cannot be read (" + Status(status) + ")", false);
+    }
   }
 
  private:
@@ -87,6 +99,8 @@ class Collected final : public IndexCheck::Findings {
   const std::string table_;
   const std::string index_;
   const std::string expression_;
+  double record_ = 0;
+  std::string key_;
 };
 
 // The order of two keys as the index keeps them: bytes, or the numbers they stand for.
@@ -98,7 +112,15 @@ int Compare(const std::string& a, const std::string& b, bool numeric) {
 
 }  // namespace
 
-void PairCheck::Found(const std::string& finding, bool a_merge_goes_on) {
+void PairCheck::Refused(int16_t status, const std::string& operation, bool searches) {
+  refused = status;
+  refused_operation = operation;
+  searches_only = searches;
+}
+
+void PairCheck::Found(const std::string& finding, bool a_merge_goes_on, double record,
+                      const std::string& key) {
+  if (each) each(finding, record, key);
   if (findings.size() < kShown) findings.push_back(finding);
   ++found;
   if (a_merge_goes_on || !merge_takes) return;
@@ -107,13 +129,23 @@ void PairCheck::Found(const std::string& finding, bool a_merge_goes_on) {
 }
 
 PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::string& table_name,
-                    const std::string& index_name) {
+                    const std::string& index_name, const PairCheck::EachFinding& each) {
   PairCheck check;
+  check.each = each;
   SourceWalk pair(db, table_name, index_name);
   const int16_t index_status = pair.OpenIndex();
   check.index_there = index_status != dbase::status::kFileNotFound;
   const int16_t table_status = pair.OpenTable();
   check.table_there = table_status != dbase::status::kFileNotFound;
+  // A file that could not be opened is not damaged: nothing of it was read.
+  if (check.index_there && dbase::IsAccessError(index_status)) {
+    check.Refused(index_status, "Opening index " + index_name);
+    return check;
+  }
+  if (check.table_there && dbase::IsAccessError(table_status)) {
+    check.Refused(table_status, "Opening database " + table_name);
+    return check;
+  }
   if (!check.table_there) {
     if (check.index_there) check.Found(table_name + " is not there, only its index", false);
     return check;
@@ -161,21 +193,29 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   }
   // Each key is looked for as a search would: a tree whose upper pages lead elsewhere
   // walks whole but finds nothing. A number's key as text is not exact enough for that.
-  const int16_t second_index = pair.Numeric() ? 0 : pair.OpenSecondIndex();
+  int16_t second_index = 0;
+  if (!pair.Numeric()) {
+    const int16_t status = pair.OpenSecondIndex(second_index);
+    if (status != 0) {
+      check.Refused(status, "Opening index " + index_name + " again, for the searches", true);
+    }
+  }
   std::string previous, sought;
   double found_record = 0;
   bool first = true, unread = false;
   const auto before = [&] {
     const std::string& key = pair.Key();
+    const double record = pair.RecordNumber();
+    findings.At(record, key);
     if (!first) {
       const int order = Compare(previous, key, pair.Numeric());
       if (order > 0) {
         check.Found("the keys of " + index_name + " are out of order: " + Shown(key) +
                         " comes after " + Shown(previous),
-                    true);
+                    true, record, key);
       } else if (order == 0 && pair.Unique()) {
         check.Found("the unique index " + index_name + " has the key " + Shown(key) + " twice",
-                    true);
+                    true, record, key);
       }
     }
     first = false;
@@ -186,26 +226,33 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
       db.SeekNDX(second_index, search, sought, found_record, 0);
       if (search != 0 || sought != key) {
         check.Found(
-            "a search of " + index_name + " for the key " + Shown(key) + " does not find it", true);
+            "a search of " + index_name + " for the key " + Shown(key) + " does not find it", true,
+            record, key);
       }
     }
-    if (pair.RecordNumber() >= 1 && pair.RecordNumber() <= check.records) {
-      return SourceWalk::Next::Read;
-    }
-    check.Found("an entry of " + index_name + " names record " + Count(pair.RecordNumber()) +
-                    ", and " + table_name + " holds " + Count(check.records),
-                false);
+    if (record >= 1 && record <= check.records) return SourceWalk::Next::Read;
+    check.Found("an entry of " + index_name + " names record " + Count(record) + ", and " +
+                    table_name + " holds " + Count(check.records),
+                false, record, key);
     return SourceWalk::Next::PassBy;
   };
   const auto read_failed = [&](int16_t status, const char*) {
     unread = true;
+    if (dbase::IsAccessError(status)) {
+      check.Refused(status, "Reading record " + Count(pair.RecordNumber()) + " of " + table_name);
+      return;
+    }
     check.Found("record " + Count(pair.RecordNumber()) + " of " + table_name + " cannot be read (" +
                     Status(status) + ")",
-                false);
+                false, pair.RecordNumber(), pair.Key());
   };
   if (!pair.Walk(
           findings, before, [] {}, read_failed)) {
-    if (!unread) {
+    if (unread) return check;
+    if (dbase::IsAccessError(pair.Status())) {
+      check.Refused(pair.Status(), "Reading index " + index_name);
+    } else {
+      findings.At(0, {});
       check.Found(index_name + " cannot be read to its end (" + Status(pair.Status()) + ")", false);
     }
     return check;
@@ -213,7 +260,9 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
   // A record no entry names loses nothing where another record brings its company, as
   // it would to a merge; in an index that is not unique, every record has its entry.
   std::optional<std::unordered_set<std::string>> named;
-  const auto brought = [&](const std::string& unnamed) {
+  bool all_named_read = true;
+  const auto brought = [&](const std::string& unnamed, double record) {
+    findings.At(record, {});
     if (!pair.Unique()) return false;
     if (!named) {
       named.emplace();
@@ -227,10 +276,16 @@ PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::s
         if (status == 0) {
           db.GetFLD(pair.Table(), status, other_field, "COMPANY", other, other_record);
         }
-        if (status == 0) named->insert(other);
+        if (status == 0) {
+          named->insert(other);
+        } else if (dbase::IsAccessError(status)) {
+          all_named_read = false;
+          check.Refused(status, "Reading record " + Count(entry_record) + " of " + table_name);
+        }
       }
     }
-    return named->count(unnamed) != 0;
+    // A record that could not be read may have brought it: nothing is called lost then.
+    return !all_named_read || named->count(unnamed) != 0;
   };
   pair.Finish(brought);
   return check;

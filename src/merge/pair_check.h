@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,38 @@ struct PairCheck {
   // empty where they were, or where the walk did not get that far.
   std::string unchecked_keys;
 
+  // What could not be read at all (the system, a device, the settings or memory
+  // refused: no permission, no descriptor or handle left, a read fault), which says
+  // nothing of the bytes: its status (0 when all could be read) and the operation, as a
+  // database error report names it ("Opening database KVARDB.OLD"). The check stops
+  // there, unless only the second handle for the searches was refused (searches_only):
+  // then all the rest was checked, merge_takes too.
+  int16_t refused = 0;
+  std::string refused_operation;
+  bool searches_only = false;
+
+  // Told of every finding as it is made (--check --report): its words, the record it is
+  // about (0 for none) and the entry's key (code page 437, empty for none).
+  using EachFinding =
+      std::function<void(const std::string& finding, double record, const std::string& key)>;
+  EachFinding each;
+
   bool There() const { return table_there || index_there; }
   bool Sound() const { return found == 0; }
-  void Found(const std::string& finding, bool a_merge_goes_on);
+  // Whether everything could be read; whether all but the searches could.
+  bool Read() const { return refused == 0; }
+  bool ReadThrough() const { return refused == 0 || searches_only; }
+  void Found(const std::string& finding, bool a_merge_goes_on, double record = 0,
+             const std::string& key = {});
+  void Refused(int16_t status, const std::string& operation, bool searches = false);
 };
 
 // Checks a table and its index as the merge checks its sources, and more: the header
 // against the file's length, the fields of the company directory, each entry's record
 // and key, the keys in order and each found by a search, every record named once (a
-// unique index may leave later duplicates out, as dBASE does). Reads only: nothing is
-// changed or created.
+// unique index may leave later duplicates out, as dBASE does). A file that cannot be read
+// is no finding: refused says what refused it. Reads only: nothing is changed or created.
 PairCheck CheckPair(dbase::Engine& db, pc::FileSystem& file_system, const std::string& table_name,
-                    const std::string& index_name);
+                    const std::string& index_name, const PairCheck::EachFinding& each = {});
 
 }  // namespace jb::merge

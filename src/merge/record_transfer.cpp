@@ -4,6 +4,7 @@
 
 #include "company/layout.h"
 #include "dbase/status.h"
+#include "merge/exchange.h"
 #include "merge/field_copy.h"
 #include "merge/index_check.h"
 #include "merge/source_walk.h"
@@ -21,7 +22,8 @@ class CompaniesPresent {
   explicit CompaniesPresent(double earlier)
       : earlier_(earlier), met_((static_cast<size_t>(earlier) + 63) / 64, 0) {}
 
-  void Found(double record, RunReport::Pass& pass) {
+  // True for a company the user has, met for the first time.
+  bool Found(double record, RunReport::Pass& pass) {
     if (record <= earlier_) {
       const auto n = static_cast<size_t>(record) - 1;
       uint64_t& word = met_[n / 64];
@@ -29,10 +31,11 @@ class CompaniesPresent {
       if ((word & bit) == 0) {
         word |= bit;
         ++pass.present;
-        return;
+        return true;
       }
     }
     ++pass.repeated;
+    return false;
   }
 
  private:
@@ -107,13 +110,16 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
   FieldCopy field_copy;  // once the first record found the fields
   SourceFindings findings(m, pass, source_table, source_index);
   CompaniesPresent present(earlier);
+  const bool users = source_table == kUserTable;
   const auto copy = [&] {
     ++pass.entries;
     const std::string& company = source.Company();
     seek_key = company;
     m.db.SeekNDX(new_index, status, seek_key, found, 0);
-    if (status == 0) {
-      present.Found(found, pass);
+    const bool there = status == 0;
+    bool first_from_before = false;
+    if (there) {
+      first_from_before = present.Found(found, pass);
     } else {
       if (field_copy.Planned()) {
         field_copy.Make(source.Record(), company, new_record_buffer);
@@ -137,6 +143,11 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
       if (status != 0) EndOnDbError(m, status, "Adding index key");
       ++pass.added;
     }
+    if (m.entry_report != nullptr) [[unlikely]] {
+      m.entry_report->Entry(FateOf(users, !there, first_from_before), source.Table(),
+                            source.Record(), company, source.RecordNumber(), new_table,
+                            there ? found : new_record);
+    }
     m.con.MoveCursor(15, 20);
     m.con.WriteText("MENU ID: ");
     m.con.WriteText(source.Key());
@@ -151,11 +162,15 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
   if (!source.Walk(findings, SourceWalk::ReadEach, copy, unread)) {
     EndOnDbError(m, source.Status(), "Reading index " + source_index);
   }
-  source.Finish([&](const std::string& company) {
+  source.Finish([&](const std::string& company, double record) {
     seek_key = company;
     m.db.SeekNDX(new_index, status, seek_key, found, 0);
     if (status != 0) return false;
-    present.Found(found, pass);
+    const bool first_from_before = present.Found(found, pass);
+    if (m.entry_report != nullptr) {
+      m.entry_report->Entry(FateOf(users, false, first_from_before), source.Table(),
+                            source.Record(), company, record, new_table, found);
+    }
     return true;
   });
   return pass;

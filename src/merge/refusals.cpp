@@ -1,7 +1,9 @@
 #include "merge/refusals.h"
 
+#include <cerrno>
 #include <cstring>
 
+#include "dbase/status.h"
 #include "merge/run_summary.h"
 
 namespace jb::merge {
@@ -18,12 +20,19 @@ Refusal BackupExists(const std::string& backup) {
               " then run joinbase again."};
 }
 
-Refusal AnotherRunWorksHere() {
+Refusal AnotherRunWorksHere(const std::string& where) {
   return {"Another JOINBASE is already working in this directory",
-          "another joinbase is working in this directory. Let it end, then run joinbase again."};
+          "another joinbase is working in " + where + ". Let it end, then run joinbase again."};
 }
 
 Refusal DirectoryUnreadable(int err) {
+  // No descriptor left for the listing says nothing of the directory.
+  if (err == EMFILE || err == ENFILE) {
+    const std::string why = StatusInWords(dbase::StatusForErrno(err, false));
+    return {"The directory cannot be opened to be listed:|" + BoxLines(why),
+            "the current directory cannot be opened to be listed: " + why +
+                ". joinbase must see every file in it to work safely."};
+  }
   return {std::string("The directory cannot be read (") + std::strerror(err) + ")",
           std::string("the current directory cannot be read (") + std::strerror(err) +
               "), and joinbase must see every file in it to work safely. Run it where you"
@@ -101,6 +110,19 @@ Refusal StaleNewFileStays(const std::string& problem) {
                        ". joinbase builds it anew and does not need the old one: remove it"
                        " yourself (if it is a link, only the link goes), then run joinbase"
                        " again."};
+}
+
+Refusal SetAsidePairStays(const SetAsidePair& found) {
+  const std::string them = found.Them();
+  return {BoxLines(found.names + found.found + ".") +
+              "||--yes and --no do not answer whether to remove " + them +
+              ":|start JOINBASE once without them, and answer its question",
+          found.names + " in " + found.where + found.found + "; a merge removes " + them +
+              " to build its own. To keep " + them + ", move " + them +
+              " out of this directory or give " + them + " other names; if you no longer need " +
+              them + ", remove " + them +
+              ", or run joinbase once without --yes and --no and answer its question. Then run"
+              " joinbase again."};
 }
 
 Refusal NothingToCheck(const std::string& directory) {

@@ -4,6 +4,7 @@
 
 #include "merge/exchange.h"
 #include "merge/merge_context.h"
+#include "merge/set_aside_pair.h"
 
 namespace jb::merge {
 
@@ -16,9 +17,10 @@ std::string RefusedLine(const Refusal& refusal);
 
 // KVARDB.OLD or KVARNDX.OLD is there, under the name backup (as the directory has it).
 Refusal BackupExists(const std::string& backup);
-// Another joinbase holds the directory's lock.
-Refusal AnotherRunWorksHere();
-// The directory cannot be listed (err is errno).
+// Another joinbase holds the directory's lock; where names the directory.
+Refusal AnotherRunWorksHere(const std::string& where);
+// The directory cannot be listed (err is errno; EMFILE and ENFILE say the process's
+// limit, not the directory).
 Refusal DirectoryUnreadable(int err);
 // Several entries answer to one of the program's names in different letter case; list
 // names them.
@@ -38,6 +40,9 @@ Refusal PairHalfThere(const std::string& there, bool table_there, const char* mi
 Refusal NothingToMerge(const std::string& where);
 // A .NEW name that an earlier run left cannot be cleared; problem says why.
 Refusal StaleNewFileStays(const std::string& problem);
+// A .NEW pair older than the user's pair's last change, which --yes or --no would have a
+// merge remove.
+Refusal SetAsidePairStays(const SetAsidePair& found);
 // --check: none of the four names holds a file (no box: the check has no screen).
 Refusal NothingToCheck(const std::string& directory);
 // --undo: a file of the two pairs it exchanges is not there, or a .NEW name is taken.

@@ -31,6 +31,18 @@ struct RunReport {
     std::string first_stale;
   };
   Pass user, supplied;
+  // Where this user could not give the new pair the owner or the group of the user's pair:
+  // the names of those of the new pair and of the user's, as the system knows them (empty
+  // where they agree).
+  std::string new_owner, user_owner, new_group, user_group;
+  // Of another group, the new pair may be read by its owner alone.
+  bool owner_alone = false;
+  // Why the new pair could not be given the user's access ACL (it is then its owner's
+  // alone); empty when it was, or there was none.
+  std::string access_list_lost;
+  // --undo: the files of the merged pair written after the merge put them in place, and
+  // when ("KVARDB.DAT was changed at 2027-01-05 07:04:20", a list).
+  std::string changed_after_merge;
   // The directory the run works in, as the summary names it ("" for "this directory").
   std::string directory;
   // What the run was doing, for a database error: "copying KVARDB.DAT ...".
@@ -38,6 +50,9 @@ struct RunReport {
   // The summary of how the run ended, set before each last screen; empty while the
   // run is still on its way (an end then changed nothing).
   std::string summary;
+  // The line a report of the entries adds to the summary once it is written whole: how
+  // many companies the two pairs disagree on, and where it is.
+  std::string report_written;
   // What is said even after --quiet, after the summary: what the checks of the indexes
   // found, a disk that reported an error once the names were exchanged.
   std::string warnings;

@@ -10,8 +10,9 @@ RunStart StartRun(MergeContext& m, std::span<const char* const> needed) {
   m.display.InitDisplay();
   if (m.display.ColorOK != 0) m.con.SetColors(7, 1);
   RunStart start;
-  if (m.file_system.LockDirectory("", start.lock) == EWOULDBLOCK) {
-    Refuse(m, AnotherRunWorksHere());
+  if (m.file_system.LockDirectory("", pc::LockMode::Exclusive, start.lock) == EWOULDBLOCK) {
+    Refuse(m,
+           AnotherRunWorksHere(m.report.directory.empty() ? "this directory" : m.report.directory));
   }
   start.scan = NameScan::Take(m.file_system);
   if (start.scan.Refused()) Refuse(m, *start.scan.Refused());

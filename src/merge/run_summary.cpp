@@ -29,8 +29,18 @@ std::string In(const RunReport& report) {
 }
 
 const char* const kAsideAsNew =
-    "The merged database is now KVARDB.NEW and KVARNDX.NEW: the next merge removes them and"
-    " builds it afresh.";
+    "The merged database is now KVARDB.NEW and KVARNDX.NEW: keep them while you may need"
+    " them; a merge asks before it removes them.";
+
+const char* const kNothingRenamed = "nothing was renamed: your files are as they were.";
+
+// The operation may carry a field's value.
+std::string DatabaseErrorLine(const std::string& step, int16_t status,
+                              const std::string& operation) {
+  return SummaryLine("stopped on a database error while " + step + ": " + SummaryText(operation) +
+                     " gave status " + std::to_string(status) + " (" + StatusInWords(status) +
+                     ").");
+}
 
 const char* const kKeepOld =
     " Keep them somewhere safe: they are your previous database, so never delete them."
@@ -72,8 +82,8 @@ std::string RunSummary(const RunReport& report, const std::optional<pc::EndReaso
   if (ended == pc::EndReason::InputEnded && !report.outcome) {
     text = SummaryLine("standard input ended while a key was awaited.");
   }
-  if (!report.summary.empty()) return text + report.summary;
-  return text + SummaryLine(undo ? "nothing was renamed: your files are as they were."
+  if (!report.summary.empty()) return text + report.summary + report.report_written;
+  return text + SummaryLine(undo ? kNothingRenamed
                                  : "your database was not changed. KVARDB.NEW and KVARNDX.NEW may"
                                    " be incomplete; the next run builds them afresh.");
 }
@@ -130,16 +140,18 @@ std::string NothingToUndoSummary(const std::string& where) {
 
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation, const std::string& new_files) {
-  // The operation may carry a field's value.
-  return SummaryLine("stopped on a database error while " + step + ": " + SummaryText(operation) +
-                     " gave status " + std::to_string(status) + " (" + StatusInWords(status) +
-                     ").") +
+  return DatabaseErrorLine(step, status, operation) +
          SummaryLine(new_files.empty()
                          ? "your database was not changed, and no new one was begun."
                          : "your database was not changed. " + new_files +
                                " may be incomplete; the next run removes " +
                                (new_files.find(" and ") != std::string::npos ? "them" : "it") +
                                " and starts again.");
+}
+
+std::string CheckErrorSummary(const std::string& step, int16_t status,
+                              const std::string& operation) {
+  return DatabaseErrorLine(step, status, operation) + SummaryLine(kNothingRenamed);
 }
 
 std::string MergedSummary(const RunReport& report) {
@@ -224,6 +236,14 @@ std::string ExchangeFailedSummary(const std::string& failure, const ExchangeStat
 }
 
 std::string UndoneSummary(const RunReport& report) {
+  if (!report.changed_after_merge.empty()) {
+    return SummaryLine(
+        "undone: " + std::string(kUserTable) + " and " + kUserIndex + In(report) +
+        " are your previous database again. The merged database is now " + kNewTable + " and " +
+        kNewIndex + ", with what was changed in it after the merge (" + report.changed_after_merge +
+        "), which your previous database lacks: keep them while you may need"
+        " those changes; a merge asks before it removes them.");
+  }
   return SummaryLine("undone: " + std::string(kUserTable) + " and " + kUserIndex + In(report) +
                      " are your previous database again. " + kAsideAsNew);
 }
@@ -232,7 +252,26 @@ std::string UndoDeclinedSummary(const RunReport& report, bool answered_no) {
   return SummaryLine(std::string(answered_no ? "you answered no, so nothing" : "nothing") +
                      " was renamed: " + kUserTable + " and " + kUserIndex + In(report) +
                      " are the merged database, and your previous one is still " + kOldTable +
-                     " and " + kOldIndex + ".");
+                     " and " + kOldIndex + "." +
+                     (report.changed_after_merge.empty()
+                          ? ""
+                          : " The merged database was changed after the merge put it in place (" +
+                                report.changed_after_merge +
+                                "): an undo sets those changes aside with it."));
+}
+
+std::string KeptSetAsideSummary(const SetAsidePair& found, bool answered_no) {
+  const std::string them = found.Them();
+  return SummaryLine(std::string(answered_no ? "you answered no, so nothing" : "nothing") +
+                     " was merged and nothing removed: " + found.names + " in " + found.where +
+                     (found.both ? " are" : " is") + " as before. To keep " + them + ", move " +
+                     them + " out of this directory or give " + them +
+                     " other names, then run joinbase again.");
+}
+
+std::string AnsweredNoAfterChangesSummary(const std::string& changes) {
+  return SummaryLine("you answered no, so nothing was renamed. While the question waited, " +
+                     changes + ": the files are as they are now.");
 }
 
 std::string FindingsSummary(const RunReport& report) {

@@ -6,6 +6,7 @@
 
 #include "merge/exchange.h"
 #include "merge/run_report.h"
+#include "merge/set_aside_pair.h"
 #include "pc/machine/program_end.h"
 
 namespace jb::merge {
@@ -22,6 +23,10 @@ std::string StatusInWords(int16_t status);
 // were there then ("KVARDB.NEW and KVARNDX.NEW"), empty when none was created yet.
 std::string DatabaseErrorSummary(const std::string& step, int16_t status,
                                  const std::string& operation, const std::string& new_files);
+// A database operation failed while a pair was checked (step), before anything was
+// renamed.
+std::string CheckErrorSummary(const std::string& step, int16_t status,
+                              const std::string& operation);
 // All that is said after a run: how the PC ended it, if it did, then what the run did up
 // to there (an undo's run when undo).
 std::string RunSummary(const RunReport& report, const std::optional<pc::EndReason>& ended,
@@ -61,6 +66,11 @@ std::string HalfDoneSummary(const std::string& what, const ExchangeState& state)
 // and old_index (as the directory has them).
 std::string FinishedSummary(const ExchangeState& state, const std::string& old_table,
                             const std::string& old_index);
+// A .NEW pair older than the user's pair's last change is kept, asked whether it may be
+// removed.
+std::string KeptSetAsideSummary(const SetAsidePair& found, bool answered_no);
+// The user answered no, and while the question waited the files changed (changes, a list).
+std::string AnsweredNoAfterChangesSummary(const std::string& changes);
 // The previous database is back under the .DAT names, the merged one aside.
 std::string UndoneSummary(const RunReport& report);
 // The undo changed nothing.

@@ -29,12 +29,13 @@ int16_t SourceWalk::OpenIndex() {
   return status;
 }
 
-int16_t SourceWalk::OpenSecondIndex() {
+int16_t SourceWalk::OpenSecondIndex(int16_t& handle) {
   int16_t status = 0, type = 0, unique = 0, key_length = 0, numeric = 0;
   std::string expression;
   db_.OpenNDX(second_index_, status, index_name_, type, unique, expression, key_length, numeric, 0);
   if (status != 0) second_index_ = 0;
-  return second_index_;
+  handle = second_index_;
+  return status;
 }
 
 int16_t SourceWalk::FindField(const char* name, int16_t& number, size_t& width) {
@@ -48,7 +49,8 @@ int16_t SourceWalk::FindField(const char* name, int16_t& number, size_t& width) 
   return status;
 }
 
-void SourceWalk::Finish(const std::function<bool(const std::string& company)>& in_new_pair) {
+void SourceWalk::Finish(
+    const std::function<bool(const std::string& company, double record)>& in_new_pair) {
   check_->Finish(table_, index_, record_, company_, company_field_, in_new_pair);
 }
 

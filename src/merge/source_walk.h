@@ -36,9 +36,9 @@ class SourceWalk {
   int16_t OpenTable();
   int16_t StatTable();
   int16_t OpenIndex();
-  // A second handle of the index, for searches beside the walk: 0 when it cannot be
-  // opened.
-  int16_t OpenSecondIndex();
+  // A second handle of the index, for searches beside the walk (0 when it cannot be
+  // opened); the status.
+  int16_t OpenSecondIndex(int16_t& handle);
   // A field of the table, found by name: its number and width. The status.
   int16_t FindField(const char* name, int16_t& number, size_t& width);
 
@@ -53,7 +53,7 @@ class SourceWalk {
   bool Walk(IndexCheck::Findings& findings, Before&& before, Entry&& entry, Unread&& unread);
 
   // After a walk to the end: the records no entry named, as IndexCheck::Finish says.
-  void Finish(const std::function<bool(const std::string& company)>& in_new_pair);
+  void Finish(const std::function<bool(const std::string& company, double record)>& in_new_pair);
 
   int16_t Table() const { return table_; }
   int16_t Index() const { return index_; }

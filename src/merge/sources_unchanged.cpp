@@ -9,6 +9,7 @@
 
 #include "merge/exchange.h"
 #include "merge/run_summary.h"
+#include "pc/basic/run_time_errors.h"
 
 namespace jb::merge {
 namespace {
@@ -73,14 +74,15 @@ void EndIfChangedWhileAsked(MergeContext& m, const NameScan& scan,
 }  // namespace
 
 void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
-  static constexpr const char* kSources[] = {kUserTable, kUserIndex, kSuppliedTable,
-                                             kSuppliedIndex};
   const std::vector<std::string> changes = ChangesSinceScan(m, scan, kSources);
   if (changes.empty()) return;
-  m.file_routines.DeleteFile(kNewTable);
-  bool removed = m.file_routines.FileError == 0;
-  m.file_routines.DeleteFile(kNewIndex);
-  removed = removed && m.file_routines.FileError == 0;
+  // A file already gone (its directory removed meanwhile) is removed too.
+  bool removed = true;
+  for (const char* name : {kNewTable, kNewIndex}) {
+    m.file_routines.DeleteFile(name);
+    const int16_t error = m.file_routines.FileError;
+    removed = removed && (error == 0 || error == pc::run_time_error::kFileNotFound);
+  }
   const auto [lines, list] = Said(changes);
   const std::string fate = removed ? "was removed" : "could not all be removed";
   m.report.warnings.clear();  // they were of the new pair
@@ -91,9 +93,20 @@ void EndIfSourcesChanged(MergeContext& m, const NameScan& scan) {
              fate + ".||Start JOINBASE again to merge what is there now");
 }
 
+std::string ChangesWhileAsked(MergeContext& m, const NameScan& scan,
+                              std::span<const char* const> names, bool new_pair) {
+  std::vector<std::string> changes = ChangesSinceScan(m, scan, names);
+  for (const char* name : {kNewTable, kNewIndex}) {
+    pc::FileStatus file;
+    if (new_pair && m.file_system.Status(name, file) == ENOENT) {
+      changes.push_back(std::string(name) + " was removed");
+    }
+  }
+  return Said(changes).second;
+}
+
 void EndIfUndoPairsChanged(MergeContext& m, const NameScan& scan) {
-  static constexpr const char* kPairs[] = {kOldTable, kOldIndex, kUserTable, kUserIndex};
-  EndIfChangedWhileAsked(m, scan, kPairs, Direction::Undo, " and put it back");
+  EndIfChangedWhileAsked(m, scan, kUndoPairs, Direction::Undo, " and put it back");
 }
 
 void EndIfHalfDoneFilesChanged(MergeContext& m, const NameScan& scan, const ExchangeState& state) {

@@ -9,6 +9,7 @@
 #include "merge/refusals.h"
 #include "merge/run_start.h"
 #include "merge/run_summary.h"
+#include "merge/set_aside_pair.h"
 #include "merge/sources_unchanged.h"
 
 namespace jb::merge {
@@ -57,12 +58,22 @@ Outcome UndoRun::Steps() {
   if (!PreviousPairIsWhole(m_, kOldTable, kOldIndex, problem)) {
     Refuse(m_, PreviousPairDamaged(problem));
   }
+  // What was done in the merged database since goes aside with it.
+  std::string changed;
+  for (const std::string& file : ChangedAfterTheMerge(scan)) {
+    changed += "|" + file + ".";
+    m_.report.changed_after_merge += (m_.report.changed_after_merge.empty() ? "" : ", ") + file;
+  }
+  if (!changed.empty()) {
+    changed = "||The merged database was changed after the merge put it in place:" + changed +
+              "|Those changes go aside with it; your previous database lacks them.";
+  }
   m_.report.summary = UndoDeclinedSummary(m_.report, false);
   const bool confirmed = AskToContinue(
       m_, std::string("About to put your previous database back in place of the merged one.|") +
               kOldTable + " and " + kOldIndex + " become " + kUserTable + " and " + kUserIndex +
-              " again;|the merged database becomes " + kNewTable + " and " + kNewIndex +
-              ".||OK to continue?");
+              " again;|the merged database becomes " + kNewTable + " and " + kNewIndex + "." +
+              changed + "||OK to continue?");
   Reply = confirmed ? 1 : 2;
   if (confirmed) {
     EndIfUndoPairsChanged(m_, scan);
@@ -71,7 +82,9 @@ Outcome UndoRun::Steps() {
       ShowNamesNotSaved(m_, "Your previous database was put back");
     }
   } else {
-    m_.report.summary = UndoDeclinedSummary(m_.report, true);
+    const std::string changes = ChangesWhileAsked(m_, scan, kUndoPairs, false);
+    m_.report.summary = changes.empty() ? UndoDeclinedSummary(m_.report, true)
+                                        : AnsweredNoAfterChangesSummary(changes);
   }
   EndScreen(m_);
   return confirmed ? Outcome::Undone : Outcome::Declined;

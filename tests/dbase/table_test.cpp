@@ -206,6 +206,45 @@ TEST(Table, HandlesRunOutAtFifteenOrDbfilesLessFive) {
   }
 }
 
+// The handle table's limit is the engine's own (4, raise DBFILES); the system's limits
+// (descriptors, a file's size) have statuses of their own, so that the words name the
+// limit to raise, and none of them calls the file damaged.
+TEST(Table, TheSystemsLimitsAreNotTheEngines) {
+  const struct {
+    int error;
+    bool writing;  // met by the header's write, else by the open
+    int16_t status;
+    const char* words;
+  } cases[] = {
+      {EMFILE, false, st::kNoDescriptorLeft, "ulimit -n"},
+      {ENFILE, false, st::kNoDescriptorLeft, "ulimit -n"},
+      {EFBIG, true, st::kFileTooLarge, "file-size limit (ulimit -f)"},
+      {ENOSPC, true, 39, "the disk is full"},
+  };
+  for (const auto& c : cases) {
+    DbWorld w;
+    int16_t handle = 0, status = 0, type = 3;
+    if (c.writing) {
+      w.engine.OpenDBF(handle, status, w / "T.DBF", type, 1);
+      w.engine.DefineFLD(handle, status, 1, "COMPANY", "C", 31, 0);
+      w.file_system.FailOperation(1, c.error);
+      w.engine.BuildDBF(handle, status);
+    } else {
+      ASSERT_NE(w.CreateTable("T.DBF", kTwoFields), 0);
+      w.file_system.FailOperation(1, c.error);
+      w.OpenTable(w / "T.DBF", status);
+    }
+    EXPECT_EQ(status, c.status) << c.error;
+    EXPECT_NE(StatusText(status).find(c.words), std::string_view::npos) << StatusText(status);
+    EXPECT_EQ(StatusText(status).find("DBFILES"), std::string_view::npos) << c.error;
+    EXPECT_TRUE(IsAccessError(status)) << c.error;
+  }
+  EXPECT_NE(StatusText(st::kNoHandleFree).find("raise DBFILES"), std::string_view::npos);
+  for (const int16_t damage : {st::kNotATable, st::kNotAnIndex, st::kRecordNumber}) {
+    EXPECT_FALSE(IsAccessError(damage)) << damage;
+  }
+}
+
 TEST(Table, AHeaderThatCouldNotBeWrittenLeavesTheTableUnbuilt) {
   DbWorld w;
   int16_t handle = 0, status = 0, type = 3;

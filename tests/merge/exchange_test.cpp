@@ -293,7 +293,7 @@ TEST(ExchangeNames, HowTheRunEndsIsDecidedBeforeTheLastKey) {
 // Permissions that cannot be given stop the exchange before any name changes.
 TEST(ExchangeNames, PermissionsThatCannotBeGivenReplaceNothing) {
   struct PermissionsFailing : pc::PosixFileSystem {
-    int CopyPermissions(const std::string&, const std::string&) override { return EIO; }
+    int CopyPermissions(const std::string&, const std::string&, int&) override { return EIO; }
   } failing;
   MergeWorld w;
   merge::MergeContext context{w.pc.con, w.display, w.progress, w.file_routines, w.db, failing, ""};
@@ -307,6 +307,31 @@ TEST(ExchangeNames, PermissionsThatCannotBeGivenReplaceNothing) {
   EXPECT_TRUE(OnScreen(w, "Your database was not replaced; it is as it was"));
   EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table);
   EXPECT_FALSE(w.dir.Exists("KVARDB.OLD"));
+}
+
+// An access list that cannot be copied does not stop the exchange (the new pair is then its
+// owner's alone), but the summary says why and how to give it by hand.
+TEST(ExchangeNames, AnAccessListThatCannotBeCopiedIsSaid) {
+  struct AccessListsRefused : pc::PosixFileSystem {
+    int CopyPermissions(const std::string& from, const std::string& to,
+                        int& access_list_error) override {
+      const int err = pc::PosixFileSystem::CopyPermissions(from, to, access_list_error);
+      access_list_error = ENOTSUP;
+      return err;
+    }
+  } refusing;
+  MergeWorld w;
+  merge::MergeContext context{w.pc.con, w.display, w.progress, w.file_routines, w.db, refusing, ""};
+  WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+  WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(2, 6));
+  w.pc.backend.TypeAfter(1000, "y");
+  EXPECT_EQ(merge::MergeRun(context).Run(), merge::Outcome::Merged);
+  EXPECT_NE(context.report.summary.find(
+                "joinbase: the access list (ACL) of your KVARDB.DAT could not be given to the new"
+                " database (Operation not supported): only its owner may read it. To give it the"
+                " list yourself: getfacl KVARDB.OLD | setfacl --set-file=- KVARDB.DAT"),
+            std::string::npos)
+      << context.report.summary;
 }
 
 // A merged directory: the merged pair under the .DAT names, the user's as .OLD.
@@ -347,11 +372,12 @@ TEST(Undo, PutsThePreviousDatabaseBackAndTheMergedOneAside) {
     EXPECT_EQ(after.at("KVARNDX.NEW"), merged.at("KVARNDX.DAT"));
     EXPECT_EQ(after.count("KVARDB.OLD") + after.count("KVARNDX.OLD"), 0u);
     EXPECT_TRUE(w.Said("joinbase: undone: KVARDB.DAT and KVARNDX.DAT")) << w.context.report.summary;
-    // Once undone, there is nothing more to undo, and a merge may run again.
+    // Once undone, there is nothing more to undo, and a merge may run again, once asked
+    // whether to remove the merged database set aside.
     w.pc.backend.TypeAfter(1000, " ");
     EXPECT_EQ(w.RunUndo(), merge::Outcome::Refused);
     EXPECT_TRUE(OnScreen(w, "There is nothing to undo:"));
-    w.pc.backend.TypeAfter(1000, "y");
+    w.pc.backend.TypeAfter(1000, "yy");
     EXPECT_EQ(w.Run(), merge::Outcome::Merged);
   }
 }
@@ -404,6 +430,40 @@ TEST(Undo, APreviousPairThatIsDamagedIsNotPutBack) {
         << w.context.report.summary;
     EXPECT_FALSE(OnScreen(w, "OK to continue?") || OnScreen(w, "Finish putting")) << renames;
   }
+}
+
+// A previous pair that cannot be read (each file operation of the undo failing in turn,
+// with a read fault or with no descriptor left) is not damaged: the undo ends as on a
+// database error, or refuses what it cannot look at, and renames nothing.
+TEST(Undo, APreviousPairThatCannotBeReadIsNotCalledDamaged) {
+  uint64_t operations = 0;
+  {
+    MergeWorld w;
+    MergePairs(w);
+    const uint64_t before = w.file_system.Operations();
+    w.pc.backend.TypeAfter(1000, "n");
+    ASSERT_EQ(w.RunUndo(), merge::Outcome::Declined);
+    operations = w.file_system.Operations() - before;
+  }
+  int unread = 0;
+  for (const int error : {EIO, EMFILE}) {
+    for (uint64_t n = 1; n <= operations; ++n) {
+      MergeWorld w;
+      MergePairs(w);
+      const std::map<std::string, std::string> merged = DirectoryContents();
+      w.file_system.FailOperation(n, error);
+      w.pc.backend.TypeAfter(1000, "n ");
+      const std::optional<merge::Outcome> outcome = w.RunUndo();
+      EXPECT_FALSE(w.Said("damaged") || OnScreen(w, "damaged")) << error << " at " << n;
+      if (outcome == merge::Outcome::DatabaseError) {
+        ++unread;
+        EXPECT_TRUE(w.Said("stopped on a database error while checking KVARDB.OLD and KVARNDX.OLD"))
+            << w.context.report.summary;
+      }
+      EXPECT_EQ(DirectoryContents(), merged) << error << " at " << n;
+    }
+  }
+  EXPECT_GT(unread, 0);
 }
 
 // A rename of the undo that fails is put back as the merge's are; when putting back fails

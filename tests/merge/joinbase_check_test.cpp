@@ -1,6 +1,8 @@
 // joinbase --check: both pairs checked as a merge would check them, reading only, and
 // what it found said pair by pair on standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -244,6 +246,28 @@ TEST(Check, NamesAMergeWouldRefuseAreRefused) {
     EXPECT_EQ(run.output, "") << c.what;
     EXPECT_EQ(run.errors.rfind(c.said, 0), 0u) << run.errors;
   }
+}
+
+// A merge renames the pairs while it works: a check then would read them half-way. It
+// takes the directory's lock as a merge does, so it never meets one at work; checks share
+// the lock among themselves.
+TEST(Check, NeverReadsWhileAMergeWorks) {
+  Directory d;
+  ProcessResult check;
+  const ProcessResult merge = RunProgramWhenShown(
+      "joinbase", d.dir.Path(), {}, "OK to continue?",
+      [&] { check = RunJoinbase(d.dir.Path(), {"--check"}, ""); }, "y");
+  EXPECT_EQ(check.status, 2) << check.output << check.errors;
+  EXPECT_EQ(check.output, "");
+  EXPECT_EQ(check.errors, "joinbase: refused: another joinbase is working in " + d.dir.Path() +
+                              ". Let it end, then run joinbase again.\n");
+  EXPECT_EQ(merge.status, 0) << merge.errors;
+
+  const int fd = open(d.dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(fd, LOCK_SH | LOCK_NB), 0);  // as another check holds it
+  const ProcessResult beside = RunCheck(d.dir);
+  close(fd);
+  EXPECT_EQ(beside.status, 0) << beside.errors;
 }
 
 }  // namespace

@@ -249,8 +249,11 @@ TEST(JoinbaseProcess, AFileSizeLimitFailsTheWriteInsteadOfKillingTheRun) {
       RunProgram("joinbase", d.dir.Path(), {}, "y", {}, {.file_size_limit = 60 * 1024});
   EXPECT_EQ(run.status, 3) << "a database error, not SIGXFSZ: " << run.errors;
   EXPECT_TRUE(run.Said("joinbase: stopped on a database error")) << run.errors;
-  EXPECT_TRUE(run.Said("gave status 39 (the disk is full"))
-      << "said as a full disk: " << run.errors;
+  EXPECT_TRUE(
+      run.Said("gave status 129 (a file would grow past the largest size allowed: the"
+               " file-size limit (ulimit -f)"))
+      << "said as the limit it is: " << run.errors;
+  EXPECT_FALSE(run.Said("the disk is full")) << run.errors;
   EXPECT_TRUE(d.Untouched());
 }
 

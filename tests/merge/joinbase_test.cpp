@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "joinbase_directory.h"
+#include "support/access_lists.h"
 #include "support/company_pairs.h"
 #include "support/joinbase_process.h"
 #include "support/padded.h"
@@ -414,6 +415,39 @@ TEST(Joinbase, SourcesChangedWhileTheQuestionWaits) {
   }
 }
 
+// The whole directory removed while the question waits: whatever the answer, the summary
+// says what became of the files, the new pair (already gone) removed too.
+TEST(Joinbase, TheDirectoryRemovedWhileTheQuestionWaits) {
+  const std::string removed =
+      "KVARDB.DAT was removed, KVARNDX.DAT was removed, KVARDB.DEF was removed, KVARNDX.DEF was"
+      " removed";
+  for (const char* keys : {"y ", "n"}) {
+    Directory d;
+    const ProcessResult run = RunProgramWhenShown(
+        "joinbase", d.dir.Path(), {}, "OK to continue?",
+        [&] { std::filesystem::remove_all(d.dir.Path()); }, keys);
+    EXPECT_FALSE(run.Showed("could not all be removed")) << run.output;
+    EXPECT_FALSE(run.Said("could not all be removed")) << run.errors;
+    if (keys[0] == 'y') {
+      EXPECT_EQ(run.status, 4) << run.output;
+      EXPECT_TRUE(run.Showed("the files held before, was removed.")) << run.output;
+      EXPECT_TRUE(run.Said(removed + ". So nothing was renamed: your files are as they are now,"
+                                     " and the new database, built from what they held before,"
+                                     " was removed."))
+          << run.errors;
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(
+        run.Said("joinbase: you answered no, so nothing was renamed. While the question"
+                 " waited, " +
+                 removed +
+                 ", KVARDB.NEW was removed, KVARNDX.NEW was removed: the files are as"
+                 " they are now."))
+        << run.errors;
+  }
+}
+
 // The user's pair and the supplied pair are opened for reading only, never for writing,
 // even where the permissions would allow it (as for root).
 TEST(Joinbase, TheSourcesAreNeverOpenedForWriting) {
@@ -532,6 +566,125 @@ TEST(Joinbase, TheNewPairKeepsTheUsersPermissions) {
     EXPECT_EQ(table.st_uid, 4321u);
     EXPECT_EQ(index.st_gid, 8765u);
   }
+}
+
+// The user's access lists go with the pair: the new pair takes them in place of what the
+// directory's default ACL would give it (which lets user daemon and the owning group read),
+// and while it is built nobody reads it whom the user's table keeps out (its own group
+// may nothing). The undo moves the pairs whole, their lists too.
+TEST(Joinbase, TheNewPairTakesTheUsersAccessLists) {
+  Directory d;
+  if (SetAccessList(d.dir.Path(), DaemonMayRead(), true) != 0) {
+    GTEST_SKIP() << "the temporary directory's file system keeps no ACLs";
+  }
+  for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT"}) {
+    ASSERT_EQ(SetAccessList(d.dir / name, OwnerAndBinRead()), 0);
+  }
+  const auto mode_of = [&](const char* name) {
+    struct stat st {};
+    return stat((d.dir / name).c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+  };
+  std::string list_while_asked = "not looked at";
+  mode_t mode_while_asked = 0;
+  const ProcessResult run = RunProgramWhenShown(
+      "joinbase", d.dir.Path(), {}, "OK to continue?",
+      [&] {
+        list_while_asked = AccessListOf(d.dir / "KVARDB.NEW");
+        mode_while_asked = mode_of("KVARDB.NEW");
+      },
+      "y");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(list_while_asked, "") << "nothing from the directory's default";
+  EXPECT_EQ(mode_while_asked, 0600u) << "the owning group may not read what it builds";
+  for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT"}) {
+    EXPECT_EQ(AccessListOf(d.dir / name), OwnerAndBinRead()) << name;
+    EXPECT_EQ(mode_of(name), 0640u) << name;
+  }
+  ASSERT_EQ(RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "").status, 0);
+  for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT", "KVARDB.NEW", "KVARNDX.NEW"}) {
+    EXPECT_EQ(AccessListOf(d.dir / name), OwnerAndBinRead()) << name << " after the undo";
+  }
+}
+
+// Another user's run (here nobody's, in a shared directory) cannot give the new pair the
+// owner of the user's (daemon): it says so before the question and in the summary. Where
+// it cannot give the group either, the new pair's group may do no more than others, and
+// where an ACL let nobody read the user's pair, only its owner may read the new one.
+TEST(Joinbase, AnotherUsersRunSaysWhomTheNewDatabaseBelongsTo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the pair to daemon";
+  // The build may lie where nobody may not go.
+  TempDir anyones;
+  ASSERT_EQ(chmod(anyones.Path().c_str(), 0755), 0);
+  std::filesystem::copy_file(std::string(JB_BINARY_DIR) + "/joinbase", anyones / "joinbase");
+  // daemon's own list: it reads and writes, nobody reads.
+  const std::string nobody_reads = AccessList({{AclEntry::kOwner, 6},
+                                               {AclEntry::kUser, 4, 65534},
+                                               {AclEntry::kOwningGroup, 0},
+                                               {AclEntry::kMask, 4},
+                                               {AclEntry::kOther, 0}});
+  const struct {
+    gid_t group;  // of the user's pair, daemon's
+    mode_t mode;
+    bool access_list;
+    std::vector<std::string> shown;
+    std::string said;
+    mode_t given;
+  } cases[] = {
+      {65534,
+       0664,
+       false,
+       {"The new database will belong to nobody, not to daemon, who owns it now."},
+       "joinbase: the new database belongs to nobody, not to daemon, who owned your database."
+       " joinbase gives its files only what you may give",
+       0664},
+      {1,
+       0664,
+       false,
+       {"The new database will belong to nobody and the group nogroup, not to daemon",
+        "and the group daemon, who own it now."},
+       "joinbase: the new database belongs to nobody and the group nogroup, not to daemon and the"
+       " group daemon, who owned your database. joinbase gives",
+       0644},
+      {1,
+       0640,
+       true,
+       {"The new database will belong to nobody and the group nogroup, not to daemon",
+        "Only its owner (nobody) will be able to read it."},
+       "joinbase: the new database belongs to nobody and the group nogroup, not to daemon and the"
+       " group daemon, who owned your database; only its owner (nobody) may read it.",
+       0600},
+  };
+  for (const auto& c : cases) {
+    Directory d;
+    ASSERT_EQ(chmod(d.dir.Path().c_str(), 0777), 0);
+    for (const char* name : {"KVARDB.DAT", "KVARNDX.DAT"}) {
+      ASSERT_EQ(chown((d.dir / name).c_str(), 1, c.group), 0);
+      ASSERT_EQ(chmod((d.dir / name).c_str(), c.mode), 0);
+    }
+    if (c.access_list && (SetAccessList(d.dir / "KVARDB.DAT", nobody_reads) != 0 ||
+                          SetAccessList(d.dir / "KVARNDX.DAT", nobody_reads) != 0)) {
+      continue;  // a file system without ACLs
+    }
+    StartedWith nobody;
+    nobody.user = 65534;
+    nobody.group = 65534;
+    const ProcessResult run = RunProgram(anyones / "joinbase", d.dir.Path(), {}, "y", {}, nobody);
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    for (const std::string& line : c.shown) {
+      EXPECT_TRUE(run.Showed(line)) << c.group << "\n" << run.output;
+    }
+    EXPECT_EQ(run.Showed("Only its owner"), c.given == 0600) << run.output;
+    EXPECT_TRUE(run.Said(c.said)) << c.group << "\n" << run.errors;
+    struct stat table {};
+    ASSERT_EQ(stat((d.dir / "KVARDB.DAT").c_str(), &table), 0);
+    EXPECT_EQ(table.st_uid, 65534u);
+    EXPECT_EQ(table.st_mode & 0777, c.given) << c.group;
+  }
+  // The owner's own run says nothing of it.
+  Directory d;
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "y");
+  EXPECT_FALSE(run.Showed("The new database will belong to")) << run.output;
+  EXPECT_FALSE(run.Said("belongs to")) << run.errors;
 }
 
 // The new pair holds the user's companies from its first byte: it is created readable by

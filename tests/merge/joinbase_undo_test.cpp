@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -27,6 +29,41 @@ struct Merged : Directory {
   }
   std::string merged_table, merged_index;
 };
+
+// A moment seconds from now, and as joinbase says it under TZ=UTC.
+time_t FromNow(time_t seconds) {
+  return time(nullptr) + seconds;
+}
+std::string TimeText(time_t at) {
+  tm utc{};
+  gmtime_r(&at, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  return text;
+}
+
+// Gives a file the modification time at, as a program that wrote it then would.
+void WrittenAt(const TempDir& dir, const char* name, time_t at) {
+  const timespec times[2] = {{at, 0}, {at, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
+}
+
+// The merged pair an undo set aside was written a while before the undo renamed the pair
+// it put back, as it always is but for a clock too coarse to tell. Returns when.
+time_t AgeTheSetAsidePair(const TempDir& dir) {
+  const time_t at = FromNow(-60);
+  WrittenAt(dir, "KVARDB.NEW", at);
+  WrittenAt(dir, "KVARNDX.NEW", at);
+  return at;
+}
+
+// An edit of the merged database: the city of its first record, as a dBASE program
+// rewrites it in place.
+void EditTheMergedTable(TempDir& dir) {
+  std::fstream table((dir / "KVARDB.DAT").c_str(), std::ios::in | std::ios::out | std::ios::binary);
+  table.seekp(545 + 194);
+  table << "EDITED";
+}
 
 void ExpectUndone(const Merged& d) {
   EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
@@ -56,8 +93,16 @@ TEST(UndoCommand, AskedInABox) {
     EXPECT_TRUE(run.Said("joinbase: undone: KVARDB.DAT and KVARNDX.DAT in " + d.dir.Path() +
                          " are your previous database again."))
         << run.errors;
-    // Undone, it can be merged again, and undone again.
-    EXPECT_EQ(RunJoinbase(d.dir.Path(), {"--yes"}, "").status, 0);
+    EXPECT_TRUE(run.Said("joinbase: undone: KVARDB.DAT and KVARNDX.DAT in " + d.dir.Path() +
+                         " are your previous database again. The merged database is now"
+                         " KVARDB.NEW and KVARNDX.NEW: keep them while you may need them; a"
+                         " merge asks before it removes them."))
+        << run.errors;
+    EXPECT_FALSE(run.Showed("was changed after the merge")) << "nothing was";
+    // Undone, it can be merged again once the merged database set aside may go, and
+    // undone again.
+    AgeTheSetAsidePair(d.dir);
+    EXPECT_EQ(RunJoinbase(d.dir.Path(), {}, "yy").status, 0);
     EXPECT_EQ(RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "").status, 0);
     ExpectUndone(d);
   }
@@ -172,6 +217,122 @@ TEST(UndoCommand, AnUndoLeftPartWayIsFinishedByHand) {
   EXPECT_TRUE(run.Showed("Finish putting your previous database back?"));
   EXPECT_TRUE(run.Said("joinbase: the undo that stopped part-way is finished")) << run.errors;
   ExpectUndone(d);
+}
+
+// The merged database may have been worked in since the merge: the undo says which file
+// was changed after the merge put it in place, and when, in its question and its summary.
+// The merge renamed the user's pair to .OLD as it put its own in place, and wrote the
+// table before the index: so a table written after its index was changed even when the
+// .OLD files were moved away and back since.
+TEST(UndoCommand, SaysWhatWasChangedAfterTheMerge) {
+  const time_t later = FromNow(3600), even_later = FromNow(7200);
+  const time_t before = FromNow(-3600), long_before = FromNow(-7200);
+  const struct {
+    const char* what;
+    std::function<void(TempDir&)> change;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"nothing", [](TempDir&) {}, {}},
+      {"the table",
+       [&](TempDir& d) {
+         EditTheMergedTable(d);
+         WrittenAt(d, "KVARDB.DAT", later);
+       },
+       {"KVARDB.DAT was changed at " + TimeText(later)}},
+      {"the table and its index",
+       [&](TempDir& d) {
+         EditTheMergedTable(d);
+         WrittenAt(d, "KVARDB.DAT", later);
+         WrittenAt(d, "KVARNDX.DAT", even_later);
+       },
+       {"KVARDB.DAT was changed at " + TimeText(later),
+        "KVARNDX.DAT was changed at " + TimeText(even_later)}},
+      {"the table, before the .OLD files were moved away and back",
+       [&](TempDir& d) {
+         EditTheMergedTable(d);
+         WrittenAt(d, "KVARNDX.DAT", long_before);
+         WrittenAt(d, "KVARDB.DAT", before);
+         for (const char* name : {"KVARDB.OLD", "KVARNDX.OLD"}) {
+           std::filesystem::rename(d / name, d / "away");
+           std::filesystem::rename(d / "away", d / name);
+         }
+       },
+       {"KVARDB.DAT was changed at " + TimeText(before)}},
+  };
+  for (const auto& c : cases) {
+    Merged d;
+    c.change(d.dir);
+    const std::string edited = d.dir.Read("KVARDB.DAT");
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "", {"TZ=UTC"});
+    EXPECT_EQ(run.status, 0) << c.what << "\n" << run.errors;
+    EXPECT_EQ(d.dir.Read("KVARDB.NEW"), edited) << c.what << ": set aside, edits and all";
+    EXPECT_EQ(run.Showed("The merged database was changed after the merge put it in place:"),
+              !c.said.empty())
+        << c.what << "\n"
+        << run.output;
+    std::string list;
+    for (const std::string& file : c.said) {
+      EXPECT_TRUE(run.Showed(file)) << c.what << "\n" << run.output;
+      list += (list.empty() ? "" : ", ") + file;
+    }
+    if (c.said.empty()) {
+      EXPECT_FALSE(run.Said("changed")) << c.what << "\n" << run.errors;
+      continue;
+    }
+    EXPECT_TRUE(run.Showed("Those changes go aside with it; your previous database lacks them."))
+        << c.what;
+    EXPECT_TRUE(
+        run.Said("The merged database is now KVARDB.NEW and KVARNDX.NEW, with what was"
+                 " changed in it after the merge (" +
+                 list + "), which your previous database lacks"))
+        << c.what << "\n"
+        << run.errors;
+  }
+}
+
+// No run removes the merged database an undo set aside unasked: a merge names it in a
+// box and removes it only on yes; --yes and --no stop, saying where it is and how to keep
+// it.
+TEST(UndoCommand, NoMergeRemovesWhatAnUndoSetAsideUnasked) {
+  Merged d;
+  EditTheMergedTable(d.dir);
+  ASSERT_EQ(RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "").status, 0);
+  const std::string written = TimeText(AgeTheSetAsidePair(d.dir));
+  const std::string set_aside = d.dir.Read("KVARDB.NEW");
+  const auto before = Snapshot(d.dir);
+  for (const char* answer : {"--yes", "--no"}) {
+    const ProcessResult run = RunJoinbase(d.dir.Path(), {answer}, "", {"TZ=UTC"});
+    EXPECT_EQ(run.status, 2) << answer << "\n" << run.output;
+    EXPECT_TRUE(
+        run.Showed("KVARDB.NEW and KVARNDX.NEW (last written at " + written + ") are older"))
+        << run.output;
+    EXPECT_TRUE(run.Showed("--yes and --no do not answer whether to remove them:")) << run.output;
+    EXPECT_TRUE(run.Said("joinbase: refused: KVARDB.NEW and KVARNDX.NEW in " + d.dir.Path() +
+                         " (last written at " + written +
+                         ") are older than the last change of KVARDB.DAT: they may be the merged"
+                         " database an undo set aside"))
+        << run.errors;
+    EXPECT_TRUE(run.Said("To keep them, move them out of this directory or give them other names"))
+        << run.errors;
+    EXPECT_EQ(Snapshot(d.dir), before) << answer;
+  }
+  const ProcessResult kept = RunJoinbase(d.dir.Path(), {}, "xn");
+  EXPECT_EQ(kept.status, 0) << kept.output;
+  EXPECT_TRUE(kept.Showed("Remove KVARDB.NEW and KVARNDX.NEW and merge?")) << kept.output;
+  EXPECT_TRUE(
+      kept.Said("joinbase: you answered no, so nothing was merged and nothing removed: "
+                "KVARDB.NEW and KVARNDX.NEW in " +
+                d.dir.Path() + " are as before."))
+      << kept.errors;
+  EXPECT_FALSE(kept.Showed("OK to continue?"));
+  EXPECT_EQ(Snapshot(d.dir), before);
+  // Asked and answered yes, it goes, and a merge builds its own.
+  const ProcessResult merged = RunJoinbase(d.dir.Path(), {}, "yn");
+  EXPECT_EQ(merged.status, 0) << merged.output;
+  EXPECT_TRUE(merged.Showed("OK to continue?"));
+  EXPECT_NE(d.dir.Read("KVARDB.NEW"), set_aside);
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
+  EXPECT_EQ(ReadTable(d.dir / "KVARDB.NEW").size(), 5u);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // What is written takes the exact name and never goes through a link; what was there
 // before is only read.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,7 @@
 #include "pc/dos/dos.h"
 #include "pc/files/existing_files_read_only.h"
 #include "pc/files/posix_file_system.h"
+#include "support/access_lists.h"
 #include "support/temp_dir.h"
 
 namespace jb::pc {
@@ -143,7 +147,9 @@ TEST(PosixFileSystem, CopyPermissionsGivesModeOwnerAndGroup) {
     ASSERT_EQ(chown((dir / "KVARDB.DAT").c_str(), 12345, 23456), 0);
   }
   PosixFileSystem file_system;
-  ASSERT_EQ(file_system.CopyPermissions(dir / "KVARDB.DAT", dir / "KVARDB.NEW"), 0);
+  int lost = -1;
+  ASSERT_EQ(file_system.CopyPermissions(dir / "KVARDB.DAT", dir / "KVARDB.NEW", lost), 0);
+  EXPECT_EQ(lost, 0);
   struct stat st {};
   ASSERT_EQ(stat((dir / "KVARDB.NEW").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -152,11 +158,115 @@ TEST(PosixFileSystem, CopyPermissionsGivesModeOwnerAndGroup) {
     EXPECT_EQ(st.st_gid, 23456u);
   }
   std::filesystem::create_symlink(dir / "KVARDB.DAT", dir / "LINK");
-  EXPECT_EQ(file_system.CopyPermissions(dir / "KVARDB.NEW", dir / "LINK"), ELOOP)
+  EXPECT_EQ(file_system.CopyPermissions(dir / "KVARDB.NEW", dir / "LINK", lost), ELOOP)
       << "never through a link";
-  EXPECT_EQ(file_system.CopyPermissions(dir / "NONE", dir / "KVARDB.NEW"), ENOENT);
+  EXPECT_EQ(file_system.GiveOwner(dir / "KVARDB.NEW", dir / "LINK"), ELOOP);
+  EXPECT_EQ(file_system.CopyPermissions(dir / "NONE", dir / "KVARDB.NEW", lost), ENOENT);
   EXPECT_EQ(file_system.SyncDirectory(dir.Path()), 0);
   EXPECT_EQ(file_system.SyncDirectory(dir / "NONE"), ENOENT);
+}
+
+// A new file takes no ACL from its directory's default ACL, which would let in whom the
+// user's table keeps out; given the permissions of one, it takes that file's ACL exactly,
+// or none where that file has none.
+TEST(PosixFileSystem, AccessListsAreCopiedNeverInherited) {
+  test::TempDir dir;
+  if (test::SetAccessList(dir.Path(), test::DaemonMayRead(), true) != 0) {
+    GTEST_SKIP() << "the temporary directory's file system keeps no ACLs";
+  }
+  dir.Write("KVARDB.DAT", "user");
+  dir.Write("KVARNDX.DAT", "user");
+  ASSERT_EQ(chmod((dir / "KVARNDX.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(test::SetAccessList(dir / "KVARDB.DAT", test::OwnerAndBinRead()), 0);
+  ASSERT_EQ(removexattr((dir / "KVARNDX.DAT").c_str(), "system.posix_acl_access"), 0);
+  PosixFileSystem file_system;
+  FileStatus user;
+  ASSERT_EQ(file_system.Status(dir / "KVARDB.DAT", user), 0);
+  EXPECT_EQ(user.permissions, 0640u) << "the group bits show the mask";
+  EXPECT_EQ(user.open_to, 0600u) << "its own group may nothing";
+  file_system.SetCreatePermissions(0640);
+  for (const char* fresh : {"KVARDB.NEW", "KVARNDX.NEW"}) {
+    ASSERT_EQ(Write(file_system, dir / fresh, OpenMode::CreateNew, "new"), 0);
+    EXPECT_EQ(test::AccessListOf(dir / fresh), "") << fresh << ": nothing inherited";
+  }
+  ASSERT_EQ(test::SetAccessList(dir / "KVARNDX.NEW", test::DaemonMayRead()), 0);
+  for (const auto& [from, to] :
+       {std::pair{"KVARDB.DAT", "KVARDB.NEW"}, std::pair{"KVARNDX.DAT", "KVARNDX.NEW"}}) {
+    int lost = -1;
+    ASSERT_EQ(file_system.CopyPermissions(dir / from, dir / to, lost), 0) << to;
+    EXPECT_EQ(lost, 0) << to;
+    EXPECT_EQ(test::AccessListOf(dir / to), test::AccessListOf(dir / from)) << to;
+    struct stat st {};
+    ASSERT_EQ(stat((dir / to).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, std::string(from) == "KVARDB.DAT" ? 0640u : 0644u) << to;
+  }
+}
+
+// Where this user (nobody) may not give the new file the group of the user's, its group's
+// and others' bits are what both had, since the members of either are now the other; and
+// an ACL that cannot go with it leaves it its owner's alone. Not being allowed is no error.
+TEST(PosixFileSystem, AFileOfAnotherGroupIsNoMoreOpen) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to own the files as another user";
+  // Its owner reads and writes, user bin and everybody else read.
+  const std::string listed = test::AccessList({{test::AclEntry::kOwner, 6},
+                                               {test::AclEntry::kUser, 4, 2},
+                                               {test::AclEntry::kOwningGroup, 4},
+                                               {test::AclEntry::kMask, 4},
+                                               {test::AclEntry::kOther, 4}});
+  const struct {
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    bool access_list;
+    mode_t given;  // to the file given them
+  } cases[] = {
+      {1, 1, 0660, false, 0600},          // daemon's: neither can be given
+      {1, 1, 0664, false, 0644},          // others read: so may the runner's group
+      {1, 1, 0644, true, 0600},           // the ACL cannot go with it
+      {1, 65534, 0664, false, 0664},      // of the runner's group: the group is given
+      {65534, 65534, 0664, false, 0664},  // the runner's own
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.owner) + ":" + std::to_string(c.group) + " " +
+                             std::to_string(c.mode) + (c.access_list ? " with an ACL" : "");
+    test::TempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    dir.Write("KVARDB.DAT", "user");
+    ASSERT_EQ(chmod((dir / "KVARDB.DAT").c_str(), c.mode), 0);
+    ASSERT_EQ(chown((dir / "KVARDB.DAT").c_str(), c.owner, c.group), 0);
+    if (c.access_list && test::SetAccessList(dir / "KVARDB.DAT", listed) != 0) {
+      continue;  // a file system without ACLs
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+      umask(0);
+      PosixFileSystem file_system;
+      file_system.SetCreatePermissions(c.mode);
+      int lost = 0;
+      const bool done =
+          Write(file_system, dir / "KVARDB.NEW", OpenMode::CreateNew, "") == 0 &&
+          Write(file_system, dir / "KVARNDX.NEW", OpenMode::CreateNew, "") == 0 &&
+          file_system.GiveOwner(dir / "KVARDB.DAT", dir / "KVARDB.NEW") == 0 &&
+          file_system.CopyPermissions(dir / "KVARDB.DAT", dir / "KVARNDX.NEW", lost) == 0 &&
+          lost == 0;
+      _exit(done ? 0 : 101);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what;
+    for (const char* fresh : {"KVARDB.NEW", "KVARNDX.NEW"}) {
+      struct stat st {};
+      ASSERT_EQ(stat((dir / fresh).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, c.given) << fresh << " of " << what;
+      EXPECT_EQ(st.st_uid, 65534u) << fresh;
+      EXPECT_EQ(st.st_gid, 65534u) << fresh;
+      EXPECT_EQ(test::AccessListOf(dir / fresh),
+                c.group == 1 ? "" : test::AccessListOf(dir / "KVARDB.DAT"))
+          << fresh << " of " << what;
+    }
+  }
 }
 
 TEST(ExistingFilesReadOnly, OnlyWhatItCreatedIsOpenedForWriting) {
@@ -167,10 +277,12 @@ TEST(ExistingFilesReadOnly, OnlyWhatItCreatedIsOpenedForWriting) {
   std::unique_ptr<File> file;
   EXPECT_EQ(file_system.Open(dir / "KVARDB.DAT", OpenMode::ReadWrite, file), EACCES);
   EXPECT_EQ(file_system.Open(dir / "KVARDB.DAT", OpenMode::ReadOnly, file), 0);
-  EXPECT_EQ(file_system.CopyPermissions(dir / "KVARDB.DAT", dir / "KVARDB.DAT"), EACCES);
+  int lost = 0;
+  EXPECT_EQ(file_system.CopyPermissions(dir / "KVARDB.DAT", dir / "KVARDB.DAT", lost), EACCES);
+  EXPECT_EQ(file_system.GiveOwner(dir / "KVARDB.DAT", dir / "KVARDB.DAT"), EACCES);
   EXPECT_EQ(Write(file_system, dir / "KVARDB.NEW", OpenMode::CreateNew, "new"), 0);
   EXPECT_EQ(file_system.Open(dir / "KVARDB.NEW", OpenMode::ReadWrite, file), 0);
-  EXPECT_EQ(file_system.CopyPermissions(dir / "KVARDB.DAT", dir / "KVARDB.NEW"), 0);
+  EXPECT_EQ(file_system.CopyPermissions(dir / "KVARDB.DAT", dir / "KVARDB.NEW", lost), 0);
   // Renamed, it is still ours; renamed to, a name of the user's is not.
   EXPECT_EQ(file_system.RenameNoReplace(dir / "KVARDB.NEW", dir / "KVARDB.TMP"), 0);
   EXPECT_EQ(file_system.Open(dir / "KVARDB.TMP", OpenMode::ReadWrite, file), 0);

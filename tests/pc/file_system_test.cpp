@@ -43,14 +43,26 @@ TEST(PosixFileSystem, RenameNeverReplaces) {
   EXPECT_EQ(dir.Read("C"), "a");
 }
 
-TEST(PosixFileSystem, DirectoryLockIsExclusive) {
+// An exclusive lock excludes every other; shared ones only an exclusive one.
+TEST(PosixFileSystem, DirectoryLocks) {
   test::TempDir dir;
   PosixFileSystem file_system;
-  std::unique_ptr<File> first, second;
-  EXPECT_EQ(file_system.LockDirectory(dir.Path(), first), 0);
-  EXPECT_EQ(file_system.LockDirectory(dir.Path(), second), EWOULDBLOCK);
-  first.reset();
-  EXPECT_EQ(file_system.LockDirectory(dir.Path(), second), 0);
+  using enum LockMode;
+  const struct {
+    LockMode held, asked;
+    int answer;
+  } cases[] = {{Exclusive, Exclusive, EWOULDBLOCK},
+               {Exclusive, Shared, EWOULDBLOCK},
+               {Shared, Exclusive, EWOULDBLOCK},
+               {Shared, Shared, 0}};
+  for (const auto& c : cases) {
+    std::unique_ptr<File> first, second;
+    ASSERT_EQ(file_system.LockDirectory(dir.Path(), c.held, first), 0);
+    EXPECT_EQ(file_system.LockDirectory(dir.Path(), c.asked, second), c.answer);
+    first.reset();
+    second.reset();
+    EXPECT_EQ(file_system.LockDirectory(dir.Path(), c.asked, second), 0) << "let go";
+  }
 }
 
 TEST(PosixFileSystem, SyncDirectory) {

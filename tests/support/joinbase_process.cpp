@@ -1,9 +1,15 @@
 #include "support/joinbase_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +107,61 @@ class Outputs {
   bool killed_ = false;
 };
 
+bool WriteWhole(const char* path, const std::string& text) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return written;
+}
+
+// In the child: a mount namespace of its own (in a user namespace of its own where this
+// user may not make one), where directory is a read-only bind mount of itself.
+bool MountReadOnly(const std::string& directory) {
+  const uid_t uid = geteuid();
+  const gid_t gid = getegid();
+  if (unshare(CLONE_NEWNS) != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteWhole("/proc/self/setgroups", "deny") ||
+        !WriteWhole("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !WriteWhole("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+      return false;
+    }
+  }
+  // Nothing of it reaches the mounts of the tests.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    return false;
+  }
+  // A namespace of another user must keep the flags the mount has.
+  struct statvfs fs {};
+  if (statvfs(directory.c_str(), &fs) != 0) return false;
+  unsigned long flags = MS_REMOUNT | MS_BIND | MS_RDONLY;
+  for (const auto& [has, keeps] : {std::pair{ST_NOSUID, MS_NOSUID},
+                                   {ST_NODEV, MS_NODEV},
+                                   {ST_NOEXEC, MS_NOEXEC},
+                                   {ST_NOATIME, MS_NOATIME},
+                                   {ST_NODIRATIME, MS_NODIRATIME},
+                                   {ST_RELATIME, MS_RELATIME}}) {
+    if ((fs.f_flag & has) != 0) flags |= keeps;
+  }
+  return mount(nullptr, directory.c_str(), nullptr, flags, nullptr) == 0;
+}
+
+// In the child: the powers that let root read and write past the permission bits go,
+// for the program it becomes too. Another user has none of them.
+bool BoundByPermissions() {
+  if (geteuid() != 0) return true;
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  for (const int power : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    if (prctl(PR_CAPBSET_DROP, power, 0, 0, 0) != 0) return false;
+    data[power / 32].inheritable &= ~(1u << (power % 32));
+  }
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
 }  // namespace
 
 ProcessResult RunProgram(const std::string& name, const std::string& directory,
@@ -133,16 +194,27 @@ ProcessResult RunProgramWhenShown(const std::string& name, const std::string& di
       close(full);
     }
     if (start.errors_closed) close(STDERR_FILENO);
-    if (start.file_size_limit >= 0) {
-      const rlimit limit{static_cast<rlim_t>(start.file_size_limit),
-                         static_cast<rlim_t>(start.file_size_limit)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    // A limit of descriptors counts from the standard three: none of the tests' is left.
+    if (start.open_files_limit >= 0) syscall(SYS_close_range, 3u, ~0u, 0u);
+    for (const auto& [resource, bound] : {std::pair{RLIMIT_FSIZE, start.file_size_limit},
+                                          {RLIMIT_NOFILE, start.open_files_limit}}) {
+      if (bound < 0) continue;
+      const rlimit limit{static_cast<rlim_t>(bound), static_cast<rlim_t>(bound)};
+      if (setrlimit(resource, &limit) != 0) _exit(126);
+    }
+    if (start.read_only_directory && !MountReadOnly(directory)) _exit(kCannotStartSo);
+    if (start.bound_by_permissions && !BoundByPermissions()) _exit(kCannotStartSo);
+    if (start.user >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(start.group)) != 0 ||
+         setuid(static_cast<uid_t>(start.user)) != 0)) {
+      _exit(126);
     }
     if (chdir(directory.c_str()) != 0) _exit(126);
     // The screen is printed in the locale's characters: UTF-8, unless the test says.
     setenv("LC_ALL", "C.UTF-8", 1);
     for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-    const std::string program = std::string(JB_BINARY_DIR) + "/" + name;
+    const std::string program =
+        name.find('/') != std::string::npos ? name : std::string(JB_BINARY_DIR) + "/" + name;
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -13,13 +13,18 @@
 namespace jb::app {
 namespace {
 
-enum Option { kHelp = 'h', kQuiet = 'q', kVersion = 256, kYes, kNo, kCheck, kUndo };
+enum Option { kHelp = 'h', kQuiet = 'q', kVersion = 256, kYes, kNo, kCheck, kUndo, kReport };
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, kHelp},   {"version", no_argument, nullptr, kVersion},
-    {"quiet", no_argument, nullptr, kQuiet}, {"yes", no_argument, nullptr, kYes},
-    {"no", no_argument, nullptr, kNo},       {"check", no_argument, nullptr, kCheck},
-    {"undo", no_argument, nullptr, kUndo},   {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersion},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"yes", no_argument, nullptr, kYes},
+    {"no", no_argument, nullptr, kNo},
+    {"check", no_argument, nullptr, kCheck},
+    {"undo", no_argument, nullptr, kUndo},
+    {"report", required_argument, nullptr, kReport},
+    {nullptr, 0, nullptr, 0},
 };
 
 bool IsDebugSwitch(const std::string& word) {
@@ -52,7 +57,7 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
     break;
   }
   Options options;
-  bool yes = false, no = false, check = false, undo = false;
+  bool yes = false, no = false, check = false, undo = false, report = false;
   opterr = 0;  // the mistakes are said here, with outside bytes escaped
   for (int c; (c = getopt_long(argc, argv, ":hq", kLongOptions, nullptr)) != -1;) {
     switch (c) {
@@ -77,6 +82,14 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
       case kUndo:
         undo = true;
         break;
+      case kReport:
+        if (report) return Mistake("--report names one file: give it once");
+        report = true;
+        options.report = optarg;
+        if (options.report.empty()) return Mistake("--report needs the name of a file, or -");
+        break;
+      case ':':
+        return Mistake(Escaped(argv[optind - 1]) + " needs the name of a file, or -");
       default: {
         // A letter of a cluster (-qx) is named alone; a long option as it was written,
         // which getopt_long has stepped past.
@@ -105,6 +118,9 @@ std::optional<Options> ReadOptions(int argc, char** argv) {
   if (check && undo) return Mistake("--check and --undo are two commands: give one of them");
   if (yes && no) return Mistake("--yes and --no answer one question: give one of them");
   if (check && (yes || no)) return Mistake("--check asks nothing, so --yes and --no have no place");
+  if (undo && report) {
+    return Mistake("--report tells what a merge or a check found; --undo has nothing to report");
+  }
   options.command = check ? Command::Check : undo ? Command::Undo : Command::Merge;
   options.answer = yes ? merge::Answer::Yes : no ? merge::Answer::No : merge::Answer::Asked;
   return options;

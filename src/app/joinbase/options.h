@@ -14,6 +14,8 @@ struct Options {
   Command command = Command::Merge;
   merge::Answer answer = merge::Answer::Asked;
   bool quiet = false;
+  // --report: where the report goes ("-" for standard output); empty for none.
+  std::string report;
   bool help = false;
   bool version = false;
   // The /DEBUG words, as the merge's diagnostic mode looks for the switch in them.

@@ -33,10 +33,17 @@ int ExistingFilesReadOnly::RenameNoReplace(const std::string& from, const std::s
   return err;
 }
 
-// Permissions are the one change made to a file: only to one of ours.
-int ExistingFilesReadOnly::CopyPermissions(const std::string& from, const std::string& to) {
+// Owners and permissions are the one change made to a file: only to one of ours.
+int ExistingFilesReadOnly::GiveOwner(const std::string& from, const std::string& to) {
   if (!Created(to)) return EACCES;
-  return inner_.CopyPermissions(from, to);
+  return inner_.GiveOwner(from, to);
+}
+
+int ExistingFilesReadOnly::CopyPermissions(const std::string& from, const std::string& to,
+                                           int& access_list_error) {
+  access_list_error = 0;
+  if (!Created(to)) return EACCES;
+  return inner_.CopyPermissions(from, to, access_list_error);
 }
 
 }  // namespace jb::pc

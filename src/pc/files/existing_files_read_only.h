@@ -24,13 +24,16 @@ class ExistingFilesReadOnly : public FileSystem {
   int List(const std::string& directory, std::vector<std::string>& names) override {
     return inner_.List(directory, names);
   }
-  int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override {
-    return inner_.LockDirectory(directory, lock);
+  int LockDirectory(const std::string& directory, LockMode mode,
+                    std::unique_ptr<File>& lock) override {
+    return inner_.LockDirectory(directory, mode, lock);
   }
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override {
     return inner_.EntriesNamed(name, entries);
   }
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int GiveOwner(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to,
+                      int& access_list_error) override;
   int SyncDirectory(const std::string& directory) override {
     return inner_.SyncDirectory(directory);
   }

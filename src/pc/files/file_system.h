@@ -40,6 +40,9 @@ enum class OpenMode {
   CreateReplace,  // removes what has the name (only the name: a link, never its file)
 };
 
+// Who else may hold a directory's lock: nobody, or only those who share it too.
+enum class LockMode { Exclusive, Shared };
+
 // What a name leads to, links followed.
 struct FileStatus {
   bool exists = false;
@@ -52,6 +55,15 @@ struct FileStatus {
   uint64_t device = 0;
   uint64_t inode = 0;
   uint32_t permissions = 0;  // the permission bits, 0777 at most
+  // What the owner, the owning group and others may, as permission bits: where an access
+  // ACL names more users or groups, the group bits are the owning group's own entry (those
+  // of `permissions` are then the ACL's mask, what any of them may at most).
+  uint32_t open_to = 0;
+  uint32_t owner = 0;  // the user and the group it belongs to
+  uint32_t group = 0;
+  // Its status last changed (a write, a rename, a change of its permissions) then.
+  int64_t changed = 0;
+  int64_t changed_nanoseconds = 0;
 };
 
 // What a directory entry is, seen without following a link.
@@ -82,20 +94,32 @@ class FileSystem {
   // The entries of name's directory that are name in some letter case, the exact one
   // first; none when nothing has the name.
   virtual int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) = 0;
-  // Gives the file `to` (an exact name, not followed if it is a link) the permission bits
-  // of the file `from`, and its owner and group as far as this user may give them; the
-  // change is on the disk when this returns.
-  virtual int CopyPermissions(const std::string& from, const std::string& to) = 0;
+  // Gives the file `to` (an exact name, not followed if it is a link) the owner and group of
+  // the file `from` as far as this user may give them (root both, others a group of their
+  // own). Where `to` is then of another group, its group and others keep no more than both
+  // had (members of either group are now the other), and its owner's bits alone where
+  // `from` has an access ACL, which it cannot carry. Not being allowed is no error.
+  virtual int GiveOwner(const std::string& from, const std::string& to) = 0;
+  // Gives `to` the owner and group of `from` as GiveOwner does, its permission bits and its
+  // access ACL, in place of any `to` has (one its directory's default ACL gave it); of
+  // another group, as GiveOwner leaves it. Where the ACL cannot be copied
+  // (access_list_error then holds why, an errno), `to` gets its owner's bits alone and no
+  // ACL. The change is on the disk when this returns.
+  virtual int CopyPermissions(const std::string& from, const std::string& to,
+                              int& access_list_error) = 0;
   // Makes the names in a directory ("" is the current one) durable: a create, remove or
   // rename may be lost in a power failure until its directory is synced.
   virtual int SyncDirectory(const std::string& directory) = 0;
   // The names in a directory ("" is the current one), without "." and "..".
   virtual int List(const std::string& directory, std::vector<std::string>& names) = 0;
-  // An exclusive lock on a directory, held while the returned object lives (EWOULDBLOCK
-  // when another process holds it).
-  virtual int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) = 0;
-  // The permission bits (at most 0777, the umask still applies) that files created from
-  // now on have from their first byte; 0666 until set.
+  // A lock on a directory, held while the returned object lives: EWOULDBLOCK when
+  // another process holds one that excludes it (an exclusive lock excludes every other,
+  // a shared one only an exclusive one).
+  virtual int LockDirectory(const std::string& directory, LockMode mode,
+                            std::unique_ptr<File>& lock) = 0;
+  // The permission bits (at most 0777; the umask, or the directory's default ACL, may take
+  // more away) that files created from now on have from their first byte, with no ACL the
+  // directory's default ACL would give them; 0666 until set.
   virtual void SetCreatePermissions(uint32_t permissions) = 0;
 };
 

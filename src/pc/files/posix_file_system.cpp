@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
+#include "pc/files/access_list.h"
 #include "pc/files/descriptor.h"
 #include "pc/files/dos_name.h"
 #include "pc/files/mapped_reads.h"
@@ -193,13 +195,19 @@ int OpenFile(const std::string& path, int flags, BusErrors bus_errors,
   return 0;
 }
 
-// A new file of its own, with no permission beyond those asked for from the first byte.
-// O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
+// A new file of its own, with no permission beyond those asked for from the first byte:
+// an ACL that the directory's default ACL gave it would let in the users and groups it
+// names. O_EXCL already refuses a link in the way; O_NOFOLLOW says so twice.
 int CreateFile(const std::string& path, uint32_t permissions, BusErrors bus_errors,
                std::unique_ptr<File>& file) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(permissions & 0777));
   if (fd < 0) return errno;
+  if (const int err = GiveAccessList(fd, ""); err != 0) {
+    unlink(path.c_str());
+    ::close(fd);
+    return err;
+  }
   file = std::make_unique<PosixFile>(fd, bus_errors);
   return 0;
 }
@@ -212,6 +220,21 @@ int RemoveForReplacing(const std::string& path) {
   if (S_ISDIR(st.st_mode)) return EISDIR;
   if (S_ISREG(st.st_mode) && !HasWritePermission(st)) return EACCES;
   return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+// chown's refusal to give a file away (EINVAL: an id the user namespace does not map).
+bool NotAllowed(int err) {
+  return err == EPERM || err == EINVAL;
+}
+
+// What a file of another group than the user's may keep of the user's bits: its group
+// and others no more than both had, since the members of either are now the other. An
+// ACL that names users or groups cannot go with it (it names the owning group too), and
+// one who had less than others would be let in: its owner's alone then.
+mode_t OfAnotherGroup(mode_t mode, bool access_list) {
+  if (access_list) return mode & 0700;
+  const mode_t both = (mode >> 3) & mode & 07;
+  return (mode & 0700) | both << 3 | both;
 }
 
 // A name that is there is opened without waiting for a pipe's other end or a device (it is
@@ -283,13 +306,24 @@ int PosixFileSystem::Status(const std::string& name, FileStatus& status) {
   if (stat(path.c_str(), &st) != 0) return errno;
   status.exists = true;
   status.directory = S_ISDIR(st.st_mode);
-  status.writable = HasWritePermission(st) && access(path.c_str(), W_OK) == 0;
+  // A file on a read-only file system is not read-only itself: writing it fails as on a
+  // write-protected disk.
+  status.writable = HasWritePermission(st) && (access(path.c_str(), W_OK) == 0 || errno == EROFS);
   status.size = static_cast<uint64_t>(st.st_size);
   status.modified = st.st_mtim.tv_sec;
   status.modified_nanoseconds = st.st_mtim.tv_nsec;
   status.device = st.st_dev;
   status.inode = st.st_ino;
   status.permissions = st.st_mode & 0777;
+  status.open_to = status.permissions;
+  std::string list;
+  if (ReadAccessList(path, list) == 0 && !list.empty()) {
+    status.open_to = (status.permissions & ~070u) | OwningGroupBits(list, status.permissions);
+  }
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
+  status.changed = st.st_ctim.tv_sec;
+  status.changed_nanoseconds = st.st_ctim.tv_nsec;
   return 0;
 }
 
@@ -331,12 +365,13 @@ int PosixFileSystem::List(const std::string& directory, std::vector<std::string>
   return 0;
 }
 
-int PosixFileSystem::LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) {
+int PosixFileSystem::LockDirectory(const std::string& directory, LockMode mode,
+                                   std::unique_ptr<File>& lock) {
   std::string path;
   if (const int err = ResolveDirectory(directory, path); err != 0) return err;
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  if (flock(fd, (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     const int err = errno;
     ::close(fd);
     return err;
@@ -356,24 +391,71 @@ int PosixFileSystem::EntriesNamed(const std::string& name, std::vector<Directory
   return 0;
 }
 
-int PosixFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
-  std::string from_path, to_path;
-  if (const int err = Resolve(from, NameUse::Read, from_path); err != 0) return err;
-  if (const int err = Resolve(to, NameUse::Written, to_path); err != 0) return err;
+// `to` opened (never through a link) and given the owner and group of `from` (links
+// followed) as far as this user may: root both, others a group of their own. What the two
+// have then; `to` is closed when this goes.
+struct PosixFileSystem::OwnerGiven {
+  std::string from_path;
   struct stat source {};
-  if (stat(from_path.c_str(), &source) != 0) return errno;
+  struct stat now {};
+  std::optional<Descriptor> to;
+};
+
+int PosixFileSystem::OpenGivingOwner(const std::string& from, const std::string& to,
+                                     OwnerGiven& given) {
+  std::string to_path;
+  if (const int err = Resolve(from, NameUse::Read, given.from_path); err != 0) return err;
+  if (const int err = Resolve(to, NameUse::Written, to_path); err != 0) return err;
+  if (stat(given.from_path.c_str(), &given.source) != 0) return errno;
   const int fd = ::open(to_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
-  // Owner and group only where this user may give them: root both, others a group of
-  // their own. Changing the owner may clear mode bits, so the mode comes after.
-  if (fchown(fd, source.st_uid, source.st_gid) != 0 &&
-      fchown(fd, static_cast<uid_t>(-1), source.st_gid) != 0) {
-    // neither is this user's to give; the mode still is
+  given.to.emplace(fd);
+  if (fchown(fd, given.source.st_uid, given.source.st_gid) != 0) {
+    if (!NotAllowed(errno)) return errno;
+    if (fchown(fd, static_cast<uid_t>(-1), given.source.st_gid) != 0 && !NotAllowed(errno)) {
+      return errno;
+    }
   }
-  int err = fchmod(fd, source.st_mode & 0777) == 0 ? 0 : errno;
-  if (err == 0 && fsync(fd) != 0) err = errno;
-  ::close(fd);
-  return err;
+  return fstat(fd, &given.now) == 0 ? 0 : errno;
+}
+
+int PosixFileSystem::GiveOwner(const std::string& from, const std::string& to) {
+  OwnerGiven given;
+  if (const int err = OpenGivingOwner(from, to, given); err != 0) return err;
+  const mode_t bits = given.now.st_mode & 0777;
+  if (given.now.st_gid != given.source.st_gid) {
+    std::string list;
+    const bool listed = ReadAccessList(given.from_path, list) != 0 || !list.empty();
+    const mode_t mode = OfAnotherGroup(bits, listed);
+    if (mode != bits && fchmod(given.to->Get(), mode) != 0) return errno;
+  }
+  return given.to->Close();
+}
+
+int PosixFileSystem::CopyPermissions(const std::string& from, const std::string& to,
+                                     int& access_list_error) {
+  access_list_error = 0;
+  OwnerGiven given;
+  if (const int err = OpenGivingOwner(from, to, given); err != 0) return err;
+  const int fd = given.to->Get();
+  std::string list;
+  access_list_error = ReadAccessList(given.from_path, list);
+  // Changing the owner may clear mode bits, so the mode comes after it. Without the ACL
+  // that keeps users out, the file would let them in.
+  mode_t mode = given.source.st_mode & 0777;
+  if (given.now.st_gid != given.source.st_gid) {
+    mode = OfAnotherGroup(mode, access_list_error != 0 || !list.empty());
+    list.clear();
+  } else if (access_list_error != 0) {
+    mode &= 0700;
+  }
+  if (fchmod(fd, mode) != 0) return errno;
+  if (const int err = GiveAccessList(fd, list); err != 0) {
+    access_list_error = err;
+    if (fchmod(fd, mode & 0700) != 0) return errno;
+  }
+  if (fsync(fd) != 0) return errno;
+  return given.to->Close();
 }
 
 int PosixFileSystem::SyncDirectory(const std::string& directory) {

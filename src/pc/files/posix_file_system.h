@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pc/files/file_system.h"
 #include "pc/files/mapped_reads.h"
@@ -22,9 +23,12 @@ class PosixFileSystem : public FileSystem {
   int Remove(const std::string& name) override;
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
-  int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+  int LockDirectory(const std::string& directory, LockMode mode,
+                    std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int GiveOwner(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to,
+                      int& access_list_error) override;
   int SyncDirectory(const std::string& directory) override;
   void SetCreatePermissions(uint32_t permissions) override { create_permissions_ = permissions; }
 
@@ -32,6 +36,8 @@ class PosixFileSystem : public FileSystem {
   enum class NameUse { Read, Written };
   int Resolve(const std::string& name, NameUse use, std::string& path);
   int ResolveDirectory(const std::string& directory, std::string& path);  // "" is "."
+  struct OwnerGiven;
+  int OpenGivingOwner(const std::string& from, const std::string& to, OwnerGiven& given);
 
   BusErrors bus_errors_;
   uint32_t create_permissions_ = 0666;

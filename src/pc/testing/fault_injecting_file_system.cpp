@@ -306,11 +306,11 @@ int FaultInjectingFileSystem::List(const std::string& directory, std::vector<std
   return inner_.List(directory, names);
 }
 
-int FaultInjectingFileSystem::LockDirectory(const std::string& directory,
+int FaultInjectingFileSystem::LockDirectory(const std::string& directory, LockMode mode,
                                             std::unique_ptr<File>& lock) {
   const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
-  return inner_.LockDirectory(directory, lock);
+  return inner_.LockDirectory(directory, mode, lock);
 }
 
 int FaultInjectingFileSystem::EntriesNamed(const std::string& name,
@@ -320,10 +320,18 @@ int FaultInjectingFileSystem::EntriesNamed(const std::string& name,
   return inner_.EntriesNamed(name, entries);
 }
 
-int FaultInjectingFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
+int FaultInjectingFileSystem::GiveOwner(const std::string& from, const std::string& to) {
   const std::lock_guard guard(mutex_);
   if (const int err = Next(); err != 0) return err;
-  return inner_.CopyPermissions(from, to);
+  return inner_.GiveOwner(from, to);
+}
+
+int FaultInjectingFileSystem::CopyPermissions(const std::string& from, const std::string& to,
+                                              int& access_list_error) {
+  const std::lock_guard guard(mutex_);
+  access_list_error = 0;
+  if (const int err = Next(); err != 0) return err;
+  return inner_.CopyPermissions(from, to, access_list_error);
 }
 
 }  // namespace jb::pc

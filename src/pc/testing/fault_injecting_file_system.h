@@ -84,9 +84,12 @@ class FaultInjectingFileSystem : public FileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string& directory) override;
   int List(const std::string& directory, std::vector<std::string>& names) override;
-  int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+  int LockDirectory(const std::string& directory, LockMode mode,
+                    std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int GiveOwner(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to,
+                      int& access_list_error) override;
   // Not an operation: it changes nothing on the disk.
   void SetCreatePermissions(uint32_t permissions) override {
     const std::lock_guard guard(mutex_);

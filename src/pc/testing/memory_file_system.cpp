@@ -89,6 +89,7 @@ int MemoryFileSystem::Status(const std::string& name, FileStatus& status) {
   }
   status.inode = reinterpret_cast<uintptr_t>(it->second.get());  // a name's own bytes
   status.permissions = 0666;
+  status.open_to = 0666;
   return 0;
 }
 
@@ -111,7 +112,7 @@ int MemoryFileSystem::List(const std::string&, std::vector<std::string>& names) 
   return 0;
 }
 
-int MemoryFileSystem::LockDirectory(const std::string&, std::unique_ptr<File>& lock) {
+int MemoryFileSystem::LockDirectory(const std::string&, LockMode, std::unique_ptr<File>& lock) {
   lock = std::make_unique<MemoryFile>(std::make_shared<Contents>());
   return 0;
 }
@@ -122,8 +123,14 @@ int MemoryFileSystem::EntriesNamed(const std::string& name, std::vector<Director
   return 0;
 }
 
-int MemoryFileSystem::CopyPermissions(const std::string& from, const std::string& to) {
+int MemoryFileSystem::GiveOwner(const std::string& from, const std::string& to) {
   return Has(from) && Has(to) ? 0 : ENOENT;
+}
+
+int MemoryFileSystem::CopyPermissions(const std::string& from, const std::string& to,
+                                      int& access_list_error) {
+  access_list_error = 0;
+  return GiveOwner(from, to);
 }
 
 }  // namespace jb::pc

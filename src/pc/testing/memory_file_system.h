@@ -26,9 +26,12 @@ class MemoryFileSystem : public FileSystem {
   int RenameNoReplace(const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string&) override { return 0; }
   int List(const std::string& directory, std::vector<std::string>& names) override;
-  int LockDirectory(const std::string& directory, std::unique_ptr<File>& lock) override;
+  int LockDirectory(const std::string& directory, LockMode mode,
+                    std::unique_ptr<File>& lock) override;
   int EntriesNamed(const std::string& name, std::vector<DirectoryEntry>& entries) override;
-  int CopyPermissions(const std::string& from, const std::string& to) override;
+  int GiveOwner(const std::string& from, const std::string& to) override;
+  int CopyPermissions(const std::string& from, const std::string& to,
+                      int& access_list_error) override;
   void SetCreatePermissions(uint32_t) override {}  // the files have no permissions
 
   // A file's bytes, and the lock that every read and change of them holds.

@@ -30,9 +30,13 @@ int MillisecondsToNextTick() {
 }
 
 LocalDateTime RealNow() {
-  const time_t now = time(nullptr);
+  return LocalTimeOf(time(nullptr));
+}
+
+LocalDateTime LocalTimeOf(int64_t seconds) {
+  const auto moment = static_cast<time_t>(seconds);
   tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&moment, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }

@@ -11,6 +11,8 @@ uint32_t RealTicksSinceMidnight();
 // Milliseconds until the next tick is due, at least 1.
 int MillisecondsToNextTick();
 LocalDateTime RealNow();
+// The local date and time of a moment in seconds since the epoch (a file's time).
+LocalDateTime LocalTimeOf(int64_t seconds);
 
 // The system's local date and time.
 class SystemClock : public Clock {
