@@ -9,9 +9,6 @@
 namespace jb::dbase {
 namespace {
 
-// GetREC of a table that follows a walk has the processor fetch the record of the entry
-// this many steps on: about what a copy from memory takes to come.
-constexpr size_t kPrefetchDistance = 16;
 // Each open index keeps this many page buffers of the pool to itself.
 constexpr size_t kFramesPerIndex = 4;
 // A table's record buffers, while DBHEAP lasts.
@@ -168,9 +165,7 @@ void Engine::GetREC(int16_t handle, int16_t& status, double record, std::string&
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
-    const int16_t s = t->GetRecord(record, buffer);
-    if (t == following_.table) t->Prefetch(following_.walk->RecordAhead(kPrefetchDistance));
-    return s;
+    return t->GetRecord(record, buffer);
   });
 }
 
@@ -180,7 +175,6 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     Index* x = IndexAt(index);
     if (t == nullptr || x == nullptr) return status::kHandle;
     t->MapForReads();
-    following_ = {t, &x->Cursor()};
     return status::kOk;
   });
 }
@@ -208,7 +202,6 @@ void Engine::CloseDBF(int16_t& handle, int16_t& status, int16_t option) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
-    if (following_.table == t) following_ = {};
     const int16_t s = t->Close(option == 1);
     if (t->IsOpen()) return s;  // option 0 after a failed write: the caller may try again
     heap_left_ += t->BufferBytes();
@@ -272,7 +265,6 @@ void Engine::CloseNDX(int16_t& handle, int16_t& status) {
   Guard(status, [&]() -> int16_t {
     Index* x = IndexAt(handle);
     if (x == nullptr) return status::kHandle;
-    if (following_.walk == &x->Cursor()) following_ = {};
     const int16_t s = x->Close();
     slots_[static_cast<size_t>(handle - 1)] = std::monostate{};
     --open_indexes_;

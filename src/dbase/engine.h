@@ -52,11 +52,10 @@ class Engine {
   void SeekNDX(int16_t handle, int16_t& status, std::string& key, double& record, int16_t mode);
   void CloseNDX(int16_t& handle, int16_t& status);
   // Not one of the dBASE operations but a hint: GetREC on the table will ask for the
-  // records in the order of a walk of the index. The table is then read from a mapping
-  // where the system gives one, as indexes always are (else its records are read ahead
-  // while they come in file order), and each GetREC has the processor fetch the record the walk comes to
-  // a few entries on. One table follows one index at a time, until either is closed or
-  // FollowNDX is asked again. GetREC serves the same records with it or without.
+  // records in the order of a walk of the index, most of them or all. The table's records
+  // are then read from a mapping of it where the system gives one, as indexes' pages
+  // always are; else they are read ahead while they come in file order. GetREC serves the
+  // same records with it or without.
   void FollowNDX(int16_t table, int16_t& status, int16_t index);
   // Not one of the dBASE operations either, but a help for a caller that copies the same
   // fields of many records: where field number (as GetFLD and PutFLD found it) lies in a
@@ -97,11 +96,6 @@ class Engine {
   size_t heap_left_ = 0;
   size_t open_indexes_ = 0;
   uint32_t next_index_id_ = 1;
-  // While a table follows an index.
-  struct Following {
-    Table* table = nullptr;
-    const IndexCursor* walk = nullptr;
-  } following_;
 };
 
 // The process environment, for Engine.

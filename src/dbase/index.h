@@ -35,8 +35,6 @@ class Index {
   int16_t Close() { return tree_.Close(); }
 
   const Description& Describe() const { return tree_.Describe(); }
-  // The walk's place, for a reader that looks ahead of it.
-  const IndexCursor& Cursor() const { return cursor_; }
 
  private:
   Index(PageCache& cache, uint32_t id) : tree_(cache, id), cursor_(tree_) {}

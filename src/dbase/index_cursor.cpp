@@ -114,29 +114,22 @@ int16_t IndexCursor::Settle(TreePath& path, bool walking, size_t& loads_left) {
   }
 }
 
-void IndexCursor::EnterLeaf() {
+int16_t IndexCursor::EnterLeaf() {
+  ForgetAhead();
   size_t loads_left = tree_.LoadBound();
-  if ((ahead_status_ = Settle(path_, true, loads_left)) != status::kOk) return;
+  if (const int16_t s = Settle(path_, true, loads_left); s != status::kOk) return s;
   const uint8_t* node = nullptr;
-  if ((ahead_status_ = tree_.Load(path_.back().page, node)) != status::kOk) return;
+  if (const int16_t s = tree_.Load(path_.back().page, node); s != status::kOk) return s;
   const size_t key_length = tree_.Describe().key_length;
-  // What the walk has passed goes; its own entry stays, for RecordAhead.
-  if (next_ > 1) {
-    const size_t passed = next_ - 1;
-    ahead_keys_.erase(ahead_keys_.begin(), ahead_keys_.begin() + passed * key_length);
-    ahead_records_.erase(ahead_records_.begin(), ahead_records_.begin() + passed);
-    next_ = 1;
-  }
   TreeLevel& leaf = path_.back();
-  const size_t had = ahead_records_.size(), adding = leaf.count - leaf.index;
-  ahead_keys_.resize((had + adding) * key_length);
-  ahead_records_.resize(had + adding);
-  uint8_t* key = ahead_keys_.data() + had * key_length;
-  for (size_t i = had; leaf.index < leaf.count; ++leaf.index, ++i, key += key_length) {
+  ahead_keys_.resize((leaf.count - leaf.index) * key_length);
+  ahead_records_.resize(leaf.count - leaf.index);
+  for (size_t i = 0; leaf.index < leaf.count; ++leaf.index, ++i) {
     const uint8_t* entry = tree_.Entry(node, leaf.index);
-    std::memcpy(key, KeyOf(entry), key_length);
+    std::memcpy(ahead_keys_.data() + i * key_length, KeyOf(entry), key_length);
     ahead_records_[i] = RecordOf(entry);
   }
+  return status::kOk;
 }
 
 void IndexCursor::Deliver(const uint8_t* entry_key, uint32_t entry_record, std::string& key,
@@ -151,15 +144,13 @@ void IndexCursor::Deliver(const uint8_t* entry_key, uint32_t entry_record, std::
 
 int16_t IndexCursor::Step(std::string& key, double& record) {
   if (next_ >= ahead_records_.size()) {
-    if (ahead_status_ == status::kOk) EnterLeaf();
-    if (next_ >= ahead_records_.size()) {
-      position_ = ahead_status_ == status::kEndOfIndex ? Position::End : Position::None;
-      return ahead_status_;
+    if (const int16_t s = EnterLeaf(); s != status::kOk) {
+      position_ = s == status::kEndOfIndex ? Position::End : Position::None;
+      return s;
     }
   }
   const size_t at = next_++;
   Deliver(ahead_keys_.data() + at * tree_.Describe().key_length, ahead_records_[at], key, record);
-  if (ahead_records_.size() - next_ < kKeptAhead && ahead_status_ == status::kOk) EnterLeaf();
   return status::kOk;
 }
 

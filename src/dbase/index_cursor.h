@@ -12,7 +12,7 @@ namespace jb::dbase {
 // The positions kept in one index's tree, apart from the tree as a B-tree cursor is:
 //  - the walk: the entry SeekNDX stands on (after -2, 1, or a 0 that found its key), with
 //    the version of the tree it was taken in. It goes along the leaves a leaf at a time:
-//    their entries from its place on are copied out as it enters each (the entries
+//    a leaf's entries from its place on are copied out as it enters it (the entries
 //    ahead), and each step takes the next of them, so every page is read once a walk. It
 //    refuses to enter a page twice (a loop between pages);
 //  - the finger: the way down of the last descent, the key it was taken for, the tree's
@@ -40,28 +40,17 @@ class IndexCursor {
   // leaf when key lies within its bounds, which becomes the finger.
   int16_t WayDown(const uint8_t* key, size_t length, bool after_equal, const TreePath*& way);
 
-  // The record of the entry distance steps after the walk's, where the walk has come to
-  // know it without reading another page now; 0 when not.
-  uint32_t RecordAhead(size_t distance) const {
-    const size_t at = next_ - 1 + distance;
-    return Walking() && next_ > 0 && at < ahead_records_.size() ? ahead_records_[at] : 0;
-  }
-
  private:
   static constexpr uint64_t kNever = UINT64_MAX;
-  // Entries the walk keeps copied ahead of it, as far as the leaves go.
-  static constexpr size_t kKeptAhead = 16;
-  bool Walking() const { return position_ == Position::At && position_version_ == tree_.Version(); }
   // A new descent into the finger.
   int16_t Descend(const uint8_t* key, size_t length, bool after_equal);
   bool WithinBounds(const uint8_t* key, size_t length, bool after_equal) const;
   // Moves a path from a leaf position that may lie past its node's end to the next entry,
   // loading at most loads_left pages; walking, it marks the pages it enters.
   int16_t Settle(TreePath& path, bool walking, size_t& loads_left);
-  // Copies the entries of the next leaf from the walk's place on to the entries ahead;
-  // what it meets instead (the index's end, damage) waits in ahead_status_ for the step
-  // that comes to it.
-  void EnterLeaf();
+  // The entries of the next leaf from the walk's place on become the entries ahead; what
+  // it meets instead (the index's end, damage) is the status.
+  int16_t EnterLeaf();
   // The next of the entries ahead becomes the walk's entry.
   int16_t Step(std::string& key, double& record);
   void Deliver(const uint8_t* entry_key, uint32_t entry_record, std::string& key, double& record);
@@ -72,7 +61,6 @@ class IndexCursor {
     ahead_keys_.clear();
     ahead_records_.clear();
     next_ = 0;
-    ahead_status_ = status::kOk;
   }
 
   IndexTree& tree_;
@@ -102,7 +90,6 @@ class IndexCursor {
   std::vector<uint8_t> ahead_keys_;
   std::vector<uint32_t> ahead_records_;
   size_t next_ = 0;
-  int16_t ahead_status_ = status::kOk;
   std::vector<uint32_t> visited_;  // walk number per page
   uint32_t walk_ = 0;
 };

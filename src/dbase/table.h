@@ -63,12 +63,6 @@ class Table {
   // The records will be read in bulk: they come from a mapping of the file where the
   // system gives one, else through the read buffer while they come in order.
   void MapForReads() { mapped_ = file_->MapForReads(); }
-  // A hint that record number will be read soon.
-  void Prefetch(uint32_t number) const {
-    if (mapped_ && number >= 1 && number <= on_disk_) {
-      file_->PrefetchAt(RecordOffset(number), record_length_);
-    }
-  }
 
   bool Built() const { return built_; }
   uint16_t RecordLength() const { return record_length_; }

@@ -19,8 +19,6 @@ class File {
   // much of it: no system call a read. The mapping covers the file as it grows. False
   // where no mapping can be had (reads go on as before).
   virtual bool MapForReads() { return false; }
-  // A hint that size bytes at offset will be read soon, where the reads are mapped.
-  virtual void PrefetchAt(uint64_t /*offset*/, size_t /*size*/) {}
   virtual int WriteAt(const void* data, size_t size, uint64_t offset) = 0;
   virtual int Sync() = 0;
   // Asks for written bytes to go to the disk now, without waiting, so that a later Sync

@@ -38,12 +38,6 @@ class MappedReads {
   bool Copy(void* data, size_t size, uint64_t offset) const;
   // The file's length when it was mapped: what the mapping covers.
   size_t Size() const { return size_; }
-  // Asks the processor to fetch what lies there, for a copy soon: never a fault.
-  void Prefetch(uint64_t offset, size_t size) const {
-    if (offset >= size_ || size > size_ - offset) return;
-    for (size_t at = 0; at < size; at += 64) __builtin_prefetch(data_ + offset + at);
-    __builtin_prefetch(data_ + offset + size - 1);
-  }
 
  private:
   MappedReads(const uint8_t* data, size_t size) : data_(data), size_(size) {}

@@ -48,10 +48,6 @@ class PosixFile : public File {
     return map_;
   }
 
-  void PrefetchAt(uint64_t offset, size_t size) override {
-    if (mapped_ != nullptr) mapped_->Prefetch(offset, size);
-  }
-
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
     const auto* bytes = static_cast<const char*>(data);
     size_t done = 0;

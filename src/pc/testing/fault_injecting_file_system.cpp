@@ -67,12 +67,11 @@ class FaultInjectingFileSystem::CountedFile : public File {
     if (const int err = owner_.Next(); err != 0) return err;
     return inner_->ReadAt(data, size, offset, got);
   }
-  // Not operations: they change nothing and read nothing.
+  // Not an operation: it changes nothing and reads nothing.
   bool MapForReads() override {
     const std::lock_guard guard(owner_.mutex_);
     return inner_->MapForReads();
   }
-  void PrefetchAt(uint64_t offset, size_t size) override { inner_->PrefetchAt(offset, size); }
   int WriteAt(const void* data, size_t size, uint64_t offset) override {
     const std::lock_guard guard(owner_.mutex_);
     if (const int err = owner_.Next(); err != 0) return err;

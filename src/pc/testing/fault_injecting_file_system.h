@@ -24,7 +24,7 @@ enum class UnsyncedNames {
 
 // Stands in front of another file system and makes chosen calls fail, for tests. Every
 // call of the file system and of the files it opened counts as one operation, but for
-// the hints that read and change nothing (MapForReads, PrefetchAt, StartWriteback). Each
+// the hints that read and change nothing (MapForReads, StartWriteback). Each
 // operation holds a lock for its whole length, so operations from two threads are
 // counted, failed and crashed one after the other, in the order they come.
 //
