@@ -59,6 +59,10 @@ int16_t IndexTree::Open(pc::FileSystem& file_system, const std::string& name) {
     return s;
   }
   mapped_ = file_->MapForReads();
+  if (mapped_ && !writable_) {
+    passing_ = true;
+    passing_pages_ = std::make_unique<std::array<PassingPage, kPassingSlots>>();
+  }
   uint64_t size = 0;
   if (const int e = file_->Size(size); e != 0) return StatusForErrno(e, false);
   if (size < 2 * kPageSize) return status::kNotAnIndex;
@@ -115,6 +119,18 @@ int16_t IndexTree::ReadPages(uint32_t first, uint8_t* data, uint32_t count, uint
   if (bytes == 0) return status::kNotAnIndex;
   got = static_cast<uint32_t>((bytes + kPageSize - 1) / kPageSize);
   std::memset(data + bytes, 0, got * kPageSize - bytes);  // a last page written short
+  return status::kOk;
+}
+
+int16_t IndexTree::Copy(uint32_t page, const uint8_t*& node) {
+  PassingPage& slot = (*passing_pages_)[page % kPassingSlots];
+  if (slot.page != page) {
+    uint32_t got = 0;
+    slot.page = 0;
+    if (const int16_t s = ReadPages(page, slot.bytes.data(), 1, got); s != status::kOk) return s;
+    slot.page = page;
+  }
+  node = slot.bytes.data();
   return status::kOk;
 }
 

@@ -70,11 +70,14 @@ class IndexTree : private PageStore {
     return static_cast<size_t>(page_count_) * (max_keys_ + 2) + leaf_levels_ + 1;
   }
 
-  // A node of the tree, valid until the next call on the cache; refused (not an index)
-  // when the page lies outside the tree or holds more keys than a node can.
+  // A node of the tree, valid until the next call on the cache or Load; refused (not an
+  // index) when the page lies outside the tree or holds more keys than a node can.
   int16_t Load(uint32_t page, const uint8_t*& node) {
     if (page == 0 || page >= page_count_) return status::kNotAnIndex;
-    if (const int16_t s = cache_.Read(*this, id_, page, node); s != status::kOk) return s;
+    if (const int16_t s = passing_ ? Copy(page, node) : cache_.Read(*this, id_, page, node);
+        s != status::kOk) {
+      return s;
+    }
     return ndx::KeyCount(node) <= max_keys_ ? status::kOk : status::kNotAnIndex;
   }
   const uint8_t* Entry(const uint8_t* node, uint32_t i) const {
@@ -144,6 +147,9 @@ class IndexTree : private PageStore {
   int16_t WritePages(uint32_t first, const uint8_t* data, uint32_t count) override;
 
   uint8_t* Entry(uint8_t* node, uint32_t i) const { return node + ndx::kEntries + i * entry_size_; }
+  // A page of a file that is only read, from its mapping: it does not pass through the
+  // cache, where it would only push out pages used again.
+  int16_t Copy(uint32_t page, const uint8_t*& node);
   void PutEntry(uint8_t* at, uint32_t child, uint32_t record, const uint8_t* key) const;
   uint32_t AllocatePage();
   int16_t ShiftIntoRightSibling(const TreePath& way, const uint8_t* all, uint32_t total,
@@ -167,6 +173,15 @@ class IndexTree : private PageStore {
   bool written_here_ = false;
   uint64_t version_ = 0, shape_ = 0;
   bool mapped_ = false;  // its pages are read from a mapping of the file
+  // Only read, from a mapping: its pages are copied into a few slots of its own, a slot
+  // for each page number modulo their count (a tree's upper pages stay).
+  bool passing_ = false;
+  static constexpr size_t kPassingSlots = 16;
+  struct PassingPage {
+    uint32_t page = 0;  // none
+    std::array<uint8_t, kPageSize> bytes;
+  };
+  std::unique_ptr<std::array<PassingPage, kPassingSlots>> passing_pages_;
 };
 
 }  // namespace jb::dbase
