@@ -8,10 +8,7 @@
 namespace jb::dbase {
 
 PageCache::PageCache(size_t frames)
-    : memory_(frames * kPageSize),
-      frames_(frames),
-      referenced_(frames, 0),
-      where_(frames) {}
+    : memory_(frames * kPageSize), frames_(frames), referenced_(frames, 0), where_(frames) {}
 
 int16_t PageCache::Evict(uint32_t& frame) {
   if (used_ < frames_.size()) {

@@ -13,8 +13,7 @@ namespace jb::dosfile {
 struct ProgramFiles {
   // Guarded: the program hands its bus errors to pc::EndGuardedCopy, so the files that
   // are read in bulk may be read from mappings of them.
-  explicit ProgramFiles(pc::BusErrors bus_errors = pc::BusErrors::Unguarded)
-      : system(bus_errors) {}
+  explicit ProgramFiles(pc::BusErrors bus_errors = pc::BusErrors::Unguarded) : system(bus_errors) {}
   ProgramFiles(const ProgramFiles&) = delete;
   ProgramFiles& operator=(const ProgramFiles&) = delete;
 

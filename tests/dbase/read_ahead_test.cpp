@@ -157,8 +157,9 @@ std::vector<Step> WalkWritingBack(pc::BusErrors bus_errors, int records,
   EXPECT_EQ(status, 0);
   faults(w.file_system);
   const uint64_t before = w.file_system.Operations();
-  const std::vector<Step> steps =
-      ReadInIndexOrder(w, t, x, [&w, t](std::vector<Step>& done, double entry) {
+  const std::vector<Step> steps = ReadInIndexOrder(
+      w, t, x,
+      [&w, t](std::vector<Step>& done, double entry) {
         if (done.back().status != 0) return;
         std::string changed = done.back().record;
         changed[21] = '*';
@@ -178,7 +179,8 @@ TEST(ReadAhead, AWalkThatWritesWhatItReadsCostsAFewOperationsAnEntry) {
       const std::vector<Step> steps = WalkWritingBack(
           bus_errors, records, [](pc::FaultInjectingFileSystem&) {}, &operations);
       ASSERT_EQ(steps.size(), static_cast<size_t>(records));
-      EXPECT_EQ(steps.back().record.substr(0, 21), " " + Padded("FIRM " + std::to_string(100000 + records), 20));
+      EXPECT_EQ(steps.back().record.substr(0, 21),
+                " " + Padded("FIRM " + std::to_string(100000 + records), 20));
       EXPECT_LE(operations, 3u * static_cast<uint64_t>(records))
           << records << " records, mapped " << (bus_errors == pc::BusErrors::Guarded);
     }
@@ -191,8 +193,8 @@ TEST(ReadAhead, AWalkThatWritesWhatItReadsCostsAFewOperationsAnEntry) {
 TEST(ReadAhead, AReadThatFailsIsMetWhereItFails) {
   for (const pc::BusErrors bus_errors : {test::GuardedBusErrors(), pc::BusErrors::Unguarded}) {
     uint64_t operations = 0;
-    const std::vector<Step> plain =
-        WalkWritingBack(bus_errors, 300, [](pc::FaultInjectingFileSystem&) {}, &operations);
+    const std::vector<Step> plain = WalkWritingBack(
+        bus_errors, 300, [](pc::FaultInjectingFileSystem&) {}, &operations);
     ASSERT_EQ(plain.size(), 300u);
     const int16_t failed = StatusForErrno(EIO, false);
     for (uint64_t n = 1; n <= operations; n += 7) {

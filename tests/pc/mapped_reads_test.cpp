@@ -62,7 +62,7 @@ TEST(MappedReads, ReadMappedOrNotAlike) {
 }
 
 // Written through the file, what a mapped read gives is what was written, and what was
-// appended past the mapping is read too.
+// appended past the mapping is read too, the file mapped again once it grew enough.
 TEST(MappedReads, SeeWhatIsWritten) {
   test::TempDir dir;
   WriteTheFile(dir);
@@ -78,6 +78,13 @@ TEST(MappedReads, SeeWhatIsWritten) {
   EXPECT_EQ(std::string(bytes, got), "written");
   ASSERT_EQ(file->ReadAt(bytes, 16, kFileSize - 4, got), 0);
   EXPECT_EQ(std::string(bytes + 4, got - 4), "appended");
+  // Grown by more than an eighth: mapped again, and read as written.
+  const std::string more(kFileSize / 4, 'm');
+  ASSERT_EQ(file->WriteAt(more.data(), more.size(), kFileSize + 8), 0);
+  std::string back(more.size(), ' ');
+  ASSERT_EQ(file->ReadAt(back.data(), back.size(), kFileSize + 8, got), 0);
+  EXPECT_EQ(got, back.size());
+  EXPECT_EQ(back, more);
   EXPECT_EQ(file->Close(), 0);
 }
 

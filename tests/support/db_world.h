@@ -8,8 +8,8 @@
 #include "pc/files/posix_file_system.h"
 #include "pc/testing/fault_injecting_file_system.h"
 #include "pc/testing/fixed_clock.h"
-#include "support/padded.h"
 #include "support/guarded_reads.h"
+#include "support/padded.h"
 #include "support/temp_dir.h"
 
 namespace jb::test {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-
 namespace jb::pc {
 
 // Whether the program hands the bus errors of its threads to EndGuardedCopy (see below),

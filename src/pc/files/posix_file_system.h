@@ -16,8 +16,7 @@ namespace jb::pc {
 // copies against bus errors.
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(BusErrors bus_errors = BusErrors::Unguarded)
-      : bus_errors_(bus_errors) {}
+  explicit PosixFileSystem(BusErrors bus_errors = BusErrors::Unguarded) : bus_errors_(bus_errors) {}
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
   int Status(const std::string& name, FileStatus& status) override;
   int Remove(const std::string& name) override;

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace jb::pc {
 
 inline constexpr int kRows = 25;
@@ -58,10 +57,10 @@ class ScreenWatcher {
 };
 
 // The adapter's text memory and its hardware cursor, reached only through the functions
-// below. Every change counts in the version (a cell written as it stands is none), so a display can always tell what is stale,
-// and is told to the watcher when it wants to hear (a look at one flag, cheap for a merge
-// that writes a million records). Cells outside the screen do not exist: what would fall
-// there is dropped. The cursor may be placed anywhere, as the BIOS lets a program place
+// below. Every change counts in the version (a cell written as it stands is none), so a display can
+// always tell what is stale, and is told to the watcher when it wants to hear (a look at one flag,
+// cheap for a merge that writes a million records). Cells outside the screen do not exist: what
+// would fall there is dropped. The cursor may be placed anywhere, as the BIOS lets a program place
 // it; off the screen it shows nowhere.
 class TextBuffer {
  public:
@@ -125,7 +124,8 @@ class TextBuffer {
 
   void CellsChanged(int top, int bottom) {
     Changed();
-    for (int row = top; row <= bottom; ++row) row_versions_[static_cast<size_t>(row - 1)] = version_;
+    for (int row = top; row <= bottom; ++row)
+      row_versions_[static_cast<size_t>(row - 1)] = version_;
   }
   void Changed() {
     ++version_;
