@@ -116,6 +116,8 @@ TEST(MappedReadsDeathTest, OtherBusErrorsAreWhatTheyWereBefore) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        // As a program has it that installed nothing (a sanitizer would have a handler).
+        std::signal(SIGBUS, SIG_DFL);
         if (!app::GuardMappedReads()) std::_Exit(2);
         kill(getpid(), SIGBUS);
         std::_Exit(3);
