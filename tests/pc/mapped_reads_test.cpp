@@ -43,10 +43,19 @@ std::string ReadScattered(File& file) {
   return all;
 }
 
+// The file of the dir, as joinbase opens it, its reads asked to come from a mapping.
+std::unique_ptr<File> OpenMapped(test::TempDir& dir, OpenMode mode) {
+  PosixFileSystem file_system(test::GuardedBusErrors());
+  std::unique_ptr<File> file;
+  EXPECT_EQ(file_system.Open(dir / "F", mode, file), 0);
+  EXPECT_TRUE(file != nullptr && file->MapForReads());
+  return file;
+}
+
 TEST(MappedReads, ReadMappedOrNotAlike) {
   test::TempDir dir;
   WriteTheFile(dir);
-  PosixFileSystem unguarded, guarded(test::GuardedBusErrors());
+  PosixFileSystem unguarded;
   std::unique_ptr<File> file;
   ASSERT_EQ(unguarded.Open(dir / "F", OpenMode::ReadOnly, file), 0);
   EXPECT_FALSE(file->MapForReads()) << "no mapping where bus errors are not guarded";
@@ -54,8 +63,8 @@ TEST(MappedReads, ReadMappedOrNotAlike) {
   ASSERT_EQ(plain.substr(0, 20).find('-'), std::string::npos);
   EXPECT_EQ(file->Close(), 0);
   for (const OpenMode mode : {OpenMode::ReadOnly, OpenMode::ReadWrite}) {
-    ASSERT_EQ(guarded.Open(dir / "F", mode, file), 0);
-    ASSERT_TRUE(file->MapForReads());
+    file = OpenMapped(dir, mode);
+    ASSERT_NE(file, nullptr);
     EXPECT_EQ(ReadScattered(*file), plain);
     EXPECT_EQ(file->Close(), 0);
   }
@@ -66,10 +75,8 @@ TEST(MappedReads, ReadMappedOrNotAlike) {
 TEST(MappedReads, SeeWhatIsWritten) {
   test::TempDir dir;
   WriteTheFile(dir);
-  PosixFileSystem file_system(test::GuardedBusErrors());
-  std::unique_ptr<File> file;
-  ASSERT_EQ(file_system.Open(dir / "F", OpenMode::ReadWrite, file), 0);
-  ASSERT_TRUE(file->MapForReads());
+  const std::unique_ptr<File> file = OpenMapped(dir, OpenMode::ReadWrite);
+  ASSERT_NE(file, nullptr);
   ASSERT_EQ(file->WriteAt("written", 7, 5000), 0);
   ASSERT_EQ(file->WriteAt("appended", 8, kFileSize), 0);
   char bytes[16] = {};
@@ -93,10 +100,8 @@ TEST(MappedReads, SeeWhatIsWritten) {
 TEST(MappedReads, AFileCutShortReadsAsAFileCutShort) {
   test::TempDir dir;
   WriteTheFile(dir);
-  PosixFileSystem file_system(test::GuardedBusErrors());
-  std::unique_ptr<File> file;
-  ASSERT_EQ(file_system.Open(dir / "F", OpenMode::ReadOnly, file), 0);
-  ASSERT_TRUE(file->MapForReads());
+  const std::unique_ptr<File> file = OpenMapped(dir, OpenMode::ReadOnly);
+  ASSERT_NE(file, nullptr);
   char bytes[100];
   size_t got = 0;
   ASSERT_EQ(file->ReadAt(bytes, sizeof bytes, 50000, got), 0);
