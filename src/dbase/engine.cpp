@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "dbase/read_ahead.h"
 #include "dbase/status.h"
 
 namespace jb::dbase {
@@ -165,6 +166,11 @@ void Engine::GetREC(int16_t handle, int16_t& status, double record, std::string&
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
+    uint32_t n = 0;
+    if (ahead_ != nullptr && ahead_->Reads(*t) && RecordNumber(record, n) &&
+        ahead_->Serve(n, buffer)) {
+      return status::kOk;
+    }
     return t->GetRecord(record, buffer);
   });
 }
@@ -174,7 +180,9 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     Table* t = TableAt(table);
     Index* x = IndexAt(index);
     if (t == nullptr || x == nullptr) return status::kHandle;
+    ahead_.reset();
     t->MapForReads();
+    ahead_ = ReadAhead::Start(*t, x->Cursor());
     return status::kOk;
   });
 }
@@ -202,6 +210,7 @@ void Engine::CloseDBF(int16_t& handle, int16_t& status, int16_t option) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
+    if (ahead_ != nullptr && ahead_->Reads(*t)) ahead_.reset();
     const int16_t s = t->Close(option == 1);
     if (t->IsOpen()) return s;  // option 0 after a failed write: the caller may try again
     heap_left_ += t->BufferBytes();
@@ -265,6 +274,7 @@ void Engine::CloseNDX(int16_t& handle, int16_t& status) {
   Guard(status, [&]() -> int16_t {
     Index* x = IndexAt(handle);
     if (x == nullptr) return status::kHandle;
+    if (ahead_ != nullptr && ahead_->Walks(x->Cursor())) ahead_.reset();
     const int16_t s = x->Close();
     slots_[static_cast<size_t>(handle - 1)] = std::monostate{};
     --open_indexes_;

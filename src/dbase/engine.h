@@ -18,6 +18,8 @@
 
 namespace jb::dbase {
 
+class ReadAhead;
+
 // The dBASE file services: tables and indexes under handles 1 to 15 (DBFILES - 5), each
 // operation reporting through its status word. DBFILES, DBPOOL and DBHEAP are read from
 // the environment at first use; the date a changed table is stamped with comes from the
@@ -54,8 +56,11 @@ class Engine {
   // Not one of the dBASE operations but a hint: GetREC on the table will ask for the
   // records in the order of a walk of the index, most of them or all. The table's records
   // are then read from a mapping of it where the system gives one, as indexes' pages
-  // always are; else they are read ahead while they come in file order. GetREC serves the
-  // same records with it or without.
+  // always are; else they are read ahead while they come in file order. Where a table
+  // that is only read has its records scattered over the file, a ReadAhead reads those
+  // the walk comes to next beside it. One table follows one index at a time, until either
+  // is closed or FollowNDX is asked again. GetREC serves the same records with it or
+  // without.
   void FollowNDX(int16_t table, int16_t& status, int16_t index);
   // Not one of the dBASE operations either, but a help for a caller that copies the same
   // fields of many records: where field number (as GetFLD and PutFLD found it) lies in a
@@ -96,6 +101,8 @@ class Engine {
   size_t heap_left_ = 0;
   size_t open_indexes_ = 0;
   uint32_t next_index_id_ = 1;
+  // While a table follows an index. Last: it uses the files, so it goes before them.
+  std::unique_ptr<ReadAhead> ahead_;
 };
 
 // The process environment, for Engine.

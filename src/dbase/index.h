@@ -33,6 +33,8 @@ class Index {
   }
   // Writes the changed pages and the header, syncs, closes; the file is closed anyway.
   int16_t Close() { return tree_.Close(); }
+  // The walk, for a reader that reads ahead of it.
+  IndexCursor& Cursor() { return cursor_; }
 
   const Description& Describe() const { return tree_.Describe(); }
 

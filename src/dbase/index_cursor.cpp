@@ -114,22 +114,39 @@ int16_t IndexCursor::Settle(TreePath& path, bool walking, size_t& loads_left) {
   }
 }
 
-int16_t IndexCursor::EnterLeaf() {
-  ForgetAhead();
-  size_t loads_left = tree_.LoadBound();
-  if (const int16_t s = Settle(path_, true, loads_left); s != status::kOk) return s;
-  const uint8_t* node = nullptr;
-  if (const int16_t s = tree_.Load(path_.back().page, node); s != status::kOk) return s;
+void IndexCursor::EnterLeaf() {
   const size_t key_length = tree_.Describe().key_length;
+  // What the walk passed goes: nothing is handed out behind it.
+  if (next_ > 0) {
+    ahead_keys_.erase(ahead_keys_.begin(), ahead_keys_.begin() + next_ * key_length);
+    ahead_records_.erase(ahead_records_.begin(), ahead_records_.begin() + next_);
+    handed_ = std::max(handed_, next_) - next_;
+    next_ = 0;
+  }
+  size_t loads_left = tree_.LoadBound();
+  if ((ahead_status_ = Settle(path_, true, loads_left)) != status::kOk) return;
+  const uint8_t* node = nullptr;
+  if ((ahead_status_ = tree_.Load(path_.back().page, node)) != status::kOk) return;
   TreeLevel& leaf = path_.back();
-  ahead_keys_.resize((leaf.count - leaf.index) * key_length);
-  ahead_records_.resize(leaf.count - leaf.index);
-  for (size_t i = 0; leaf.index < leaf.count; ++leaf.index, ++i) {
+  const size_t had = ahead_records_.size(), adding = leaf.count - leaf.index;
+  ahead_keys_.resize((had + adding) * key_length);
+  ahead_records_.resize(had + adding);
+  for (size_t i = had; leaf.index < leaf.count; ++leaf.index, ++i) {
     const uint8_t* entry = tree_.Entry(node, leaf.index);
     std::memcpy(ahead_keys_.data() + i * key_length, KeyOf(entry), key_length);
     ahead_records_[i] = RecordOf(entry);
   }
-  return status::kOk;
+}
+
+void IndexCursor::HandOut(size_t count, std::vector<uint32_t>& records) {
+  records.clear();
+  if (position_ != Position::At || position_version_ != tree_.Version() || !path_known_) return;
+  handed_ = std::max(handed_, next_);
+  while (ahead_records_.size() - handed_ < count && ahead_status_ == status::kOk) EnterLeaf();
+  const size_t n = std::min(count, ahead_records_.size() - handed_);
+  records.assign(ahead_records_.begin() + static_cast<ptrdiff_t>(handed_),
+                 ahead_records_.begin() + static_cast<ptrdiff_t>(handed_ + n));
+  handed_ += n;
 }
 
 void IndexCursor::Deliver(const uint8_t* entry_key, uint32_t entry_record, std::string& key,
@@ -143,11 +160,10 @@ void IndexCursor::Deliver(const uint8_t* entry_key, uint32_t entry_record, std::
 }
 
 int16_t IndexCursor::Step(std::string& key, double& record) {
+  if (next_ >= ahead_records_.size() && ahead_status_ == status::kOk) EnterLeaf();
   if (next_ >= ahead_records_.size()) {
-    if (const int16_t s = EnterLeaf(); s != status::kOk) {
-      position_ = s == status::kEndOfIndex ? Position::End : Position::None;
-      return s;
-    }
+    position_ = ahead_status_ == status::kEndOfIndex ? Position::End : Position::None;
+    return ahead_status_;
   }
   const size_t at = next_++;
   Deliver(ahead_keys_.data() + at * tree_.Describe().key_length, ahead_records_[at], key, record);

@@ -40,6 +40,13 @@ class IndexCursor {
   // leaf when key lies within its bounds, which becomes the finger.
   int16_t WayDown(const uint8_t* key, size_t length, bool after_equal, const TreePath*& way);
 
+  // The record numbers of up to count entries the walk comes to after those handed out
+  // before (after the walk's entry, once the walk started again or the tree changed), for
+  // a reader that reads them ahead; the walk takes the same entries when it gets there,
+  // so its pages are read once. Fewer at the end, or where a page cannot be read (the
+  // walk meets that itself).
+  void HandOut(size_t count, std::vector<uint32_t>& records);
+
  private:
   static constexpr uint64_t kNever = UINT64_MAX;
   // A new descent into the finger.
@@ -48,9 +55,9 @@ class IndexCursor {
   // Moves a path from a leaf position that may lie past its node's end to the next entry,
   // loading at most loads_left pages; walking, it marks the pages it enters.
   int16_t Settle(TreePath& path, bool walking, size_t& loads_left);
-  // The entries of the next leaf from the walk's place on become the entries ahead; what
-  // it meets instead (the index's end, damage) is the status.
-  int16_t EnterLeaf();
+  // Adds the entries of the next leaf from the walk's place on to the entries ahead; what
+  // it meets instead (the index's end, damage) waits in ahead_status_.
+  void EnterLeaf();
   // The next of the entries ahead becomes the walk's entry.
   int16_t Step(std::string& key, double& record);
   void Deliver(const uint8_t* entry_key, uint32_t entry_record, std::string& key, double& record);
@@ -60,7 +67,8 @@ class IndexCursor {
   void ForgetAhead() {
     ahead_keys_.clear();
     ahead_records_.clear();
-    next_ = 0;
+    next_ = handed_ = 0;
+    ahead_status_ = status::kOk;
   }
 
   IndexTree& tree_;
@@ -86,10 +94,12 @@ class IndexCursor {
   TreePath path_;
   bool path_known_ = false;
   TreePath way_;  // of a Seek 0 that goes on into the next leaf
-  // The entries copied ahead, and which of them is the walk's next.
+  // The entries copied ahead, which of them is the walk's next, and the first not handed
+  // out; what entering the next leaf met.
   std::vector<uint8_t> ahead_keys_;
   std::vector<uint32_t> ahead_records_;
-  size_t next_ = 0;
+  size_t next_ = 0, handed_ = 0;
+  int16_t ahead_status_ = status::kOk;
   std::vector<uint32_t> visited_;  // walk number per page
   uint32_t walk_ = 0;
 };

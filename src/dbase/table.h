@@ -63,6 +63,17 @@ class Table {
   // The records will be read in bulk: they come from a mapping of the file where the
   // system gives one, else through the read buffer while they come in order.
   void MapForReads() { mapped_ = file_->MapForReads(); }
+  bool ReadsMapped() const { return mapped_; }
+  bool Writable() const { return writable_; }
+  // Reads record number, one of the file's, into what it points at; false when it cannot.
+  // Touches nothing that changes while a table that is only read stays open, so another
+  // thread may call it meanwhile.
+  bool ReadInto(uint32_t number, uint8_t* into) const {
+    size_t got = 0;
+    return number >= 1 && number <= on_disk_ &&
+           file_->ReadAt(into, record_length_, RecordOffset(number), got) == 0 &&
+           got == record_length_;
+  }
 
   bool Built() const { return built_; }
   uint16_t RecordLength() const { return record_length_; }

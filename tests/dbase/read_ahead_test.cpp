@@ -214,6 +214,85 @@ TEST(ReadAhead, AReadThatFailsIsMetWhereItFails) {
   }
 }
 
+// A table in no key order, of records as long as the company directory's, and its index,
+// both written, closed and made read-only, as the merge's sources are to it: a walk that
+// follows the index reads its records through the reader beside. It reads what a walk
+// that does not follow reads: every entry's record, but for some it passes by, and one
+// read twice. faults arms the file layer just before the walk; operations tells how many
+// it made.
+std::vector<Step> WalkScattered(bool follow,
+                                const std::function<void(pc::FaultInjectingFileSystem&)>& faults,
+                                uint64_t* operations = nullptr, int16_t* end_status = nullptr) {
+  DbWorld w;
+  int16_t t = w.CreateTable("T.DBF", {{"COMPANY", 20}, {"FILL", 250}, {"MORE", 59}});
+  int16_t x = w.CreateIndex("T.NDX", 20, true);
+  constexpr int kCount = 20000;
+  std::vector<int> keys(kCount);
+  std::iota(keys.begin(), keys.end(), 100000);
+  std::shuffle(keys.begin(), keys.end(), std::mt19937(3));
+  int16_t status = 0;
+  for (const int k : keys) {
+    const std::string key = Padded(std::to_string(k), 20);
+    double number = 0;
+    w.engine.AddREC(t, status, number, " " + key + std::string(309, '.'));
+    w.engine.AddNDX(x, status, key, number);
+  }
+  w.engine.CloseDBF(t, status, 0);
+  w.engine.CloseNDX(x, status);
+  EXPECT_EQ(status, 0);
+  w.dir.ReadOnly("T.DBF");
+  w.dir.ReadOnly("T.NDX");
+  t = w.OpenTable(w / "T.DBF", status);
+  x = w.OpenIndex(w / "T.NDX", status);
+  if (follow) w.engine.FollowNDX(t, status, x);
+  EXPECT_EQ(status, 0);
+  faults(w.file_system);
+  const uint64_t before = w.file_system.Operations();
+  std::vector<Step> steps;
+  std::string key, record;
+  double entry = 0;
+  int i = 0;
+  for (w.engine.SeekNDX(x, status, key, entry, -2); status == 0;
+       w.engine.SeekNDX(x, status, key, entry, 1), ++i) {
+    if (i % 37 == 5) continue;  // passed by
+    for (int again = i == 100 ? 2 : 1; again > 0; --again) {
+      int16_t read = 0;
+      w.engine.GetREC(t, read, entry, record);
+      steps.push_back({read, read == 0 ? record : ""});
+    }
+  }
+  if (end_status != nullptr) *end_status = status;
+  if (operations != nullptr) *operations = w.file_system.Operations() - before;
+  w.file_system.Clear();
+  return steps;
+}
+
+TEST(ReadAhead, RecordsScatteredAreReadBesideTheWalkAsGetRecReadsThem) {
+  const auto none = [](pc::FaultInjectingFileSystem&) {};
+  uint64_t operations = 0;
+  const std::vector<Step> plain = WalkScattered(false, none);
+  ASSERT_GT(plain.size(), 19000u);
+  EXPECT_EQ(plain[0].status, 0);
+  EXPECT_EQ(WalkScattered(true, none, &operations), plain);
+  // A read that fails once, beside or not, is met by GetREC as a read of its own at that
+  // entry, or by the walk where it reads a page; nothing else changes.
+  const int16_t failed = StatusForErrno(EIO, false);
+  for (uint64_t n = 1; n <= operations; n += operations / 40) {
+    int16_t end = 0;
+    const std::vector<Step> once = WalkScattered(
+        true, [n](pc::FaultInjectingFileSystem& f) { f.FailOperation(n, EIO); }, nullptr, &end);
+    ASSERT_LE(once.size(), plain.size());
+    EXPECT_EQ(end, once.size() == plain.size() ? st::kEndOfIndex : failed) << "operation " << n;
+    size_t differ = 0;
+    for (size_t i = 0; i < once.size(); ++i) {
+      if (once[i] == plain[i]) continue;
+      ++differ;
+      EXPECT_EQ(once[i], (Step{failed, ""})) << "operation " << n << " failing, step " << i;
+    }
+    EXPECT_LE(differ, 1u) << "operation " << n << " failing once";
+  }
+}
+
 TEST(ReadAhead, EndsWithEitherFile) {
   DbWorld w;
   const int16_t t = w.CreateTable("T.DBF", {{"COMPANY", 20}});
