@@ -49,9 +49,11 @@ bool ReadAhead::Serve(uint32_t number, std::string& buffer) {
       return false;
     }
     try {
-      // The reader takes no signal: the stop signals stay for the program's signalfd.
+      // The reader takes no signal but the bus error of its copies: the stop signals stay
+      // for the program's signalfd.
       sigset_t all, saved;
       sigfillset(&all);
+      sigdelset(&all, SIGBUS);
       pthread_sigmask(SIG_SETMASK, &all, &saved);
       try {
         reader_ = std::thread([this] { Run(); });

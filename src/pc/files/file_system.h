@@ -16,8 +16,8 @@ class File {
   // Reads up to size bytes at offset; got tells how many came (fewer at the end).
   virtual int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) = 0;
   // Asks that reads come from a read-only mapping of the file, for a reader that reads
-  // much of it: no system call a read. The mapping covers the file as it grows. False
-  // where no mapping can be had (reads go on as before).
+  // much of it: no system call a read. The mapping of a file open for writing covers it
+  // as it grows. False where no mapping can be had (reads go on as before).
   virtual bool MapForReads() { return false; }
   virtual int WriteAt(const void* data, size_t size, uint64_t offset) = 0;
   virtual int Sync() = 0;

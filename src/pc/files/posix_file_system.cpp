@@ -20,11 +20,14 @@ namespace {
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, BusErrors bus_errors) : fd_(fd), bus_errors_(bus_errors) {}
+  PosixFile(int fd, bool writable, BusErrors bus_errors)
+      : fd_(fd), writable_(writable), bus_errors_(bus_errors) {}
 
   int ReadAt(void* data, size_t size, uint64_t offset, size_t& got) override {
     got = 0;
-    if (map_ && (mapped_ == nullptr || offset + size > mapped_->Size())) MapAgain(offset + size);
+    if (map_ && writable_ && (mapped_ == nullptr || offset + size > mapped_->Size())) {
+      MapAgain(offset + size);
+    }
     if (mapped_ != nullptr && mapped_->Copy(data, size, offset)) {
       got = size;
       return 0;
@@ -91,8 +94,9 @@ class PosixFile : public File {
   }
 
  private:
-  // A file that grew (one being written) is mapped again to cover a read beyond the
-  // mapping, once it has grown by an eighth at least: a mapping costs more than a read.
+  // A file being written that grew is mapped again to cover a read beyond the mapping,
+  // once it has grown by an eighth at least: a mapping costs more than a read. One only
+  // read keeps its mapping (so that reads from two threads find it as it was).
   void MapAgain(uint64_t end) {
     struct stat st {};
     if (fstat(fd_.Get(), &st) != 0 || static_cast<uint64_t>(st.st_size) < end) return;
@@ -102,6 +106,7 @@ class PosixFile : public File {
   }
 
   Descriptor fd_;
+  bool writable_;
   BusErrors bus_errors_;
   bool map_ = false;  // reads come from a mapping, as asked
   std::unique_ptr<MappedReads> mapped_;
@@ -187,7 +192,7 @@ int OpenFile(const std::string& path, int flags, BusErrors bus_errors,
     ::close(fd);
     return err;
   }
-  file = std::make_unique<PosixFile>(fd, bus_errors);
+  file = std::make_unique<PosixFile>(fd, (flags & O_ACCMODE) != O_RDONLY, bus_errors);
   return 0;
 }
 
@@ -204,7 +209,7 @@ int CreateFile(const std::string& path, uint32_t permissions, BusErrors bus_erro
     ::close(fd);
     return err;
   }
-  file = std::make_unique<PosixFile>(fd, bus_errors);
+  file = std::make_unique<PosixFile>(fd, true, bus_errors);
   return 0;
 }
 
@@ -372,7 +377,7 @@ int PosixFileSystem::LockDirectory(const std::string& directory, LockMode mode,
     ::close(fd);
     return err;
   }
-  lock = std::make_unique<PosixFile>(fd, BusErrors::Unguarded);
+  lock = std::make_unique<PosixFile>(fd, false, BusErrors::Unguarded);
   return 0;
 }
 
