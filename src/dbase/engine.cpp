@@ -180,9 +180,9 @@ void Engine::FollowNDX(int16_t table, int16_t& status, int16_t index) {
     Table* t = TableAt(table);
     Index* x = IndexAt(index);
     if (t == nullptr || x == nullptr) return status::kHandle;
-    ahead_.reset();
     t->MapForReads();
-    ahead_ = ReadAhead::Start(*t, x->Cursor());
+    if (ahead_ == nullptr) ahead_ = std::make_unique<ReadAhead>();
+    ahead_->Follow(*t, x->Cursor());
     return status::kOk;
   });
 }
@@ -210,7 +210,7 @@ void Engine::CloseDBF(int16_t& handle, int16_t& status, int16_t option) {
   Guard(status, [&]() -> int16_t {
     Table* t = TableAt(handle);
     if (t == nullptr) return status::kHandle;
-    if (ahead_ != nullptr && ahead_->Reads(*t)) ahead_.reset();
+    if (ahead_ != nullptr && ahead_->Reads(*t)) ahead_->Leave();
     const int16_t s = t->Close(option == 1);
     if (t->IsOpen()) return s;  // option 0 after a failed write: the caller may try again
     heap_left_ += t->BufferBytes();
@@ -274,7 +274,7 @@ void Engine::CloseNDX(int16_t& handle, int16_t& status) {
   Guard(status, [&]() -> int16_t {
     Index* x = IndexAt(handle);
     if (x == nullptr) return status::kHandle;
-    if (ahead_ != nullptr && ahead_->Walks(x->Cursor())) ahead_.reset();
+    if (ahead_ != nullptr && ahead_->Walks(x->Cursor())) ahead_->Leave();
     const int16_t s = x->Close();
     slots_[static_cast<size_t>(handle - 1)] = std::monostate{};
     --open_indexes_;

@@ -101,7 +101,8 @@ class Engine {
   size_t heap_left_ = 0;
   size_t open_indexes_ = 0;
   uint32_t next_index_id_ = 1;
-  // While a table follows an index. Last: it uses the files, so it goes before them.
+  // The reader beside a walk, from the first FollowNDX on. Last: it uses the files, so it
+  // goes before them.
   std::unique_ptr<ReadAhead> ahead_;
 };
 

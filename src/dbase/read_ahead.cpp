@@ -19,11 +19,6 @@ constexpr size_t kLookedPast = 64;
 
 }  // namespace
 
-std::unique_ptr<ReadAhead> ReadAhead::Start(const Table& table, IndexCursor& walk) {
-  if (!table.ReadsMapped() || table.Writable()) return nullptr;
-  return std::unique_ptr<ReadAhead>(new ReadAhead(table, walk));
-}
-
 ReadAhead::~ReadAhead() {
   {
     const std::lock_guard lock(mutex_);
@@ -33,43 +28,59 @@ ReadAhead::~ReadAhead() {
   if (reader_.joinable()) reader_.join();
 }
 
+void ReadAhead::Follow(const Table& table, IndexCursor& walk) {
+  Leave();
+  if (!table.ReadsMapped() || table.Writable()) return;
+  table_ = &table;
+  walk_ = &walk;
+}
+
+void ReadAhead::Leave() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return stretches_[0].read && stretches_[1].read; });
+  table_ = nullptr;
+  walk_ = nullptr;
+  begun_ = off_ = false;
+  serving_ = at_ = 0;
+  for (Stretch& stretch : stretches_) stretch.numbers.clear();
+}
+
+bool ReadAhead::Begin() {
+  begun_ = true;
+  Stretch& first = stretches_[0];
+  walk_->HandOut(kStretch, first.numbers);
+  size_t in_order = 0;
+  for (size_t i = 1; i < first.numbers.size(); ++i) {
+    if (first.numbers[i] == first.numbers[i - 1] + 1) ++in_order;
+  }
+  // Records in file order are read as cheaply from the mapping as from slots.
+  if (first.numbers.size() < 2 || in_order >= first.numbers.size() * 7 / 8) return false;
+  if (!reader_.joinable()) {
+    // The reader takes no signal but the bus error of its copies: the stop signals stay
+    // for the program's signalfd.
+    sigset_t all, saved;
+    sigfillset(&all);
+    sigdelset(&all, SIGBUS);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    try {
+      reader_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // no thread to be had: GetREC reads each record
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    if (!reader_.joinable()) return false;
+  }
+  // The walk waits for the first stretch anyway: it is read here, the next one beside.
+  ReadStretch(first);
+  Request(stretches_[1]);
+  return true;
+}
+
 bool ReadAhead::Serve(uint32_t number, std::string& buffer) {
   if (off_ || number == 0) return false;
-  if (!decided_) {
-    decided_ = true;
-    Stretch& first = stretches_[0];
-    walk_.HandOut(kStretch, first.numbers);
-    size_t in_order = 0;
-    for (size_t i = 1; i < first.numbers.size(); ++i) {
-      if (first.numbers[i] == first.numbers[i - 1] + 1) ++in_order;
-    }
-    // Records in file order are read as cheaply from the mapping as from slots.
-    if (first.numbers.size() < 2 || in_order >= first.numbers.size() * 7 / 8) {
-      off_ = true;
-      return false;
-    }
-    try {
-      // The reader takes no signal but the bus error of its copies: the stop signals stay
-      // for the program's signalfd.
-      sigset_t all, saved;
-      sigfillset(&all);
-      sigdelset(&all, SIGBUS);
-      pthread_sigmask(SIG_SETMASK, &all, &saved);
-      try {
-        reader_ = std::thread([this] { Run(); });
-      } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-        throw;
-      }
-      pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    } catch (const std::system_error&) {
-      off_ = true;  // no thread to be had: GetREC reads each record
-      return false;
-    }
-    // The walk waits for the first stretch anyway: it is read here, the next one beside.
-    ReadStretch(first);
-    first.read = true;
-    Request(stretches_[1]);
+  if (!begun_ && !Begin()) {
+    off_ = true;
+    return false;
   }
   Stretch* serving = &stretches_[serving_];
   if (at_ >= serving->numbers.size()) {
@@ -87,7 +98,7 @@ bool ReadAhead::Serve(uint32_t number, std::string& buffer) {
   const size_t end = std::min(serving->numbers.size(), at_ + kLookedPast);
   for (size_t i = at_; i < end; ++i) {
     if (serving->numbers[i] != number) continue;
-    const size_t length = table_.RecordLength();
+    const size_t length = table_->RecordLength();
     buffer.assign(reinterpret_cast<const char*>(serving->slots.data() + i * length), length);
     at_ = i + 1;
     return true;
@@ -96,7 +107,7 @@ bool ReadAhead::Serve(uint32_t number, std::string& buffer) {
 }
 
 void ReadAhead::Request(Stretch& stretch) {
-  walk_.HandOut(kStretch, stretch.numbers);
+  walk_->HandOut(kStretch, stretch.numbers);
   const std::lock_guard lock(mutex_);
   stretch.read = stretch.numbers.empty();
   if (!stretch.read) requested_ = &stretch;
@@ -123,7 +134,7 @@ void ReadAhead::Run() {
 
 // In file order, straight into the slots.
 void ReadAhead::ReadStretch(Stretch& stretch) {
-  const size_t length = table_.RecordLength();
+  const size_t length = table_->RecordLength();
   stretch.slots.resize(stretch.numbers.size() * length);
   stretch.order.clear();
   for (size_t i = 0; i < stretch.numbers.size(); ++i) {
@@ -131,7 +142,7 @@ void ReadAhead::ReadStretch(Stretch& stretch) {
   }
   std::sort(stretch.order.begin(), stretch.order.end());
   for (const auto& [number, slot] : stretch.order) {
-    if (!table_.ReadInto(number, stretch.slots.data() + size_t{slot} * length)) {
+    if (!table_->ReadInto(number, stretch.slots.data() + size_t{slot} * length)) {
       stretch.numbers[slot] = 0;  // GetREC reads it, and meets what this read met
     }
   }
