@@ -187,6 +187,23 @@ TEST(ReadAhead, AWalkThatWritesWhatItReadsCostsAFewOperationsAnEntry) {
   }
 }
 
+// A walk whose operation n failed once: it either went to its end, the step whose read
+// failed alone failing, as GetREC's own read would, or it stopped where a page could not
+// be read, with that failure.
+void ExpectFailedOnce(const std::vector<Step>& plain, const std::vector<Step>& once, int16_t end,
+                      uint64_t n) {
+  const int16_t failed = StatusForErrno(EIO, false);
+  ASSERT_LE(once.size(), plain.size());
+  EXPECT_EQ(end, once.size() == plain.size() ? st::kEndOfIndex : failed) << "operation " << n;
+  size_t differ = 0;
+  for (size_t i = 0; i < once.size(); ++i) {
+    if (once[i] == plain[i]) continue;
+    ++differ;
+    EXPECT_EQ(once[i], (Step{failed, ""})) << "operation " << n << " failing, step " << i;
+  }
+  EXPECT_LE(differ, 1u) << "operation " << n << " failing once";
+}
+
 // A read that fails is met where it was made: by GetREC at the entry whose record it was,
 // as its own status, and the walk goes on; by the walk where it reads a page, and the
 // walk ends there.
@@ -196,20 +213,12 @@ TEST(ReadAhead, AReadThatFailsIsMetWhereItFails) {
     const std::vector<Step> plain = WalkWritingBack(
         bus_errors, 300, [](pc::FaultInjectingFileSystem&) {}, &operations);
     ASSERT_EQ(plain.size(), 300u);
-    const int16_t failed = StatusForErrno(EIO, false);
     for (uint64_t n = 1; n <= operations; n += 7) {
       int16_t end = 0;
       const std::vector<Step> once = WalkWritingBack(
           bus_errors, 300, [n](pc::FaultInjectingFileSystem& f) { f.FailOperation(n, EIO); },
           nullptr, &end);
-      EXPECT_EQ(end, once.size() == plain.size() ? st::kEndOfIndex : failed) << "operation " << n;
-      size_t differ = 0;
-      for (size_t i = 0; i < once.size(); ++i) {
-        if (once[i] == plain[i]) continue;
-        ++differ;
-        EXPECT_EQ(once[i], (Step{failed, ""})) << "operation " << n << " failing, step " << i;
-      }
-      EXPECT_LE(differ, 1u) << "operation " << n << " failing once";
+      ExpectFailedOnce(plain, once, end, n);
     }
   }
 }
@@ -276,20 +285,11 @@ TEST(ReadAhead, RecordsScatteredAreReadBesideTheWalkAsGetRecReadsThem) {
   EXPECT_EQ(WalkScattered(true, none, &operations), plain);
   // A read that fails once, beside or not, is met by GetREC as a read of its own at that
   // entry, or by the walk where it reads a page; nothing else changes.
-  const int16_t failed = StatusForErrno(EIO, false);
   for (uint64_t n = 1; n <= operations; n += operations / 40) {
     int16_t end = 0;
     const std::vector<Step> once = WalkScattered(
         true, [n](pc::FaultInjectingFileSystem& f) { f.FailOperation(n, EIO); }, nullptr, &end);
-    ASSERT_LE(once.size(), plain.size());
-    EXPECT_EQ(end, once.size() == plain.size() ? st::kEndOfIndex : failed) << "operation " << n;
-    size_t differ = 0;
-    for (size_t i = 0; i < once.size(); ++i) {
-      if (once[i] == plain[i]) continue;
-      ++differ;
-      EXPECT_EQ(once[i], (Step{failed, ""})) << "operation " << n << " failing, step " << i;
-    }
-    EXPECT_LE(differ, 1u) << "operation " << n << " failing once";
+    ExpectFailedOnce(plain, once, end, n);
   }
 }
 
