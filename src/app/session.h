@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "pc/api.h"
 #include "pc/machine/backend.h"
 
 namespace jb::app {
@@ -14,6 +15,6 @@ namespace jb::app {
 // (setlocale(LC_CTYPE, "")). NO_COLOR set (and not empty) turns colours off. Returns
 // what `run` returns, once the terminal has been given back; a failure of the outside
 // world is reported on standard error as "PROGRAM: what" and gives kExitInternalError.
-int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run);
+JB_API int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run);
 
 }  // namespace jb::app
