@@ -3,9 +3,25 @@
 # headers mark JB_API, never an instance of the standard library (joinbase-screen.map),
 # under the SONAME libjoinbase-screen.so.${JOINBASE_SCREEN_SOVERSION}; otherwise it is an
 # archive. The layers themselves stay archives, which the tests link.
-set(layers jb_screen_library jb_app_session jb_pc_terminal jb_pc_plain jb_pc_terminal_codes
-  jb_pc_stop_signals jb_screen jb_console jb_dosfile jb_pc_basic jb_pc_outside jb_pc_dos
-  jb_pc_files jb_pc_machine jb_pc_time)
+# The layers: every archive of ours that the screen library and the session link.
+set(layers)
+set(linked jb_screen_library jb_app_session)
+list(LENGTH linked left)
+while(left GREATER 0)
+  list(POP_FRONT linked target)
+  if(TARGET ${target} AND NOT target IN_LIST layers)
+    get_target_property(type ${target} TYPE)
+    get_target_property(imported ${target} IMPORTED)
+    get_target_property(below ${target} LINK_LIBRARIES)
+    if(type STREQUAL STATIC_LIBRARY AND NOT imported)
+      list(APPEND layers ${target})
+      if(below)
+        list(APPEND linked ${below})
+      endif()
+    endif()
+  endif()
+  list(LENGTH linked left)
+endwhile()
 if(JOINBASE_SHARED)
   add_library(joinbase_screen SHARED)
 else()
@@ -14,7 +30,8 @@ endif()
 foreach(layer ${layers})
   target_sources(joinbase_screen PRIVATE $<TARGET_OBJECTS:${layer}>)
 endforeach()
-# Static too, so that a program can put the archive into a shared library of its own.
+# Position-independent, for the shared library, and so that a program can put the archive
+# into a shared library of its own.
 set_target_properties(${layers} joinbase_screen PROPERTIES POSITION_INDEPENDENT_CODE ON)
 set_target_properties(joinbase_screen PROPERTIES OUTPUT_NAME joinbase-screen
   EXPORT_NAME screen_library VERSION ${PROJECT_VERSION} SOVERSION ${JOINBASE_SCREEN_SOVERSION})
