@@ -3,6 +3,7 @@
 # headers mark JB_API, never an instance of the standard library (joinbase-screen.map),
 # under the SONAME libjoinbase-screen.so.${JOINBASE_SCREEN_SOVERSION}; otherwise it is an
 # archive. The layers themselves stay archives, which the tests link.
+
 # The layers: every archive of ours that the screen library and the session link.
 set(layers)
 set(linked jb_screen_library jb_app_session)
