@@ -5,6 +5,7 @@
 #include <mutex>
 #include <span>
 
+#include "pc/api.h"
 #include "pc/files/file_system.h"
 #include "pc/files/mapped_reads.h"
 
@@ -21,7 +22,7 @@ enum class ReadWay { Mapped, Ring, Preadv };
 // fails, each piece is one preadv. A piece the ring reads short or fails is read again
 // with preadv, so the outcome is always the one plain reads give: the end of the file, or
 // their errno. Calls from several threads take turns.
-class BatchedReads {
+class JB_API BatchedReads {
  public:
   // Of the file fd, which the caller keeps open until Release; the ways before first are
   // never tried (a file that may be written is not mapped; the tests try each way).
@@ -49,6 +50,6 @@ class BatchedReads {
 
 // One piece, read as File::ReadPieces reads it: whole, or not whole because the file ends
 // in it (the result 0) or a read failed (its errno).
-int PreadPiece(int fd, const ReadPiece& piece, bool& whole);
+JB_API int PreadPiece(int fd, const ReadPiece& piece, bool& whole);
 
 }  // namespace jb::pc

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "pc/api.h"
 #include "pc/files/file_system.h"
 
 namespace jb::pc {
@@ -20,7 +21,7 @@ namespace jb::pc {
 // mapped or not, and given up by the program when the system needs them. Letting them go
 // as the reads move on costs more than the reads: a table in no key order is read in
 // dozens of sweeps, and each would map the whole file again.
-class MappedReads {
+class JB_API MappedReads {
  public:
   // Nothing when the file is empty or cannot be mapped.
   static std::unique_ptr<MappedReads> Make(int fd);

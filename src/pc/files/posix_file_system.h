@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/api.h"
 #include "pc/files/file_system.h"
 
 namespace jb::pc {
@@ -11,7 +12,7 @@ namespace jb::pc {
 // of FileSystem, for every directory on the way too; a name that is written is exact in
 // its last part only. A file without write permission is read-only for every user, root
 // included: it is not opened for writing, replaced or removed.
-class PosixFileSystem : public FileSystem {
+class JB_API PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;
   int Status(const std::string& name, FileStatus& status) override;
