@@ -18,6 +18,6 @@ JB_API int16_t DosErrorCode(uint16_t dos_code);
 // A FileError in words: the run-time's (pc::RunTimeErrorText), except where the
 // run-time's name means another thing to a Linux user: 70, its "Permission denied",
 // which these tables give only for a write-protected disk, a read-only file system.
-const char* FileErrorText(int16_t error);
+JB_API const char* FileErrorText(int16_t error);
 
 }  // namespace jb::dosfile
