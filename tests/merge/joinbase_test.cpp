@@ -616,6 +616,12 @@ TEST(Joinbase, AnotherUsersRunSaysWhomTheNewDatabaseBelongsTo) {
   TempDir anyones;
   ASSERT_EQ(chmod(anyones.Path().c_str(), 0755), 0);
   std::filesystem::copy_file(std::string(JB_BINARY_DIR) + "/joinbase", anyones / "joinbase");
+  // A shared build's joinbase finds its library beside it, as in the build.
+  const std::string library = std::string(JB_BINARY_DIR) + "/packaging/libjoinbase-screen.so.1";
+  if (std::filesystem::exists(library)) {
+    std::filesystem::create_directory(anyones / "packaging");
+    std::filesystem::copy_file(library, anyones / "packaging/libjoinbase-screen.so.1");
+  }
   // daemon's own list: it reads and writes, nobody reads.
   const std::string nobody_reads = AccessList({{AclEntry::kOwner, 6},
                                                {AclEntry::kUser, 4, 65534},
