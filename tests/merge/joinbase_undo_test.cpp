@@ -307,10 +307,12 @@ TEST(UndoCommand, NoMergeRemovesWhatAnUndoSetAsideUnasked) {
         run.Showed("KVARDB.NEW and KVARNDX.NEW (last written at " + written + ") are older"))
         << run.output;
     EXPECT_TRUE(run.Showed("--yes and --no do not answer whether to remove them:")) << run.output;
-    EXPECT_TRUE(run.Said("joinbase: refused: KVARDB.NEW and KVARNDX.NEW in " + d.dir.Path() +
-                         " (last written at " + written +
-                         ") are older than the last change of KVARDB.DAT: they may be the merged"
-                         " database an undo set aside"))
+    // The undo renamed both files of the pair: either may be the one changed last.
+    const std::string refused = "joinbase: refused: KVARDB.NEW and KVARNDX.NEW in " + d.dir.Path() +
+                                " (last written at " + written +
+                                ") are older than the last change of ";
+    const std::string why = ": they may be the merged database an undo set aside";
+    EXPECT_TRUE(run.Said(refused + "KVARDB.DAT" + why) || run.Said(refused + "KVARNDX.DAT" + why))
         << run.errors;
     EXPECT_TRUE(run.Said("To keep them, move them out of this directory or give them other names"))
         << run.errors;
