@@ -65,13 +65,16 @@ class Collected final : public IndexCheck::Findings {
         table_(std::move(table)),
         index_(std::move(index)),
         expression_(std::move(expression)) {}
-  void Disagreement(const std::string& finding, const std::string&) override {
-    check_.Found(Said(finding), false);
-  }
   void NamedByNone(const std::string& record, uint32_t, uint32_t) override {
     check_.Found("no entry of " + index_ + " names " + pc::Cp437ToUtf8(record), false);
   }
   void KeyOutOfDate(const std::string& finding) override { check_.Found(Said(finding), true); }
+  void NamedAgain(const std::string& finding) override { check_.Found(Said(finding), true); }
+  void DeletedUnnamed(const std::string& record) override {
+    check_.Found(pc::Cp437ToUtf8(record) + " is marked deleted, and no entry of " + index_ +
+                     " names it, so a merge leaves it out",
+                 true);
+  }
   void LeftOut(const std::string& record) override {
     check_.Found(pc::Cp437ToUtf8(record) + " is not in the unique index on " + Shown(expression_) +
                      ", so a merge leaves it out",

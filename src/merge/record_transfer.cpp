@@ -113,7 +113,8 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
     seek_key = company;
     m.db.SeekNDX(new_index, status, seek_key, found, 0);
     if (status == 0) {
-      present.Found(found, pass);
+      // A record named again was counted at its first entry, which brought its company.
+      if (source.FirstVisit()) present.Found(found, pass);
     } else {
       if (field_copy.Planned()) {
         field_copy.Make(source.Record(), company, new_record_buffer);

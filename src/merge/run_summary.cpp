@@ -247,6 +247,22 @@ std::string FindingsSummary(const RunReport& report) {
           " not in the merged database; " + (pass->left_out == 1 ? "it is " : "the first is ") +
           SummaryText(pass->first_left_out) + ".");
     }
+    if (pass->deleted_unnamed > 0) {
+      const bool one = pass->deleted_unnamed == 1;
+      out += SummaryLine(Records(pass->deleted_unnamed) + " of " + table + " marked deleted " +
+                         (one ? "was" : "were") + " in no entry of its index " + index + " and " +
+                         (one ? "is" : "are") + " not in the merged database; " +
+                         (one ? "it is " : "the first is ") +
+                         SummaryText(pass->first_deleted_unnamed) + ".");
+    }
+    if (pass->named_again > 0) {
+      out += SummaryLine(
+          std::string(index) + " named a record more than once: " + Count(pass->named_again) +
+          (pass->named_again == 1 ? " of its entries names a record that an earlier one names"
+                                  : " of its entries name records that earlier ones name") +
+          ". " + SummaryText(pass->first_named_again) +
+          ". No company was lost or doubled: each record was taken once.");
+    }
     if (pass->stale > 0) {
       out += SummaryLine(std::string(index) + " was out of date: " + Count(pass->stale) +
                          (pass->stale == 1

@@ -53,7 +53,8 @@ std::string MergedSummary(const RunReport& report);
 // The new pair is built and closed; the user's pair is as it was.
 std::string NotRenamedSummary(const RunReport& report, bool answered_no);
 // What the checks of the source indexes found that loses no company, or that the run
-// said before its question: records left out of a unique index, keys out of date.
+// said before its question: records left out of a unique index, deleted records no
+// entry names, records named again, keys out of date.
 std::string FindingsSummary(const RunReport& report);
 // The exchange stands part-way, in state, for the reason what.
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state);

@@ -109,16 +109,30 @@ TEST(TransferRecords, AnIndexThatDoesNotMatchItsTable) {
        {"No entry names record 1 (FIRM 000);", "10 of the 10 records have no entry"},
        0,
        {}},
-      {"two entries for one record",
+      // The record named twice is taken once; the one its second entry should name is
+      // left out.
+      {"two entries for one record, none for another",
        {},
        [&] {
          IndexEntries twice = in_order;
          twice[1].second = 1;
          WriteIndex("KVARNDX.DAT", "COMPANY", 31, true, twice);
        },
-       {"Two entries name record 1 (FIRM 000)"},
+       {"No entry names record 2 (FIRM 001);", "1 of the 10 records has no entry"},
        0,
-       {"An index that names a record twice is damaged"}},
+       {}},
+      {"an entry more, for a record named already",
+       {},
+       [&] {
+         IndexEntries more = in_order;
+         more.emplace_back("FIRM 004X", 5);
+         WriteIndex("KVARNDX.DAT", "COMPANY", 31, false, more);
+       },
+       {},
+       10,
+       {"KVARNDX.DAT named a record more than once: 1 of its entries names a record that an"
+        " earlier one names. Two entries name record 5 (FIRM 004). No company was lost or"
+        " doubled: each record was taken once."}},
       {"a unique index on UPPER(COMPANY) that leaves records out",
        {},
        [&] { WriteIndex("KVARNDX.DAT", "UPPER(COMPANY)", 31, true, upper_half); },
