@@ -186,7 +186,8 @@ std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state) {
   return SummaryLine(what + ". Nothing is lost: " + WhereThePairsAre(state) +
                      (state.direction == Direction::Merge
-                          ? ". Run joinbase again to finish the exchange."
+                          ? ". Run joinbase again to finish the exchange, or joinbase --undo to"
+                            " take it back."
                           : ". Run joinbase --undo again to finish putting your previous"
                             " database back."));
 }
@@ -203,6 +204,14 @@ std::string FinishedSummary(const ExchangeState& state, const std::string& old_t
     text += " Your previous database is " + old_table + " and " + old_index + "." + kKeepOld;
   }
   return SummaryLine(text);
+}
+
+std::string TakenBackSummary(const ExchangeState& state) {
+  return SummaryLine(std::string("the exchange that stopped part-way is taken back: ") +
+                     (state.first_installation ? "you had no database before it. "
+                                               : std::string(kUserTable) + " and " + kUserIndex +
+                                                     " are your own database again. ") +
+                     kAsideAsNew);
 }
 
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state) {

@@ -62,6 +62,9 @@ std::string HalfDoneSummary(const std::string& what, const ExchangeState& state)
 // and old_index (as the directory has them).
 std::string FinishedSummary(const ExchangeState& state, const std::string& old_table,
                             const std::string& old_index);
+// A merge's exchange left part-way is taken back (--undo): the user's pair under the
+// .DAT names again, where there was one, the new one aside.
+std::string TakenBackSummary(const ExchangeState& state);
 // The previous database is back under the .DAT names, the merged one aside.
 std::string UndoneSummary(const RunReport& report);
 // The undo changed nothing.
