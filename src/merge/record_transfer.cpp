@@ -107,12 +107,20 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
   FieldCopy field_copy;  // once the first record found the fields
   SourceFindings findings(m, pass, source_table, source_index);
   CompaniesPresent present(earlier);
+  // Whether the new index has a key equal to all of the company. The search finds the
+  // first key that begins with what it is given: a company narrower than the keys (a
+  // source's COMPANY of another width) would be taken for one it begins. Not found, it is
+  // added, which fails as a key of that width must.
+  const auto in_new_index = [&](const std::string& company) {
+    if (company.size() != company::kCompanyWidth) return false;
+    seek_key = company;
+    m.db.SeekNDX(new_index, status, seek_key, found, 0);
+    return status == 0;
+  };
   const auto copy = [&] {
     ++pass.entries;
     const std::string& company = source.Company();
-    seek_key = company;
-    m.db.SeekNDX(new_index, status, seek_key, found, 0);
-    if (status == 0) {
+    if (in_new_index(company)) {
       // A record named again was counted at its first entry, which brought its company.
       if (source.FirstVisit()) present.Found(found, pass);
     } else {
@@ -153,9 +161,7 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
     EndOnDbError(m, source.Status(), "Reading index " + source_index);
   }
   source.Finish([&](const std::string& company) {
-    seek_key = company;
-    m.db.SeekNDX(new_index, status, seek_key, found, 0);
-    if (status != 0) return false;
+    if (!in_new_index(company)) return false;
     present.Found(found, pass);
     return true;
   });

@@ -302,6 +302,37 @@ TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
   }
 }
 
+// A supplied COMPANY narrower than the keys, "FIRM 00", begins companies the user has
+// ("FIRM 000"): it is another company, never taken for one of them, and fails as a key
+// of that width does; one no entry names is a company the merge would lose.
+TEST(TransferRecords, ACompanyNarrowerThanTheKeysIsNeverTakenForOneItBegins) {
+  Layout narrow = CurrentLayout();
+  narrow[0].second = 7;
+  const struct {
+    const char* what;
+    std::function<void()> index;
+    const char* shown;
+  } cases[] = {
+      {"named by its index", [] {}, " Operation: Adding index key."},
+      {"named by no entry", [] { WriteIndex("KVARNDX.DEF", "COMPANY", 7, false, {}); },
+       "No entry names record 1 (FIRM 00);"},
+  };
+  for (const auto& c : cases) {
+    MergeWorld w;
+    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+    WritePair("KVARDB.DEF", "KVARNDX.DEF", narrow, Firms(0, 1));
+    c.index();
+    const std::string table = w.dir.Read("KVARDB.DAT");
+    w.pc.backend.TypeAfter(1000, " y");
+    EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError) << c.what;
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += w.pc.Row(row) + "\n";
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << c.what << "\n" << screen;
+    EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << c.what;
+    EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << c.what;
+  }
+}
+
 // A report's operation may carry a field's value; on standard error its bytes are glyphs.
 TEST(RunSummary, AFieldsBytesReachTheTerminalAsGlyphs) {
   const std::string summary = merge::DatabaseErrorSummary(
