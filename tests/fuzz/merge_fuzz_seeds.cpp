@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   s::Remove(script, kUserIndex);
   s::Run(script, s::kMerge, s::kAsked, "yx");
   seeds.push_back(script);
-  // A source whose COMPANY is not the new index's width; notes of /DEBUG.
+  // A supplied table of another layout (no PRE, a COMPANY 10 wide); notes of /DEBUG.
   script = seed("DUPS", "SHORT");
   s::Run(script, s::kMergeDebug, s::kAsked, "   y ");
   seeds.push_back(script);

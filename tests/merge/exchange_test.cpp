@@ -192,7 +192,7 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
       EXPECT_TRUE(w.Said("the new database in the files it left is damaged ("))
           << w.context.report.summary;
       EXPECT_TRUE(w.Said(damage.found)) << w.context.report.summary;
-      // What else to do renames nothing by hand: --undo takes the exchange back.
+      // What else to do needs no rename by hand: --undo takes the exchange back.
       EXPECT_TRUE(w.Said(state.first_installation
                              ? "Run joinbase --undo to put the new database aside as KVARDB.NEW"
                                " and KVARNDX.NEW (you had no database before it)."
