@@ -258,10 +258,11 @@ std::string FindingsSummary(const RunReport& report) {
     }
     if (pass->deleted_unnamed > 0) {
       const bool one = pass->deleted_unnamed == 1;
+      // Its company may still come from another record, or from the supplied pair.
+      const char* was = one ? "was" : "were";
       out += SummaryLine(Records(pass->deleted_unnamed) + " of " + table + " marked deleted " +
-                         (one ? "was" : "were") + " in no entry of its index " + index + " and " +
-                         (one ? "is" : "are") + " not in the merged database; " +
-                         (one ? "it is " : "the first is ") +
+                         was + " in no entry of its index " + index + ", and " + was +
+                         " left out as deleted; " + (one ? "it is " : "the first is ") +
                          SummaryText(pass->first_deleted_unnamed) + ".");
     }
     if (pass->named_again > 0) {

@@ -260,7 +260,7 @@ TEST(IndexCheck, ARecordNamedTwiceOrADeletedOneNamedByNoneIsSaidAndMerged) {
             " now hold 4 companies: 3 from your database and 1 added from the supplied"
             " KVARDB.DEF; 1 of its 2 were in yours already (your records of them were kept).\n",
         std::string("joinbase: 1 record of KVARDB.DAT marked deleted was in no entry of its"
-                    " index KVARNDX.DAT and is not in the merged database; it is record 3"
+                    " index KVARNDX.DAT, and was left out as deleted; it is record 3"
                     " (CHARLIE).\n"),
         std::string("joinbase: KVARNDX.DAT named a record more than once: 1 of its entries"
                     " names a record that an earlier one names. Two entries name record 2"
