@@ -45,7 +45,8 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db, const std
   }
   // Mid-exchange the pairs are not where a merge would read them: a user's pair "not
   // there" would pass for a first installation.
-  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Merge)) {
+  if (const std::optional<ExchangeState> state =
+          FindHalfDoneExchange(db, file_system, scan, Direction::Merge)) {
     report.refusal = HalfDoneNotChecked(*state);
     return report;
   }
