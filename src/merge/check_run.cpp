@@ -88,8 +88,10 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
         if (!check->unchecked_keys.empty()) {
           agrees = one ? "names it once" : "names each of them once";
         }
-        words += pair + "sound: " + Count(check->records) + (one ? " record" : " records") +
-                 ", and the index " + agrees + ".\n";
+        // Not "sound" alone while a check was left out (the searches).
+        words += pair + (check->Read() ? "sound: " : "sound as far as it was checked: ") +
+                 Count(check->records) + (one ? " record" : " records") + ", and the index " +
+                 agrees + ".\n";
       }
     } else {
       words += pair + "not sound: " + Count(static_cast<double>(check->found)) +
