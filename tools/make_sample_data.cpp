@@ -92,18 +92,26 @@ std::string ValueFor(const std::string& field, uint32_t n, bool supplied, std::m
            kTrades[(n / std::size(kNames)) % std::size(kTrades)] + ", est. " +
            std::to_string(1950 + random() % 70);
   }
-  if (field == "CONTACT") return std::string(Pick(kFirst, random)) + " " + Pick(kLast, random);
+  // Each draw in its own statement: the order of operands is not fixed, and compilers differ.
+  if (field == "CONTACT") {
+    const std::string last = Pick(kLast, random);
+    return std::string(Pick(kFirst, random)) + " " + last;
+  }
   if (field == "DEPT") return Pick(kDepts, random);
-  if (field == "ADDRESS") return std::to_string(10 + random() % 990) + " " + Pick(kStreets, random);
+  if (field == "ADDRESS") {
+    const std::string street = Pick(kStreets, random);
+    return std::to_string(10 + random() % 990) + " " + street;
+  }
   if (field == "CITY") return city.first;
   if (field == "ST") return city.second;
   if (field == "ZIP") return std::to_string(10000 + random() % 89999);
   if (field == "COUNTRY") return "USA";
   if (field == "CHGDATE") {
+    const auto day = static_cast<unsigned>(1 + random() % 28);
+    const auto month = static_cast<unsigned>(1 + random() % 12);
+    const auto year = static_cast<unsigned>(1988 + random() % 8);
     char date[16];
-    std::snprintf(date, sizeof date, "%04u%02u%02u", static_cast<unsigned>(1988 + random() % 8),
-                  static_cast<unsigned>(1 + random() % 12),
-                  static_cast<unsigned>(1 + random() % 28));
+    std::snprintf(date, sizeof date, "%04u%02u%02u", year, month, day);
     return date;
   }
   if (field == "MENU1" || field == "MENU2" || field == "MENU3") return Pick(kMenus, random);

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "pc/api.h"
 #include "pc/machine/backend.h"
 
 namespace jb::app {
@@ -16,11 +17,11 @@ namespace jb::app {
 // world is reported on standard error as "PROGRAM: what" and gives kExitInternalError.
 // When standard output is taken for something else (output_taken), the screen never goes
 // there: to the terminal keys come from, else nowhere.
-int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run,
+JB_API int RunOnScreen(const char* program, const std::function<int(pc::Backend&)>& run,
                 bool output_taken = false);
 
 // Whether standard output is the terminal that standard input reads, where the screen is
 // drawn.
-bool OutputIsInputsTerminal();
+JB_API bool OutputIsInputsTerminal();
 
 }  // namespace jb::app

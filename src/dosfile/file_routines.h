@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/api.h"
 #include "pc/dos/dos.h"
 
 namespace jb::dosfile {
@@ -11,7 +12,7 @@ namespace jb::dosfile {
 // File existence, deletion and renaming on the DOS services. Each call installs its own
 // critical-error handler, so no failure ever reaches the screen: FileExists answers 0 and
 // FileError holds the code of the first failure of the last call (0 when none).
-class FileRoutines {
+class JB_API FileRoutines {
  public:
   explicit FileRoutines(pc::Dos& dos) : dos_(dos), handler_(*this) {}
 

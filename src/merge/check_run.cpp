@@ -45,7 +45,8 @@ CheckReport CheckPairs(pc::FileSystem& file_system, dbase::Engine& db, const std
   }
   // Mid-exchange the pairs are not where a merge would read them: a user's pair "not
   // there" would pass for a first installation.
-  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Merge)) {
+  if (const std::optional<ExchangeState> state =
+          FindHalfDoneExchange(db, file_system, scan, Direction::Merge)) {
     report.refusal = HalfDoneNotChecked(*state);
     return report;
   }
@@ -87,8 +88,10 @@ std::string CheckWords(const CheckReport& report, bool quiet) {
         if (!check->unchecked_keys.empty()) {
           agrees = one ? "names it once" : "names each of them once";
         }
-        words += pair + "sound: " + Count(check->records) + (one ? " record" : " records") +
-                 ", and the index " + agrees + ".\n";
+        // Not "sound" alone while a check was left out (the searches).
+        words += pair + (check->Read() ? "sound: " : "sound as far as it was checked: ") +
+                 Count(check->records) + (one ? " record" : " records") + ", and the index " +
+                 agrees + ".\n";
       }
     } else {
       words += pair + "not sound: " + Count(static_cast<double>(check->found)) +

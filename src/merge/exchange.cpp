@@ -13,6 +13,17 @@ std::string Failed(int16_t error, bool in_words) {
 
 }  // namespace
 
+std::vector<Rename> ExchangeState::RenamesLeft(bool back) const {
+  const std::array<Rename, 4>& renames = RenamesOf(direction);
+  if (!back) return {renames.begin() + static_cast<ptrdiff_t>(done), renames.end()};
+  std::vector<Rename> left;
+  // A first installation renamed nothing before the third.
+  for (size_t i = done; i > (first_installation ? 2 : 0); --i) {
+    left.push_back({renames[i - 1].to, renames[i - 1].from, renames[i - 1].what});
+  }
+  return left;
+}
+
 std::string RenameFailed(const Rename& rename, int16_t error, bool in_words) {
   return std::string("Renaming ") + rename.from + " to " + rename.to + Failed(error, in_words);
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace jb::merge {
 
@@ -23,6 +24,7 @@ inline constexpr std::array<const char*, 8> kProgramNames = {
 struct Rename {
   const char* from;
   const char* to;
+  const char* what;  // the file it moves, in words: "your table"
 };
 
 // Which way the names are exchanged: a merge puts the new pair in place and keeps the
@@ -31,17 +33,18 @@ enum class Direction { Merge, Undo };
 
 // The exchange of names, in its order. In a first installation there is no user's pair,
 // and the first two find nothing to rename.
-inline constexpr std::array<Rename, 4> kRenames = {{{kUserTable, kOldTable},
-                                                    {kUserIndex, kOldIndex},
-                                                    {kNewTable, kUserTable},
-                                                    {kNewIndex, kUserIndex}}};
+inline constexpr std::array<Rename, 4> kRenames = {{{kUserTable, kOldTable, "your table"},
+                                                    {kUserIndex, kOldIndex, "your index"},
+                                                    {kNewTable, kUserTable, "the new table"},
+                                                    {kNewIndex, kUserIndex, "the new index"}}};
 // The undo's, in its order: the merged pair leaves the .DAT names first, so that no table
 // ever stands beside an index that is not its own. Half-way both exchanges leave the
 // same names: the four files under the .OLD and the .NEW names.
-inline constexpr std::array<Rename, 4> kUndoRenames = {{{kUserTable, kNewTable},
-                                                        {kUserIndex, kNewIndex},
-                                                        {kOldTable, kUserTable},
-                                                        {kOldIndex, kUserIndex}}};
+inline constexpr std::array<Rename, 4> kUndoRenames = {
+    {{kUserTable, kNewTable, "the merged table"},
+     {kUserIndex, kNewIndex, "the merged index"},
+     {kOldTable, kUserTable, "your previous table"},
+     {kOldIndex, kUserIndex, "your previous index"}}};
 
 constexpr const std::array<Rename, 4>& RenamesOf(Direction direction) {
   return direction == Direction::Merge ? kRenames : kUndoRenames;
@@ -53,6 +56,10 @@ struct ExchangeState {
   size_t done = 0;
   bool first_installation = false;
   Direction direction = Direction::Merge;
+
+  // The renames still to do to take the exchange to its end; or, back, to where it began:
+  // those done, each the other way, the last first.
+  std::vector<Rename> RenamesLeft(bool back) const;
 
   // The names the user's table and index (after a merge, the previous database), and the
   // new table and index (the merged one), have now.

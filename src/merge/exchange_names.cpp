@@ -53,22 +53,24 @@ void ExchangeNames(MergeContext& m, Direction direction) {
   }
 }
 
-void FinishExchange(MergeContext& m, ExchangeState& state) {
-  const std::array<Rename, 4>& renames = RenamesOf(state.direction);
-  for (; state.done < renames.size(); ++state.done) {
-    const Rename& r = renames[state.done];
+void FinishExchange(MergeContext& m, ExchangeState& state, bool back) {
+  const bool merge = state.direction == Direction::Merge;
+  for (const Rename& r : state.RenamesLeft(back)) {
     m.file_routines.RenameFile(r.from, r.to);
     if (const int16_t error = m.file_routines.FileError; error != 0) {
-      m.report.summary =
-          HalfDoneSummary((state.direction == Direction::Merge ? "finishing the exchange stopped: "
-                                                               : "finishing the undo stopped: ") +
-                              RenameFailed(r, error, true),
-                          state);
+      m.report.summary = HalfDoneSummary((back    ? "taking the exchange back stopped: "
+                                          : merge ? "finishing the exchange stopped: "
+                                                  : "finishing the undo stopped: ") +
+                                             RenameFailed(r, error, true),
+                                         state);
       EndRun(m, Outcome::NotRestored,
              RenameFailed(r, error) +
                  "||The exchange is still part-way; nothing is lost.|Start JOINBASE " +
-                 (state.direction == Direction::Merge ? "" : "--undo ") + "again to finish it");
+                 (back    ? "--undo again to take it back"
+                  : merge ? "again to finish it"
+                          : "--undo again to finish it"));
     }
+    state.done = back ? state.done - 1 : state.done + 1;
   }
 }
 

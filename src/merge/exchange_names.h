@@ -13,8 +13,9 @@ namespace jb::merge {
 // which the next run finds and offers to finish.
 void ExchangeNames(MergeContext& m, Direction direction);
 
-// Renames from where the exchange stands to its end; a failure ends the run, the state
-// it stopped in said (NotRestored). The state afterwards is the finished exchange's.
-void FinishExchange(MergeContext& m, ExchangeState& state);
+// Renames from where the exchange stands to its end, or back to where it began; a
+// failure ends the run, the state it stopped in said (NotRestored). The state afterwards
+// is the finished exchange's, or the one before its first rename.
+void FinishExchange(MergeContext& m, ExchangeState& state, bool back = false);
 
 }  // namespace jb::merge

@@ -4,6 +4,7 @@
 
 #include "merge/exchange_names.h"
 #include "merge/new_pair_check.h"
+#include "merge/pair_check.h"
 #include "merge/refusals.h"
 #include "merge/run_summary.h"
 #include "merge/sources_unchanged.h"
@@ -41,7 +42,8 @@ std::string NameList(const NameScan& scan, const std::set<std::string>& names) {
 
 }  // namespace
 
-std::optional<ExchangeState> FindHalfDoneExchange(const NameScan& scan, Direction preferred) {
+std::optional<ExchangeState> FindHalfDoneExchange(dbase::Engine& db, pc::FileSystem& file_system,
+                                                  const NameScan& scan, Direction preferred) {
   std::set<std::string> present;
   for (const char* name : kSixNames) {
     if (scan.Present(name)) present.insert(name);
@@ -53,39 +55,61 @@ std::optional<ExchangeState> FindHalfDoneExchange(const NameScan& scan, Directio
                                   {3, false, preferred}, {1, false, other},
                                   {3, false, other},     {3, true, Direction::Merge}};
   for (const ExchangeState& state : states) {
-    if (NamesAfter(state) == present) return state;
+    if (NamesAfter(state) != present) continue;
+    // After an odd number of renames a table stands under a name of the pair it goes to,
+    // its index under one of the pair it comes from.
+    if (state.done % 2 == 1) {
+      const Rename& table = RenamesOf(state.direction)[state.done - 1];
+      const Rename& index = RenamesOf(state.direction)[state.done];
+      if (!CheckPair(db, file_system, table.to, index.from).merge_takes) return std::nullopt;
+    }
+    return state;
   }
   return std::nullopt;
 }
 
 Outcome OfferToFinish(MergeContext& m, const NameScan& scan, const ExchangeState& state,
-                      int16_t& reply) {
+                      Direction run, int16_t& reply) {
   const bool merge = state.direction == Direction::Merge;
-  const HalfDoneWords words = HalfDoneWordsOf(state);
+  const bool back = merge && run == Direction::Undo;
+  const HalfDoneWords words = HalfDoneWordsOf(state, back);
   const std::string found =
       std::string(words.stopped) + "|It left " + NameList(scan, NamesAfter(state)) + ".";
+  // Going back puts the user's pair in place, where there is one.
   std::string problem;
-  const bool whole = merge ? NewPairIsWhole(m, state.NewTable(), state.NewIndex(), problem)
-                           : PreviousPairIsWhole(m, state.UserTable(), state.UserIndex(), problem);
-  if (!whole) Refuse(m, HalfDonePairDamaged(state, found, problem));
+  const bool whole =
+      words.pair == nullptr ||
+      (merge && !back ? NewPairIsWhole(m, state.NewTable(), state.NewIndex(), problem)
+                      : PreviousPairIsWhole(m, state.UserTable(), state.UserIndex(), problem));
+  if (!whole) Refuse(m, HalfDonePairDamaged(state, back, found, problem));
   // A person decides.
-  if (m.answer != Answer::Asked) Refuse(m, HalfDoneAnsweredUnasked(state, found));
+  if (m.answer != Answer::Asked) Refuse(m, HalfDoneAnsweredUnasked(state, back, found));
   m.report.summary = HalfDoneSummary(std::string("an earlier run stopped part-way through ") +
                                          words.doing + "; it was left as it was",
                                      state);
-  screen::ShowMessage(m.con, found + "|The " + words.pair + " in them is whole.||" + words.question,
+  screen::ShowMessage(m.con,
+                      found + (words.pair != nullptr ? "|" + InThem(words.pair, "whole.") : "") +
+                          "||" + words.question,
                       2, reply);
   if (reply == 1) {
-    EndIfHalfDoneFilesChanged(m, scan, state);
+    EndIfHalfDoneFilesChanged(m, scan, state, back);
     // A merge's previous database as the directory names it (a .OLD name that finishing
     // gives is the program's).
     const std::string old_table = scan.OnDisk(kOldTable), old_index = scan.OnDisk(kOldIndex);
     ExchangeState now = state;
-    FinishExchange(m, now);
-    const bool synced = SyncNames(m, FinishedSummary(state, old_table, old_index),
-                                  merge ? Outcome::Merged : Outcome::Undone);
+    FinishExchange(m, now, back);
+    const bool synced =
+        SyncNames(m, back ? TakenBackSummary(state) : FinishedSummary(state, old_table, old_index),
+                  merge && !back ? Outcome::Merged : Outcome::Undone);
     std::string finished;
-    if (merge) {
+    if (back) {
+      finished = state.first_installation
+                     ? std::string("The exchange is taken back: the new database|is ") + kNewTable +
+                           " and " + kNewIndex + " again.||You had no database before it"
+                     : std::string("The exchange is taken back: ") + kUserTable + " and " +
+                           kUserIndex + "|are your own database again.||The new one is " +
+                           kNewTable + " and " + kNewIndex;
+    } else if (merge) {
       finished = std::string("The exchange is finished: ") + kUserTable + " and " + kUserIndex +
                  "|are the new database";
       if (!state.first_installation) {
@@ -103,7 +127,7 @@ Outcome OfferToFinish(MergeContext& m, const NameScan& scan, const ExchangeState
           " before you go on";
     }
     screen::ShowMessage(m.con, finished, 1, reply);
-    return merge ? Outcome::Merged : Outcome::Undone;
+    return merge && !back ? Outcome::Merged : Outcome::Undone;
   }
   // A .OLD file stands, so the run ends as every run then does.
   for (const char* backup : {kOldTable, kOldIndex}) {

@@ -17,11 +17,11 @@ std::string Number(double n) {
   return console::NumberText(n);
 }
 
-std::string Record(uint32_t record, const std::string& company) {
+}  // namespace
+
+std::string IndexCheck::Record(uint32_t record, const std::string& company) {
   return "record" + Number(record) + " (" + VisibleText(company) + ")";
 }
-
-}  // namespace
 
 std::string VisibleText(const std::string& text) {
   const size_t end = text.find_last_not_of(' ') + 1;  // 0 when all blanks
@@ -91,6 +91,11 @@ void IndexCheck::Finish(
     if (!ReadCompany(table, n, buffer, company, company_field)) return;
     // Its company comes from another record: nothing is lost.
     if (in_new_pair(company, n)) continue;
+    // Deleted and left out: nothing the user keeps.
+    if (!buffer.empty() && buffer[0] == '*') {
+      findings_.DeletedUnnamed(Record(n, company));
+      continue;
+    }
     if (unique_ && key_ && !key_->IsCompany()) {
       const std::optional<bool> later =
           LaterDuplicate(table, index, company, buffer, company_field);
@@ -140,28 +145,27 @@ void IndexCheck::KeyOutOfDate(uint32_t record, const std::string& key, const std
                          VisibleText(key) + "|while " + record_gives);
 }
 
-void IndexCheck::TwoEntries(uint32_t record, const std::string& company) {
-  findings_.Disagreement("Two entries name " + Record(record, company),
-                         "An index that names a record twice is damaged: merging it could leave"
-                         " companies out.");
-}
-
-void SourceFindings::Disagreement(const std::string& finding, const std::string& consequence) {
-  m_.report.summary = IndexDisagreementSummary(index_name_, table_name_, finding, consequence);
+void SourceFindings::NamedByNone(const std::string& record, uint32_t without_entry,
+                                 uint32_t records) {
+  const std::string finding = "No entry names " + record + ";|" + Number(without_entry).substr(1) +
+                              " of the" + Number(records) +
+                              (without_entry == 1 ? " records has" : " records have") + " no entry";
+  m_.report.summary = IndexDisagreementSummary(index_name_, table_name_, finding,
+                                               "Merging it would have left companies out.");
   EndRun(m_, Outcome::DatabaseError,
          "Index " + index_name_ + " does not match " + table_name_ + "||" + finding);
 }
 
-void SourceFindings::NamedByNone(const std::string& record, uint32_t without_entry,
-                                 uint32_t records) {
-  Disagreement("No entry names " + record + ";|" + Number(without_entry).substr(1) + " of the" +
-                   Number(records) + (without_entry == 1 ? " records has" : " records have") +
-                   " no entry",
-               "Merging it would have left companies out.");
-}
-
 void SourceFindings::KeyOutOfDate(const std::string& finding) {
   if (pass_.stale++ == 0) pass_.first_stale = finding;
+}
+
+void SourceFindings::NamedAgain(const std::string& finding) {
+  if (pass_.named_again++ == 0) pass_.first_named_again = finding;
+}
+
+void SourceFindings::DeletedUnnamed(const std::string& record) {
+  if (pass_.deleted_unnamed++ == 0) pass_.first_deleted_unnamed = record;
 }
 
 void SourceFindings::LeftOut(const std::string& record) {

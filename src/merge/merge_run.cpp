@@ -27,8 +27,9 @@ Outcome MergeRun::Run() {
 Outcome MergeRun::Steps() {
   const RunStart start = StartRun(m_, kMergeNames);
   const NameScan& scan = start.scan;
-  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Merge)) {
-    const Outcome outcome = OfferToFinish(m_, scan, *state, Reply);
+  if (const std::optional<ExchangeState> state =
+          FindHalfDoneExchange(m_.db, m_.file_system, scan, Direction::Merge)) {
+    const Outcome outcome = OfferToFinish(m_, scan, *state, Direction::Merge, Reply);
     EndScreen(m_);
     return outcome;
   }

@@ -33,12 +33,11 @@ struct Disagreed {
   std::string finding;
 };
 struct FirstDisagreement : IndexCheck::Findings {
-  void Disagreement(const std::string& finding, const std::string&) override {
-    throw Disagreed{finding};
-  }
   void KeyOutOfDate(const std::string& finding) override { throw Disagreed{finding}; }
+  void NamedAgain(const std::string& finding) override { throw Disagreed{finding}; }
   // Only the records no entry names could give these, and they are counted instead.
   void NamedByNone(const std::string&, uint32_t, uint32_t) override {}
+  void DeletedUnnamed(const std::string&) override {}
   void LeftOut(const std::string&) override {}
   void Repeated() override {}
   void Unreadable(int16_t, const std::string&) override {}

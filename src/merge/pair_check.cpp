@@ -70,14 +70,19 @@ class Collected final : public IndexCheck::Findings {
     record_ = record;
     key_ = key;
   }
-  void Disagreement(const std::string& finding, const std::string&) override {
-    check_.Found(Said(finding), false, record_, key_);
-  }
   void NamedByNone(const std::string& record, uint32_t, uint32_t) override {
     check_.Found("no entry of " + index_ + " names " + pc::Cp437ToUtf8(record), false, record_);
   }
   void KeyOutOfDate(const std::string& finding) override {
     check_.Found(Said(finding), true, record_, key_);
+  }
+  void NamedAgain(const std::string& finding) override {
+    check_.Found(Said(finding), true, record_, key_);
+  }
+  void DeletedUnnamed(const std::string& record) override {
+    check_.Found(pc::Cp437ToUtf8(record) + " is marked deleted, and no entry of " + index_ +
+                     " names it, so a merge leaves it out",
+                 true, record_);
   }
   void LeftOut(const std::string& record) override {
     check_.Found(pc::Cp437ToUtf8(record) + " is not in the unique index on " + Shown(expression_) +

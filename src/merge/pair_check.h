@@ -22,9 +22,10 @@ struct PairCheck {
   std::vector<std::string> findings;
   size_t found = 0;
   // Whether a merge would take the pair as a source: it finds nothing of what was found,
-  // or nothing that stops it (keys out of date or out of order, records a unique index on
-  // another expression leaves out, a header that counts more records than the file holds
-  // while the index names none of them). Otherwise the first finding that stops it.
+  // or nothing that stops it (keys out of date or out of order, a record named twice, a
+  // deleted record no entry names, records a unique index on another expression leaves
+  // out, a header that counts more records than the file holds while the index names none
+  // of them). Otherwise the first finding that stops it.
   bool merge_takes = true;
   std::string first_fault;
   // The index's expression, as the lines show it, where its keys could not be checked

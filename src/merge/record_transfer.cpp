@@ -111,15 +111,24 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
   SourceFindings findings(m, pass, source_table, source_index);
   CompaniesPresent present(earlier);
   const bool users = source_table == kUserTable;
+  // Whether the new index has a key equal to all of the company. The search finds the
+  // first key that begins with what it is given: a company narrower than the keys (a
+  // source's COMPANY of another width) would be taken for one it begins. Not found, it is
+  // added, which fails as a key of that width must.
+  const auto in_new_index = [&](const std::string& company) {
+    if (company.size() != company::kCompanyWidth) return false;
+    seek_key = company;
+    m.db.SeekNDX(new_index, status, seek_key, found, 0);
+    return status == 0;
+  };
   const auto copy = [&] {
     ++pass.entries;
     const std::string& company = source.Company();
-    seek_key = company;
-    m.db.SeekNDX(new_index, status, seek_key, found, 0);
-    const bool there = status == 0;
+    const bool there = in_new_index(company);
     bool first_from_before = false;
     if (there) {
-      first_from_before = present.Found(found, pass);
+      // A record named again was counted at its first entry, which brought its company.
+      if (source.FirstVisit()) first_from_before = present.Found(found, pass);
     } else {
       if (field_copy.Planned()) {
         field_copy.Make(source.Record(), company, new_record_buffer);
@@ -163,9 +172,7 @@ RunReport::Pass TransferRecords(MergeContext& m, const std::string& source_table
     EndOnDbError(m, source.Status(), "Reading index " + source_index);
   }
   source.Finish([&](const std::string& company, double record) {
-    seek_key = company;
-    m.db.SeekNDX(new_index, status, seek_key, found, 0);
-    if (status != 0) return false;
+    if (!in_new_index(company)) return false;
     const bool first_from_before = present.Found(found, pass);
     if (m.entry_report != nullptr) {
       m.entry_report->Entry(FateOf(users, false, first_from_before), source.Table(),

@@ -1,5 +1,6 @@
 #include "merge/refusals.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -157,58 +158,92 @@ Refusal PreviousPairDamaged(const std::string& problem) {
               kUserTable + " and " + kUserIndex + "."};
 }
 
-HalfDoneWords HalfDoneWordsOf(const ExchangeState& state) {
+HalfDoneWords HalfDoneWordsOf(const ExchangeState& state, bool back) {
   HalfDoneWords words =
       state.direction == Direction::Merge
           ? HalfDoneWords{"An earlier JOINBASE stopped part-way through replacing your database.",
-                          "replacing your database",
-                          "new database",
-                          "Finish replacing your old database with the new one?",
-                          "joinbase",
-                          "To go back to your own database, give its files their names again"}
+                          "replacing your database", "the new database",
+                          "Finish replacing your old database with the new one?", ""}
           : HalfDoneWords{"An earlier JOINBASE --undo stopped part-way.",
-                          "putting your previous database back",
-                          "previous database",
-                          "Finish putting your previous database back?",
-                          "joinbase --undo",
-                          "To keep the merged database, give its files the .DAT names again"};
+                          "putting your previous database back", "the previous database",
+                          "Finish putting your previous database back?", " --undo"};
   // Half-way, the names do not tell which way the earlier run went.
   if (state.done == 2) {
     words.stopped = "An earlier JOINBASE stopped half-way through exchanging the names.";
     words.doing = "exchanging the names";
   }
+  if (back) {
+    words.option = " --undo";
+    words.pair = state.first_installation ? nullptr : "your own database";
+    words.question = state.first_installation
+                         ? "Put the new database aside as KVARDB.NEW and KVARNDX.NEW?"
+                         : "Go back to your own database, and put the new one|aside as "
+                           "KVARDB.NEW and KVARNDX.NEW?";
+  }
   return words;
 }
 
-Refusal HalfDonePairDamaged(const ExchangeState& state, const std::string& found,
-                            const std::string& problem) {
-  const HalfDoneWords words = HalfDoneWordsOf(state);
-  const bool merge = state.direction == Direction::Merge;
-  return {found + "|The " + words.pair + " in them is damaged:|" + BoxLines(problem),
-          std::string("an earlier joinbase stopped part-way through ") + words.doing +
-              ", and the " + words.pair + " it left is damaged (" + SummaryText(problem) +
-              "). Nothing was changed: " + WhereThePairsAre(state) + ". " + words.go_back +
-              (merge && !state.first_installation ? " (KVARDB.DAT and KVARNDX.DAT)" : "") +
-              " and move the " + (merge ? "new" : "previous") + " ones out of this directory."};
+std::string InThem(const char* pair, const char* is) {
+  std::string text = std::string(pair) + " in them is " + is;
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
 }
 
-Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, const std::string& found) {
-  const HalfDoneWords words = HalfDoneWordsOf(state);
-  return {found + "|The " + words.pair +
-              " in them is whole.||--yes and --no do not answer whether to finish:|start "
-              "JOINBASE once without them, and answer its question",
+namespace {
+
+// What else the user can do, naming each file a rename by hand would move.
+std::string Instead(const ExchangeState& state, bool back) {
+  if (back) {
+    return "Run joinbase without --undo to finish the exchange instead: it checks the new"
+           " database and asks.";
+  }
+  if (state.direction == Direction::Merge) {
+    return state.first_installation
+               ? "Run joinbase --undo to put the new database aside as KVARDB.NEW and"
+                 " KVARNDX.NEW (you had no database before it)."
+               : "Run joinbase --undo to go back to your own database: it gives your table and"
+                 " index their names again, and puts the new database aside as KVARDB.NEW and"
+                 " KVARNDX.NEW.";
+  }
+  std::string renames;
+  for (const Rename& r : state.RenamesLeft(true)) {
+    renames += std::string(renames.empty() ? "" : ", then ") + r.from + " to " + r.to + " (" +
+               r.what + ")";
+  }
+  return "To keep the merged database in place instead, rename " + renames + ".";
+}
+
+}  // namespace
+
+Refusal HalfDonePairDamaged(const ExchangeState& state, bool back, const std::string& found,
+                            const std::string& problem) {
+  const HalfDoneWords words = HalfDoneWordsOf(state, back);
+  return {found + "|" + InThem(words.pair, "damaged:") + "|" + BoxLines(problem),
+          std::string("an earlier joinbase stopped part-way through ") + words.doing + ", and " +
+              words.pair + " in the files it left is damaged (" + SummaryText(problem) +
+              "). Nothing was changed: " + WhereThePairsAre(state) + ". " + Instead(state, back)};
+}
+
+Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, bool back, const std::string& found) {
+  const HalfDoneWords words = HalfDoneWordsOf(state, back);
+  const char* whether = back ? "whether to take it back" : "whether to finish";
+  return {found + (words.pair ? "|" + InThem(words.pair, "whole.") : "") +
+              "||--yes and --no do not answer " + whether + ":|start JOINBASE" + words.option +
+              " once without them, and answer its question",
           std::string("an earlier joinbase stopped part-way through ") + words.doing +
-              ", and --yes and --no do not answer whether to finish that: run " + words.again +
+              ", and --yes and --no do not answer " + whether + ": run joinbase" + words.option +
               " once without them and answer its question. Nothing was changed: " +
               WhereThePairsAre(state) + "."};
 }
 
 Refusal HalfDoneNotChecked(const ExchangeState& state) {
-  const HalfDoneWords words = HalfDoneWordsOf(state);
+  const HalfDoneWords words = HalfDoneWordsOf(state, false);
   // Half-way, the names do not tell which way it went: either run finishes its own.
   const std::string finish =
       state.done == 2 ? "run joinbase to finish the merge, or joinbase --undo to finish the undo"
-                      : std::string("run ") + words.again + " to finish it";
+      : state.direction == Direction::Merge
+          ? "run joinbase to finish it, or joinbase --undo to take it back"
+          : std::string("run joinbase") + words.option + " to finish it";
   return {"", std::string("an earlier joinbase stopped part-way through ") + words.doing + ": " +
                   WhereThePairsAre(state) +
                   ". Until the exchange is finished, the pairs are not what a merge would read: " +

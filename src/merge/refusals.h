@@ -52,23 +52,24 @@ Refusal UndoNameInTheWay(const char* name, const std::string& where);
 Refusal PreviousPairDamaged(const std::string& problem);
 
 // The words that differ between the two ways of an exchange an earlier run left part-way,
-// and between the half-way state, where the names do not tell which way it went, and the
-// others.
+// between the half-way state, where the names do not tell which way it went, and the
+// others, and between finishing it and taking it back (back: --undo facing a merge's).
 struct HalfDoneWords {
   const char* stopped;   // the box's first line
   const char* doing;     // what the earlier run was doing, for the summary
-  const char* pair;      // the pair the exchange puts in place
-  const char* question;  // whether to finish
-  const char* again;     // the command that finishes it
-  const char* go_back;   // how to go back by hand, for the summary
+  const char* pair;      // the pair the run puts in place; nullptr when there is none
+  const char* question;  // whether to finish (or take it back)
+  const char* option;    // the command's option that does it: "" or " --undo"
 };
-HalfDoneWords HalfDoneWordsOf(const ExchangeState& state);
-// found is the box's account of the names the earlier run left. The pair the exchange
-// would put in place is damaged (problem says how), or the command line would answer
-// whether to finish.
-Refusal HalfDonePairDamaged(const ExchangeState& state, const std::string& found,
+HalfDoneWords HalfDoneWordsOf(const ExchangeState& state, bool back);
+// "The new database in them is whole.", of a pair and what it is, for a box.
+std::string InThem(const char* pair, const char* is);
+// found is the box's account of the names the earlier run left. The pair the run would
+// put in place is damaged (problem says how), or the command line would answer the
+// question.
+Refusal HalfDonePairDamaged(const ExchangeState& state, bool back, const std::string& found,
                             const std::string& problem);
-Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, const std::string& found);
+Refusal HalfDoneAnsweredUnasked(const ExchangeState& state, bool back, const std::string& found);
 // --check: the names stand as an exchange left them part-way (no box).
 Refusal HalfDoneNotChecked(const ExchangeState& state);
 

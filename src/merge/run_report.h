@@ -29,6 +29,14 @@ struct RunReport {
     // nothing); the first as the check says it, "|" between its lines.
     double stale = 0;
     std::string first_stale;
+    // Entries that name a record an earlier entry named (the record is taken once); the
+    // first as the check says it.
+    double named_again = 0;
+    std::string first_named_again;
+    // Records marked deleted that no entry names, whose companies the pass did not bring
+    // either; the first as the messages name it.
+    double deleted_unnamed = 0;
+    std::string first_deleted_unnamed;
   };
   Pass user, supplied;
   // Where this user could not give the new pair the owner or the group of the user's pair:

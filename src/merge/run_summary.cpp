@@ -198,7 +198,8 @@ std::string NotRenamedSummary(const RunReport& report, bool answered_no) {
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state) {
   return SummaryLine(what + ". Nothing is lost: " + WhereThePairsAre(state) +
                      (state.direction == Direction::Merge
-                          ? ". Run joinbase again to finish the exchange."
+                          ? ". Run joinbase again to finish the exchange, or joinbase --undo to"
+                            " take it back."
                           : ". Run joinbase --undo again to finish putting your previous"
                             " database back."));
 }
@@ -215,6 +216,14 @@ std::string FinishedSummary(const ExchangeState& state, const std::string& old_t
     text += " Your previous database is " + old_table + " and " + old_index + "." + kKeepOld;
   }
   return SummaryLine(text);
+}
+
+std::string TakenBackSummary(const ExchangeState& state) {
+  return SummaryLine(std::string("the exchange that stopped part-way is taken back: ") +
+                     (state.first_installation ? "you had no database before it. "
+                                               : std::string(kUserTable) + " and " + kUserIndex +
+                                                     " are your own database again. ") +
+                     kAsideAsNew);
 }
 
 std::string ExchangeFailedSummary(const std::string& failure, const ExchangeState& state) {
@@ -285,6 +294,23 @@ std::string FindingsSummary(const RunReport& report) {
           " not in its index " + index + " and " + (pass->left_out == 1 ? "is" : "are") +
           " not in the merged database; " + (pass->left_out == 1 ? "it is " : "the first is ") +
           SummaryText(pass->first_left_out) + ".");
+    }
+    if (pass->deleted_unnamed > 0) {
+      const bool one = pass->deleted_unnamed == 1;
+      // Its company may still come from another record, or from the supplied pair.
+      const char* was = one ? "was" : "were";
+      out += SummaryLine(Records(pass->deleted_unnamed) + " of " + table + " marked deleted " +
+                         was + " in no entry of its index " + index + ", and " + was +
+                         " left out as deleted; " + (one ? "it is " : "the first is ") +
+                         SummaryText(pass->first_deleted_unnamed) + ".");
+    }
+    if (pass->named_again > 0) {
+      out += SummaryLine(
+          std::string(index) + " named a record more than once: " + Count(pass->named_again) +
+          (pass->named_again == 1 ? " of its entries names a record that an earlier one names"
+                                  : " of its entries name records that earlier ones name") +
+          ". " + SummaryText(pass->first_named_again) +
+          ". No company was lost or doubled: each record was taken once.");
     }
     if (pass->stale > 0) {
       out += SummaryLine(std::string(index) + " was out of date: " + Count(pass->stale) +

@@ -58,7 +58,8 @@ std::string MergedSummary(const RunReport& report);
 // The new pair is built and closed; the user's pair is as it was.
 std::string NotRenamedSummary(const RunReport& report, bool answered_no);
 // What the checks of the source indexes found that loses no company, or that the run
-// said before its question: records left out of a unique index, keys out of date.
+// said before its question: records left out of a unique index, deleted records no
+// entry names, records named again, keys out of date.
 std::string FindingsSummary(const RunReport& report);
 // The exchange stands part-way, in state, for the reason what.
 std::string HalfDoneSummary(const std::string& what, const ExchangeState& state);
@@ -71,6 +72,9 @@ std::string FinishedSummary(const ExchangeState& state, const std::string& old_t
 std::string KeptSetAsideSummary(const SetAsidePair& found, bool answered_no);
 // The user answered no, and while the question waited the files changed (changes, a list).
 std::string AnsweredNoAfterChangesSummary(const std::string& changes);
+// A merge's exchange left part-way is taken back (--undo): the user's pair under the
+// .DAT names again, where there was one, the new one aside.
+std::string TakenBackSummary(const ExchangeState& state);
 // The previous database is back under the .DAT names, the merged one aside.
 std::string UndoneSummary(const RunReport& report);
 // The undo changed nothing.

@@ -71,6 +71,8 @@ class SourceWalk {
   double RecordNumber() const { return entry_record_; }
   const std::string& Record() const { return record_; }
   const std::string& Company() const { return company_; }
+  // Whether no earlier entry of the walk named the entry's record.
+  bool FirstVisit() const { return first_visit_; }
   int16_t Status() const { return status_; }
 
  private:
@@ -86,6 +88,7 @@ class SourceWalk {
   std::optional<IndexCheck> check_;
   std::string key_, record_, company_;
   double entry_record_ = 0;
+  bool first_visit_ = true;
   int16_t company_field_ = 0;  // the number of COMPANY, 0 until found by name
   int16_t status_ = 0;
 };
@@ -110,7 +113,7 @@ bool SourceWalk::Walk(IndexCheck::Findings& findings, Before&& before, Entry&& e
         unread(status_, "GetFLD (COMPANY)");
         return false;
       }
-      check_->Entry(entry_record_, key_, company_);
+      first_visit_ = check_->Entry(entry_record_, key_, company_);
       entry();
     }
     db_.SeekNDX(index_, status_, key_, entry_record_, 1);

@@ -109,14 +109,14 @@ void EndIfUndoPairsChanged(MergeContext& m, const NameScan& scan) {
   EndIfChangedWhileAsked(m, scan, kUndoPairs, Direction::Undo, " and put it back");
 }
 
-void EndIfHalfDoneFilesChanged(MergeContext& m, const NameScan& scan, const ExchangeState& state) {
-  const std::array<Rename, 4>& renames = RenamesOf(state.direction);
+void EndIfHalfDoneFilesChanged(MergeContext& m, const NameScan& scan, const ExchangeState& state,
+                               bool back) {
   std::vector<const char*> names;
-  for (size_t i = state.done; i < renames.size(); ++i) {
-    names.push_back(renames[i].from);
-    names.push_back(renames[i].to);
+  for (const Rename& r : state.RenamesLeft(back)) {
+    names.push_back(r.from);
+    names.push_back(r.to);
   }
-  EndIfChangedWhileAsked(m, scan, names, state.direction, "");
+  EndIfChangedWhileAsked(m, scan, names, back ? Direction::Undo : state.direction, "");
 }
 
 }  // namespace jb::merge

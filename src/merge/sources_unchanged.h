@@ -34,10 +34,12 @@ std::string ChangesWhileAsked(MergeContext& m, const NameScan& scan,
 // put back: nothing is renamed, and the run ends saying what changed.
 void EndIfUndoPairsChanged(MergeContext& m, const NameScan& scan);
 
-// Finishing an exchange an earlier run left part-way, just before its first rename: the
-// files the renames that are left move, and the names they move them to, must still be
-// as the scan found them, or what was checked is not what would be put in place. Likewise
-// nothing is renamed, and the run ends saying what changed.
-void EndIfHalfDoneFilesChanged(MergeContext& m, const NameScan& scan, const ExchangeState& state);
+// Finishing an exchange an earlier run left part-way, or taking it back (--undo facing a
+// merge's), just before its first rename: the files the renames that are left move, and
+// the names they move them to, must still be as the scan found them, or what was checked
+// is not what would be put in place. Likewise nothing is renamed, and the run ends saying
+// what changed.
+void EndIfHalfDoneFilesChanged(MergeContext& m, const NameScan& scan, const ExchangeState& state,
+                               bool back);
 
 }  // namespace jb::merge

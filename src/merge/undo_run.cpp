@@ -36,8 +36,9 @@ Outcome UndoRun::Run() {
 Outcome UndoRun::Steps() {
   const RunStart start = StartRun(m_, kUndoNames);
   const NameScan& scan = start.scan;
-  if (const std::optional<ExchangeState> state = FindHalfDoneExchange(scan, Direction::Undo)) {
-    const Outcome outcome = OfferToFinish(m_, scan, *state, Reply);
+  if (const std::optional<ExchangeState> state =
+          FindHalfDoneExchange(m_.db, m_.file_system, scan, Direction::Undo)) {
+    const Outcome outcome = OfferToFinish(m_, scan, *state, Direction::Undo, Reply);
     EndScreen(m_);
     return outcome;
   }

@@ -228,6 +228,91 @@ TEST(UndoRun, APowerFailureAtEveryFileOperation) {
   }
 }
 
+// --undo taking back a merge a power loss left after its third rename, itself stopped by
+// a power failure at every file operation in turn: each file stays under a name of its
+// own, no table beside the other pair's index, and the next --undo takes it back.
+TEST(UndoRun, APowerFailureAtEveryFileOperationWhileTakingAMergeBack) {
+  TempDir originals;
+  const char* const kNames[] = {"KVARDB.DAT",  "KVARNDX.DAT", "KVARDB.OLD",
+                                "KVARNDX.OLD", "KVARDB.NEW",  "KVARNDX.NEW"};
+  const auto copy_between = [&](const std::string& from, const std::string& to) {
+    for (const char* name : kNames) {
+      if (std::filesystem::exists(from + "/" + name)) {
+        std::filesystem::copy_file(from + "/" + name, to + "/" + name);
+      }
+    }
+  };
+  {
+    MergeWorld w;
+    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 30));
+    WritePair("KVARDB.DEF", "KVARNDX.DEF", CurrentLayout(), Firms(20, 60));
+    w.pc.backend.TypeAfter(1000, "n");
+    ASSERT_EQ(w.Run(), merge::Outcome::Declined);
+    copy_between(w.dir.Path(), originals.Path());
+  }
+  const std::string user_table = originals.Read("KVARDB.DAT");
+  const std::string user_index = originals.Read("KVARNDX.DAT");
+  const std::string new_table = originals.Read("KVARDB.NEW");
+  const std::string new_index = originals.Read("KVARNDX.NEW");
+  for (const auto& [from, to] : {std::pair{"KVARDB.DAT", "KVARDB.OLD"},
+                                 {"KVARNDX.DAT", "KVARNDX.OLD"},
+                                 {"KVARDB.NEW", "KVARDB.DAT"}}) {
+    std::filesystem::rename(originals / from, originals / to);
+  }
+  uint64_t operations = 0;
+  {
+    MergeWorld w;
+    copy_between(originals.Path(), ".");
+    w.pc.backend.TypeAfter(1000, "y ");
+    ASSERT_EQ(w.RunUndo(), merge::Outcome::Undone);
+    operations = w.file_system.Operations();
+  }
+  for (const pc::UnsyncedNames names : {pc::UnsyncedNames::Lost, pc::UnsyncedNames::Kept}) {
+    int left_part_way = 0;
+    for (uint64_t n = 1; n <= operations + 1; ++n) {
+      const std::string at = std::string(names == pc::UnsyncedNames::Lost ? "names lost" : "kept") +
+                             ", crash at operation " + std::to_string(n);
+      MergeWorld w;
+      copy_between(originals.Path(), ".");
+      w.file_system.skip_syncs = true;
+      w.file_system.ModelCrashes(pc::UnsyncedData::Lost, names);
+      w.file_system.CrashAt(n);
+      w.pc.backend.TypeAfter(1000, "y ");
+      w.RunUndo();
+      w.file_system.Crash();
+      const auto at_one_of = [&](const std::string& bytes, const char* one, const char* other) {
+        return (w.dir.Read(one) == bytes) != (w.dir.Read(other) == bytes);
+      };
+      EXPECT_TRUE(at_one_of(user_table, "KVARDB.OLD", "KVARDB.DAT")) << at;
+      EXPECT_TRUE(at_one_of(user_index, "KVARNDX.OLD", "KVARNDX.DAT")) << at;
+      EXPECT_TRUE(at_one_of(new_table, "KVARDB.DAT", "KVARDB.NEW")) << at;
+      EXPECT_EQ(w.dir.Read("KVARNDX.NEW"), new_index) << at;
+      if (w.dir.Exists("KVARDB.DAT") && w.dir.Exists("KVARNDX.DAT")) {
+        EXPECT_EQ(w.dir.Read("KVARDB.DAT"), user_table) << at << ": a table beside another index";
+      }
+      const bool back = w.dir.Read("KVARDB.DAT") == user_table && !w.dir.Exists("KVARDB.OLD");
+      left_part_way += w.dir.Exists("KVARDB.NEW") && w.dir.Exists("KVARDB.OLD") ? 1 : 0;
+
+      MergeWorld next;
+      copy_between(w.dir.Path(), ".");
+      next.pc.backend.TypeAfter(1000, "y ");
+      const std::optional<merge::Outcome> again = next.RunUndo();
+      EXPECT_TRUE(again == merge::Outcome::Undone ||
+                  (back && again == merge::Outcome::Refused && next.Said("nothing to undo")))
+          << at << "\n"
+          << next.context.report.summary;
+      EXPECT_EQ(next.dir.Read("KVARDB.DAT"), user_table) << at;
+      EXPECT_EQ(next.dir.Read("KVARNDX.DAT"), user_index) << at;
+      EXPECT_EQ(next.dir.Read("KVARDB.NEW"), new_table) << at;
+      EXPECT_EQ(next.dir.Read("KVARNDX.NEW"), new_index) << at;
+    }
+    // The crashes reached the renames, and some left the exchange on its way back.
+    if (names == pc::UnsyncedNames::Kept) {
+      EXPECT_GT(left_part_way, 0);
+    }
+  }
+}
+
 // A directory sync that fails leaves the exchange done, and the run says so: on the
 // screen, and in the summary however the program ends at that box (its key, input that
 // ends, a signal). The same when a half-done exchange is finished.

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "merge/check_run.h"
 #include "merge_world.h"
 #include "support/company_pairs.h"
 
@@ -121,24 +122,28 @@ TEST(HalfDoneExchange, NoTouchesNothing) {
   }
 }
 
+// A damaged new pair is reported, and nothing is touched. Where the new table stands
+// under KVARDB.DAT beside KVARNDX.NEW, damage that makes them disagree leaves no exchange
+// to find: those are a table without its index, and the usual refusals hold.
 TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
   const struct {
     const char* what;
     std::function<void(const std::string& table, const std::string& index)> damage;
     const char* found;
+    bool agree;  // whether the table and the index still agree as --check finds
   } damages[] = {
       {"table cut short",
        [](const std::string& table, const std::string&) {
          std::filesystem::resize_file(table, 545 + 2 * 330);
        },
-       "An entry names record 3; the table holds 2"},
+       "An entry names record 3; the table holds 2", false},
       {"a byte of a company changed",
        [](const std::string& table, const std::string&) {
          std::string bytes = TempDir::ReadFile(table);
          bytes[545 + 330 + 1 + 7] = 'X';  // record 2's COMPANY
          std::ofstream(table, std::ios::binary) << bytes;
        },
-       "The entry for record 2 has the key FIRM 00"},
+       "The entry for record 2 has the key FIRM 00", true},
       // A COMPANY filled with NULs looks like its key unless they are shown.
       {"the blanks of a company made NUL",
        [](const std::string& table, const std::string&) {
@@ -146,37 +151,103 @@ TEST(HalfDoneExchange, ADamagedNewPairIsReportedAndNothingTouched) {
          std::fill_n(bytes.begin() + 545 + 330 + 1 + 8, 31 - 8, '\0');  // record 2's COMPANY
          std::ofstream(table, std::ios::binary) << bytes;
        },
-       "\\0{23}"},
+       "\\0{23}", true},
       {"index page damaged",
        [](const std::string&, const std::string& index) {
          std::string bytes = TempDir::ReadFile(index);
          bytes[512] = '\x7F';
          std::ofstream(index, std::ios::binary) << bytes;
        },
-       "cannot be read as an index"},
-      {"another table's index in its place",
-       [](const std::string&, const std::string& index) {
-         WritePair("OTHER.DBF", index + ".tmp", CurrentLayout(), Firms(10, 16));
+       "cannot be read as an index", false},
+      {"another table's index in its place, as many records",
+       [](const std::string& table, const std::string& index) {
+         const int records = static_cast<int>(ReadTable(table).size());
+         WritePair("OTHER.DBF", index + ".tmp", CurrentLayout(), Firms(10, 10 + records));
          std::filesystem::rename(index + ".tmp", index);
        },
-       "The entry for record 1 has the key FIRM 010"},
+       "The entry for record 1 has the key FIRM 010", true},
   };
   for (const HalfDone& state : kHalfDone) {
     for (const auto& damage : damages) {
+      const std::string what = std::string(state.what) + ", " + damage.what;
       MergeWorld w;
       BuildNewPair(w, state.first_installation);
       LeaveHalfDone(state);
       damage.damage(state.renames >= 3 ? "KVARDB.DAT" : "KVARDB.NEW", "KVARNDX.NEW");
       const std::map<std::string, std::string> before = DirectoryContents();
       w.pc.backend.TypeAfter(1000, "y ");
-      EXPECT_EQ(w.Run(), merge::Outcome::Refused) << state.what << ", " << damage.what;
-      EXPECT_EQ(DirectoryContents(), before) << state.what << ", " << damage.what;
-      EXPECT_TRUE(OnScreen(w, "The new database in them is damaged:")) << damage.what;
-      EXPECT_TRUE(OnScreen(w, damage.found)) << state.what << ", " << damage.what;
-      EXPECT_TRUE(w.Said("the new database it left is damaged (")) << w.context.report.summary;
+      EXPECT_EQ(w.Run(), merge::Outcome::Refused) << what;
+      EXPECT_EQ(DirectoryContents(), before) << what;
+      EXPECT_FALSE(OnScreen(w, "Finish replacing")) << what;
+      if (state.renames >= 3 && !damage.agree) {
+        EXPECT_FALSE(OnScreen(w, "part-way")) << what;
+        EXPECT_TRUE(OnScreen(w, state.first_installation
+                                    ? "KVARDB.DAT is here, but not its index KVARNDX.DAT:"
+                                    : "Backup file already exists (KVARDB.OLD)"))
+            << what;
+        continue;
+      }
+      EXPECT_TRUE(OnScreen(w, "The new database in them is damaged:")) << what;
+      EXPECT_TRUE(OnScreen(w, damage.found)) << what;
+      EXPECT_TRUE(w.Said("the new database in the files it left is damaged ("))
+          << w.context.report.summary;
       EXPECT_TRUE(w.Said(damage.found)) << w.context.report.summary;
-      EXPECT_FALSE(OnScreen(w, "Finish replacing")) << damage.what;
+      // What else to do needs no rename by hand: --undo takes the exchange back.
+      EXPECT_TRUE(w.Said(state.first_installation
+                             ? "Run joinbase --undo to put the new database aside as KVARDB.NEW"
+                               " and KVARNDX.NEW (you had no database before it)."
+                             : "Run joinbase --undo to go back to your own database: it gives your"
+                               " table and index their names again, and puts the new database"
+                               " aside as KVARDB.NEW and KVARNDX.NEW."))
+          << w.context.report.summary;
     }
+  }
+}
+
+// What an earlier run left beside a table is no exchange left part-way when the table and
+// the index the exchange would have left together do not agree: a user who removed the
+// files of a declined merge and their own index has a table without its index, and a
+// merge refuses as it always does, with no word of moving the table. Nor does --check or
+// --undo take it for an exchange.
+TEST(HalfDoneExchange, AStrangersFilesAreNoExchange) {
+  const struct {
+    const char* what;
+    std::function<void()> leave;
+    const char* shown;
+  } cases[] = {
+      {"a table beside the index of a declined merge",
+       [] {
+         std::filesystem::remove("KVARDB.NEW");
+         std::filesystem::remove("KVARNDX.DAT");
+       },
+       "KVARDB.DAT is here, but not its index KVARNDX.DAT:"},
+      {"another table under KVARDB.OLD beside the user's index and a declined merge",
+       [] {
+         std::filesystem::rename("KVARDB.DAT", "KVARDB.OLD");
+         WritePair("KVARDB.OLD.tmp", "OTHER.NDX", CurrentLayout(), Firms(20, 30));
+         std::filesystem::rename("KVARDB.OLD.tmp", "KVARDB.OLD");
+       },
+       "Backup file already exists (KVARDB.OLD)"},
+  };
+  for (const auto& c : cases) {
+    MergeWorld w;
+    BuildNewPair(w, false);
+    c.leave();
+    const std::map<std::string, std::string> before = DirectoryContents();
+    w.pc.backend.TypeAfter(1000, "y ");
+    EXPECT_EQ(w.Run(), merge::Outcome::Refused) << c.what;
+    EXPECT_TRUE(OnScreen(w, c.shown)) << c.what;
+    EXPECT_FALSE(OnScreen(w, "part-way")) << c.what;
+    EXPECT_EQ(w.context.report.summary.find("part-way"), std::string::npos)
+        << w.context.report.summary;
+    EXPECT_EQ(DirectoryContents(), before) << c.what;
+    const merge::CheckReport check = merge::CheckPairs(w.file_system, w.db, ".");
+    EXPECT_TRUE(!check.refusal || check.refusal->said.find("part-way") == std::string::npos)
+        << c.what << ": " << check.refusal->said;
+    w.pc.backend.TypeAfter(1000, "y ");
+    EXPECT_EQ(w.RunUndo(), merge::Outcome::Refused) << c.what;
+    EXPECT_FALSE(OnScreen(w, "part-way")) << c.what;
+    EXPECT_EQ(DirectoryContents(), before) << c.what;
   }
 }
 
@@ -496,6 +567,99 @@ TEST(Undo, AFailedRenameIsPutBack) {
     EXPECT_EQ(w.RunUndo(), merge::Outcome::Undone);
     EXPECT_EQ(DirectoryContents().at("KVARDB.DAT"), merged.at("KVARDB.OLD"));
   }
+}
+
+// --undo facing a merge left part-way takes it back: the user's pair under its names
+// again, the new pair aside as .NEW, as a merge answered no leaves them. Half-way, where
+// the names are the undo's too, it finishes the undo, which renames the same. No, or no
+// answer, touches nothing.
+TEST(HalfDoneExchange, UndoTakesAMergeLeftPartWayBack) {
+  for (const HalfDone& state : kHalfDone) {
+    for (const char* keys : {"", "y ", "n "}) {
+      const std::string what = std::string(state.what) + ", keys \"" + keys + "\"";
+      MergeWorld w;
+      BuildNewPair(w, state.first_installation);
+      const std::map<std::string, std::string> declined = DirectoryContents();
+      LeaveHalfDone(state);
+      const std::map<std::string, std::string> left = DirectoryContents();
+      w.pc.backend.TypeAfter(1000, keys);
+      const std::optional<merge::Outcome> outcome = w.RunUndo();
+      const bool half_way = state.renames == 2;
+      if (keys[0] != 'y') {
+        EXPECT_EQ(DirectoryContents(), left) << what;
+        if (keys[0] == 'n') continue;
+        EXPECT_TRUE(OnScreen(w, half_way ? "Finish putting your previous database back?"
+                                : state.first_installation
+                                    ? "Put the new database aside as KVARDB.NEW and KVARNDX.NEW?"
+                                    : "Go back to your own database, and put the new one"))
+            << what;
+        EXPECT_EQ(OnScreen(w, "Your own database in them is whole."),
+                  !half_way && !state.first_installation)
+            << what;
+        EXPECT_FALSE(OnScreen(w, "Finish replacing")) << what;
+        continue;
+      }
+      EXPECT_EQ(outcome, merge::Outcome::Undone) << what;
+      EXPECT_EQ(DirectoryContents(), declined) << what;
+      if (half_way) continue;
+      EXPECT_TRUE(OnScreen(w, "The exchange is taken back:")) << what;
+      EXPECT_TRUE(w.Said(state.first_installation
+                             ? "the exchange that stopped part-way is taken back: you had no"
+                               " database before it. The merged database is now KVARDB.NEW"
+                             : "the exchange that stopped part-way is taken back: KVARDB.DAT and"
+                               " KVARNDX.DAT are your own database again. The merged database"
+                               " is now KVARDB.NEW"))
+          << w.context.report.summary;
+    }
+  }
+}
+
+// Going back, the pair put in place is the user's: damaged, it is refused, and finishing
+// the exchange is what is left to do. A rename that fails on the way back leaves a state
+// the next --undo takes back.
+TEST(HalfDoneExchange, TakingItBackChecksTheUsersPairAndStopsWhereTheNextUndoGoesOn) {
+  {
+    MergeWorld w;
+    BuildNewPair(w, false);
+    LeaveHalfDone(kHalfDone[2]);
+    std::string index = w.dir.Read("KVARNDX.OLD");
+    index.resize(512);  // the index without its pages
+    w.dir.Write("KVARNDX.OLD", index);
+    const std::map<std::string, std::string> left = DirectoryContents();
+    w.pc.backend.TypeAfter(1000, "y ");
+    EXPECT_EQ(w.RunUndo(), merge::Outcome::Refused);
+    EXPECT_EQ(DirectoryContents(), left);
+    EXPECT_TRUE(OnScreen(w, "Your own database in them is damaged:"));
+    EXPECT_TRUE(w.Said("Run joinbase without --undo to finish the exchange instead"))
+        << w.context.report.summary;
+  }
+  MergeWorld w;
+  BuildNewPair(w, false);
+  const std::map<std::string, std::string> declined = DirectoryContents();
+  LeaveHalfDone(kHalfDone[2]);
+  RenameRefusingFiles refusing;
+  refusing.refused = {"KVARNDX.DAT"};  // KVARNDX.OLD's, the second rename back
+  pc::Dos dos{refusing};
+  dosfile::FileRoutines file_routines{dos};
+  merge::MergeContext context{w.pc.con, w.display,     w.progress, file_routines,
+                              w.db,     w.file_system, ""};
+  w.pc.backend.TypeAfter(1000, "y ");
+  EXPECT_EQ(merge::UndoRun(context).Run(), merge::Outcome::NotRestored);
+  EXPECT_TRUE(OnScreen(w, "Renaming KVARNDX.OLD to KVARNDX.DAT failed (error 75)"));
+  EXPECT_TRUE(OnScreen(w, "Start JOINBASE --undo again to take it back"));
+  EXPECT_NE(context.report.summary.find(
+                "taking the exchange back stopped: Renaming KVARNDX.OLD to KVARNDX.DAT failed"),
+            std::string::npos)
+      << context.report.summary;
+  EXPECT_NE(context.report.summary.find("your table is KVARDB.OLD and your index KVARNDX.OLD;"
+                                        " the new table is KVARDB.NEW and its index KVARNDX.NEW."
+                                        " Run joinbase again to finish the exchange, or joinbase"
+                                        " --undo to take it back."),
+            std::string::npos)
+      << context.report.summary;
+  w.pc.backend.TypeAfter(1000, "y ");
+  EXPECT_EQ(w.RunUndo(), merge::Outcome::Undone);
+  EXPECT_EQ(DirectoryContents(), declined);
 }
 
 }  // namespace

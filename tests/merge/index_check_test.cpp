@@ -83,13 +83,14 @@ TEST(IndexCheck, ADamageThatLeavesCompaniesOutStopsTheMerge) {
       {"the root's key count",
        [](std::string& b) { b[Peek32(b, ndx::kRoot) * ndx::kPageSize + ndx::kKeyCount] = 1; },
        "records have no entry"},
+      // Named twice, the first entry's record is taken once; the second's is left out.
       {"a leaf entry's record number",
        [](std::string& b) {
          const size_t leaf = FirstLeaf(b);
          b[leaf + ndx::kEntries + kEntry + ndx::kRecord] =
              b[leaf + ndx::kEntries + ndx::kRecord];  // the second entry names the first's
        },
-       "Two entries name record"},
+       "1 of the 400 records has no entry"},
       // Its keys are worked out from the records: a record left out is no later duplicate.
       {"an entry taken out of a leaf of a unique index on UPPER(COMPANY)",
        [](std::string& b) {
@@ -219,6 +220,58 @@ TEST(IndexCheck, RecordsAUniqueIndexOnAnotherExpressionLeavesOutAreSaidFirst) {
       << run.errors;
   EXPECT_EQ(ReadTable(p.dir / "KVARDB.DAT").size(), 399u + 20u);
   EXPECT_TRUE(p.dir.Exists("KVARDB.OLD"));
+}
+
+// An entry that names a record an earlier entry named, and a record marked deleted that
+// no entry names, lose nothing: the merge goes on, takes each record once, and says what
+// it found; --check finds the same and a merge that would take the pair.
+TEST(IndexCheck, ARecordNamedTwiceOrADeletedOneNamedByNoneIsSaidAndMerged) {
+  TempDir dir;
+  WritePair(dir / "KVARDB.DAT", dir / "FIRST.NDX", CurrentLayout(),
+            {MakeCompany("ALPHA", "u"), MakeCompany("BRAVO", "u"), MakeCompany("CHARLIE", "u"),
+             MakeCompany("DELTA", "u")},
+            true, {2});
+  WriteIndex(dir / "KVARNDX.DAT", "COMPANY", 31, false,
+             {{"ALPHA", 1}, {"BRAVO", 2}, {"BRAVO", 2}, {"DELTA", 4}});
+  WritePair(dir / "KVARDB.DEF", dir / "FIRST.NDF", CurrentLayout(),
+            {MakeCompany("ECHO", "s"), MakeCompany("BRAVO", "s")});
+  WriteIndex(dir / "KVARNDX.DEF", "COMPANY", 31, false, {{"BRAVO", 2}, {"ECHO", 1}, {"ECHO", 1}});
+  const ProcessResult check = RunJoinbase(dir.Path(), {"--check"}, "");
+  EXPECT_EQ(check.status, 1) << check.output << check.errors;
+  EXPECT_TRUE(check.Showed(
+      "KVARDB.DAT and KVARNDX.DAT: not sound: 2 findings; a merge would still take the pair.\n"
+      "KVARDB.DAT and KVARNDX.DAT: two entries name record 2 (BRAVO).\n"
+      "KVARDB.DAT and KVARNDX.DAT: record 3 (CHARLIE) is marked deleted, and no entry of"
+      " KVARNDX.DAT names it, so a merge leaves it out.\n"
+      "KVARDB.DEF and KVARNDX.DEF: not sound: 1 finding; a merge would still take the pair.\n"
+      "KVARDB.DEF and KVARNDX.DEF: two entries name record 1 (ECHO).\n"))
+      << check.output;
+
+  const ProcessResult run = RunJoinbase(dir.Path(), {}, "y");
+  EXPECT_EQ(run.status, 0) << run.output << run.errors;
+  std::vector<std::string> merged;
+  for (const Company& company : ReadTable(dir / "KVARDB.DAT")) {
+    merged.push_back(company.at("COMPANY").substr(0, 5) + " " + company.at("CITY").substr(4, 1));
+  }
+  EXPECT_EQ(merged, (std::vector<std::string>{"ALPHA u", "BRAVO u", "DELTA u", "ECHO  s"}));
+  EXPECT_EQ(WalkIndex(dir / "KVARNDX.DAT").size(), 4u);
+  for (const std::string& line :
+       {"joinbase: merged. KVARDB.DAT and KVARNDX.DAT in " + dir.Path() +
+            " now hold 4 companies: 3 from your database and 1 added from the supplied"
+            " KVARDB.DEF; 1 of its 2 were in yours already (your records of them were kept).\n",
+        std::string("joinbase: 1 record of KVARDB.DAT marked deleted was in no entry of its"
+                    " index KVARNDX.DAT, and was left out as deleted; it is record 3"
+                    " (CHARLIE).\n"),
+        std::string("joinbase: KVARNDX.DAT named a record more than once: 1 of its entries"
+                    " names a record that an earlier one names. Two entries name record 2"
+                    " (BRAVO). No company was lost or doubled: each record was taken once.\n"),
+        std::string("joinbase: KVARNDX.DEF named a record more than once: 1 of its entries"
+                    " names a record that an earlier one names. Two entries name record 1"
+                    " (ECHO). No company was lost or doubled: each record was taken once.\n")}) {
+    EXPECT_TRUE(run.Said(line)) << line << "\n" << run.errors;
+  }
+  EXPECT_FALSE(run.Said("repeated")) << run.errors;
+  EXPECT_EQ(run.Screens().size(), 2u) << "no box before the question\n" << run.output;
 }
 
 TEST(IndexCheck, ASoundPairMergesWhole) {

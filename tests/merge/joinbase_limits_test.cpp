@@ -78,7 +78,8 @@ TEST(Limits, APairThatCannotBeReadIsNotCalledDamaged) {
        nullptr,
        {"DBFILES=7"},
        {},
-       "KVARDB.DAT and KVARNDX.DAT: sound: 5 records, and the index agrees with them.\n"
+       "KVARDB.DAT and KVARNDX.DAT: sound as far as it was checked: 5 records, and the index"
+       " agrees with them.\n"
        "KVARDB.DAT and KVARNDX.DAT: its keys were not looked up by a search: Opening index "
        "KVARNDX.DAT again, for the searches gave status 4 (too many files are open; raise "
        "DBFILES).\n"},

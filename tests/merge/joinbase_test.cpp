@@ -616,6 +616,12 @@ TEST(Joinbase, AnotherUsersRunSaysWhomTheNewDatabaseBelongsTo) {
   TempDir anyones;
   ASSERT_EQ(chmod(anyones.Path().c_str(), 0755), 0);
   std::filesystem::copy_file(std::string(JB_BINARY_DIR) + "/joinbase", anyones / "joinbase");
+  // A shared build's joinbase finds its library beside it, as in the build.
+  const std::string library = std::string(JB_BINARY_DIR) + "/packaging/libjoinbase-screen.so.1";
+  if (std::filesystem::exists(library)) {
+    std::filesystem::create_directory(anyones / "packaging");
+    std::filesystem::copy_file(library, anyones / "packaging/libjoinbase-screen.so.1");
+  }
   // daemon's own list: it reads and writes, nobody reads.
   const std::string nobody_reads = AccessList({{AclEntry::kOwner, 6},
                                                {AclEntry::kUser, 4, 65534},
@@ -884,6 +890,32 @@ TEST(Joinbase, AHalfDoneExchangeIsFinished) {
     EXPECT_EQ(d.dir.Read("KVARDB.OLD"), d.user_table);
     EXPECT_EQ(d.dir.Read("KVARNDX.OLD"), d.user_index);
     EXPECT_FALSE(d.dir.Exists("KVARNDX.NEW"));
+  }
+}
+
+// The user removes what a merge answered no left, and their own index: the table beside
+// the stale KVARNDX.NEW is no exchange left part-way, but a table without its index, and
+// nothing tells the user to move it.
+TEST(Joinbase, ATableBesideAStaleNewIndexIsNoExchangeLeftPartWay) {
+  Directory d;
+  ASSERT_EQ(RunJoinbase(d.dir.Path(), {}, "n").status, 0);
+  std::filesystem::remove(d.dir / "KVARDB.NEW");
+  std::filesystem::remove(d.dir / "KVARNDX.DAT");
+  const auto before = Snapshot(d.dir);
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {}, "yx");
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_TRUE(run.Showed("KVARDB.DAT is here, but not its index KVARNDX.DAT:")) << run.output;
+  EXPECT_FALSE(run.Showed("part-way")) << run.output;
+  EXPECT_EQ(run.errors, "joinbase: refused: KVARDB.DAT is in " + d.dir.Path() +
+                            ", but not its index KVARNDX.DAT: a table and its index are merged"
+                            " together or not at all, and one without the other may be a copy"
+                            " cut short. Put KVARNDX.DAT beside it, then run joinbase again.\n");
+  EXPECT_TRUE(Snapshot(d.dir) == before);
+  for (const std::vector<std::string>& other :
+       {std::vector<std::string>{"--check"}, std::vector<std::string>{"--undo"}}) {
+    const ProcessResult again = RunJoinbase(d.dir.Path(), other, "y");
+    EXPECT_FALSE(again.Said("part-way")) << other[0] << "\n" << again.errors;
+    EXPECT_TRUE(Snapshot(d.dir) == before) << other[0];
   }
 }
 

@@ -307,10 +307,12 @@ TEST(UndoCommand, NoMergeRemovesWhatAnUndoSetAsideUnasked) {
         run.Showed("KVARDB.NEW and KVARNDX.NEW (last written at " + written + ") are older"))
         << run.output;
     EXPECT_TRUE(run.Showed("--yes and --no do not answer whether to remove them:")) << run.output;
-    EXPECT_TRUE(run.Said("joinbase: refused: KVARDB.NEW and KVARNDX.NEW in " + d.dir.Path() +
-                         " (last written at " + written +
-                         ") are older than the last change of KVARDB.DAT: they may be the merged"
-                         " database an undo set aside"))
+    // The undo renamed both files of the pair: either may be the one changed last.
+    const std::string refused = "joinbase: refused: KVARDB.NEW and KVARNDX.NEW in " + d.dir.Path() +
+                                " (last written at " + written +
+                                ") are older than the last change of ";
+    const std::string why = ": they may be the merged database an undo set aside";
+    EXPECT_TRUE(run.Said(refused + "KVARDB.DAT" + why) || run.Said(refused + "KVARNDX.DAT" + why))
         << run.errors;
     EXPECT_TRUE(run.Said("To keep them, move them out of this directory or give them other names"))
         << run.errors;
@@ -333,6 +335,61 @@ TEST(UndoCommand, NoMergeRemovesWhatAnUndoSetAsideUnasked) {
   EXPECT_NE(d.dir.Read("KVARDB.NEW"), set_aside);
   EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
   EXPECT_EQ(ReadTable(d.dir / "KVARDB.NEW").size(), 5u);
+}
+
+// A merge a power loss left after its third rename: --undo offers to go back, not to
+// finish, and does, the user's pair under its names again and the new one aside; --yes
+// does not decide it, and a file changed while the question waits stops it.
+TEST(UndoCommand, AMergeLeftPartWayIsTakenBack) {
+  const auto leave_part_way = [](TempDir& dir) {
+    ASSERT_EQ(RunJoinbase(dir.Path(), {"--no", "--quiet"}, "").status, 0);
+    for (const auto& [from, to] : {std::pair{"KVARDB.DAT", "KVARDB.OLD"},
+                                   {"KVARNDX.DAT", "KVARNDX.OLD"},
+                                   {"KVARDB.NEW", "KVARDB.DAT"}}) {
+      std::filesystem::rename(dir / from, dir / to);
+    }
+  };
+  Directory d;
+  leave_part_way(d.dir);
+  const std::string new_table = d.dir.Read("KVARDB.DAT"), new_index = d.dir.Read("KVARNDX.NEW");
+  const auto before = Snapshot(d.dir);
+  const ProcessResult scripted = RunJoinbase(d.dir.Path(), {"--undo", "--yes"}, "");
+  EXPECT_EQ(scripted.status, 2);
+  EXPECT_TRUE(scripted.Showed("start JOINBASE --undo once without them")) << scripted.output;
+  EXPECT_TRUE(
+      scripted.Said("--yes and --no do not answer whether to take it back: run joinbase"
+                    " --undo once without them"))
+      << scripted.errors;
+  EXPECT_TRUE(Snapshot(d.dir) == before);
+
+  const ProcessResult run = RunJoinbase(d.dir.Path(), {"--undo"}, "y ");
+  EXPECT_EQ(run.status, 0) << run.output << run.errors;
+  EXPECT_TRUE(run.Showed("It left KVARDB.DAT, KVARNDX.NEW, KVARDB.OLD, KVARNDX.OLD."))
+      << run.output;
+  EXPECT_TRUE(run.Showed("Your own database in them is whole.")) << run.output;
+  EXPECT_TRUE(run.Showed("Go back to your own database, and put the new one")) << run.output;
+  EXPECT_FALSE(run.Showed("Finish replacing")) << run.output;
+  EXPECT_TRUE(run.Showed("The exchange is taken back: KVARDB.DAT and KVARNDX.DAT")) << run.output;
+  EXPECT_TRUE(
+      run.Said("joinbase: the exchange that stopped part-way is taken back: KVARDB.DAT"
+               " and KVARNDX.DAT are your own database again."))
+      << run.errors;
+  EXPECT_EQ(d.dir.Read("KVARDB.DAT"), d.user_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.DAT"), d.user_index);
+  EXPECT_EQ(d.dir.Read("KVARDB.NEW"), new_table);
+  EXPECT_EQ(d.dir.Read("KVARNDX.NEW"), new_index);
+  EXPECT_FALSE(d.dir.Exists("KVARDB.OLD") || d.dir.Exists("KVARNDX.OLD"));
+
+  Directory changed;
+  leave_part_way(changed.dir);
+  for (const char* name : {"KVARDB.DAT", "KVARNDX.NEW", "KVARDB.OLD", "KVARNDX.OLD"}) {
+    const timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, (changed.dir / name).c_str(), past, 0);
+  }
+  ExpectAChangeWhileAskedRenamesNothing(
+      changed.dir, {"--undo"}, "Go back to your own database, and put the new one",
+      [](TempDir& dir) { dir.Write("KVARDB.OLD", dir.Read("KVARDB.OLD") + " "); },
+      "KVARDB.OLD was written to", "the user's table written to");
 }
 
 }  // namespace

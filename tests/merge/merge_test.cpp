@@ -109,16 +109,30 @@ TEST(TransferRecords, AnIndexThatDoesNotMatchItsTable) {
        {"No entry names record 1 (FIRM 000);", "10 of the 10 records have no entry"},
        0,
        {}},
-      {"two entries for one record",
+      // The record named twice is taken once; the one its second entry should name is
+      // left out.
+      {"two entries for one record, none for another",
        {},
        [&] {
          IndexEntries twice = in_order;
          twice[1].second = 1;
          WriteIndex("KVARNDX.DAT", "COMPANY", 31, true, twice);
        },
-       {"Two entries name record 1 (FIRM 000)"},
+       {"No entry names record 2 (FIRM 001);", "1 of the 10 records has no entry"},
        0,
-       {"An index that names a record twice is damaged"}},
+       {}},
+      {"an entry more, for a record named already",
+       {},
+       [&] {
+         IndexEntries more = in_order;
+         more.emplace_back("FIRM 004X", 5);
+         WriteIndex("KVARNDX.DAT", "COMPANY", 31, false, more);
+       },
+       {},
+       10,
+       {"KVARNDX.DAT named a record more than once: 1 of its entries names a record that an"
+        " earlier one names. Two entries name record 5 (FIRM 004). No company was lost or"
+        " doubled: each record was taken once."}},
       {"a unique index on UPPER(COMPANY) that leaves records out",
        {},
        [&] { WriteIndex("KVARNDX.DAT", "UPPER(COMPANY)", 31, true, upper_half); },
@@ -285,6 +299,37 @@ TEST(TransferRecords, AMissingFieldOrAWrongCompanyWidthEndsWithAReport) {
     EXPECT_FALSE(w.dir.Exists("KVARDB.DAT"));
     EXPECT_EQ(FreeHandles(w.db, "KVARDB.DEF"), 15 - 2)
         << c.operation << ": the source pair is closed, only the new pair stays open";
+  }
+}
+
+// A supplied COMPANY narrower than the keys, "FIRM 00", begins companies the user has
+// ("FIRM 000"): it is another company, never taken for one of them, and fails as a key
+// of that width does; one no entry names is a company the merge would lose.
+TEST(TransferRecords, ACompanyNarrowerThanTheKeysIsNeverTakenForOneItBegins) {
+  Layout narrow = CurrentLayout();
+  narrow[0].second = 7;
+  const struct {
+    const char* what;
+    std::function<void()> index;
+    const char* shown;
+  } cases[] = {
+      {"named by its index", [] {}, " Operation: Adding index key."},
+      {"named by no entry", [] { WriteIndex("KVARNDX.DEF", "COMPANY", 7, false, {}); },
+       "No entry names record 1 (FIRM 00);"},
+  };
+  for (const auto& c : cases) {
+    MergeWorld w;
+    WritePair("KVARDB.DAT", "KVARNDX.DAT", CurrentLayout(), Firms(0, 3));
+    WritePair("KVARDB.DEF", "KVARNDX.DEF", narrow, Firms(0, 1));
+    c.index();
+    const std::string table = w.dir.Read("KVARDB.DAT");
+    w.pc.backend.TypeAfter(1000, " y");
+    EXPECT_EQ(w.Run(), merge::Outcome::DatabaseError) << c.what;
+    std::string screen;
+    for (int row = 1; row <= 25; ++row) screen += w.pc.Row(row) + "\n";
+    EXPECT_NE(screen.find(c.shown), std::string::npos) << c.what << "\n" << screen;
+    EXPECT_EQ(w.dir.Read("KVARDB.DAT"), table) << c.what;
+    EXPECT_FALSE(w.dir.Exists("KVARDB.OLD")) << c.what;
   }
 }
 

@@ -4,12 +4,14 @@
 
 #include <functional>
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 // A terminal on the given descriptor set to hand over each byte as it is typed
 // (non-canonical, no echo; signal keys still signal) for as long as this lives, then given
 // back its settings as they were. Anything but a terminal is left alone.
-class KeyByKeyInput {
+class JB_API KeyByKeyInput {
  public:
   explicit KeyByKeyInput(int fd);
   ~KeyByKeyInput();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "pc/backends/key_by_key_input.h"
 #include "pc/backends/pace.h"
 #include "pc/backends/stop_signals.h"
@@ -26,7 +27,7 @@ namespace jb::pc {
 // cannot drive) is read key by key, its characters and escape sequences decoded as the
 // terminal backend decodes them, and given back as it was. A closed output loses only the
 // picture; a stop signal ends the program as an interruption.
-class PlainBackend : public Backend {
+class JB_API PlainBackend : public Backend {
  public:
   PlainBackend(int input_fd, std::FILE* output, bool colours);
   ~PlainBackend() override;

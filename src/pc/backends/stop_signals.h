@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "pc/api.h"
 #include "pc/machine/stop_requests.h"
 
 namespace jb::pc {
@@ -13,7 +14,7 @@ namespace jb::pc {
 // out: files closed, the terminal given back, the status of an interruption. A signal the
 // program was started with ignored (nohup) stays ignored. Programs started meanwhile
 // inherit the blocked mask and must unblock it.
-class StopSignals : public StopRequests {
+class JB_API StopSignals : public StopRequests {
  public:
   // Throws std::runtime_error when the signals cannot be taken over.
   StopSignals();

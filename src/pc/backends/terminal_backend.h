@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "pc/api.h"
 #include "pc/backends/pace.h"
 #include "pc/backends/stop_signals.h"
 #include "pc/backends/terminal_glyphs.h"
@@ -21,7 +22,7 @@ namespace jb::pc {
 // dropped with a beep, so nothing is ever answered unseen. The terminal is restored when
 // the backend goes, however the program ends; the last screen stays in view with the
 // cursor below it.
-class TerminalBackend : public Backend {
+class JB_API TerminalBackend : public Backend {
  public:
   // Takes over the terminal that standard input reads, drawing on `screen` (standard
   // output, or the terminal itself when standard output goes elsewhere) in the characters

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "pc/machine/keyboard.h"
 
 namespace jb::pc {
@@ -32,24 +33,24 @@ inline constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
 // The extended key the PC's keyboard delivered for a key with modifiers (Ctrl-Left 115,
 // Shift-F1 84, F11 133, Shift-Tab 15 ...): Ctrl wins over Alt, Alt over Shift, and a
 // shifted cursor key is the key itself.
-Key PcKeyFor(NamedKey key, int modifiers);
+JB_API Key PcKeyFor(NamedKey key, int modifiers);
 
 // Alt with a character, as the PC delivered it: Alt-A 30 and the other letters by their
 // keys, Alt-1 120 to Alt-0 129, Alt-- 130, Alt-= 131, the other punctuation by its
 // key's scan code, Alt-Backspace 14, Alt-Enter 28, Alt-Tab 165, Alt-Space a blank. None
 // for other control characters.
-std::optional<Key> AltKeyFor(char32_t character);
+JB_API std::optional<Key> AltKeyFor(char32_t character);
 
 // A character typed on a terminal as a key: Enter (CR or LF) 13, the erase key (DEL) 8,
 // others their code page 437 byte; none for a character code page 437 lacks.
-std::optional<Key> TypedKey(char32_t character);
+JB_API std::optional<Key> TypedKey(char32_t character);
 
 // What a terminal sends, decoded into keys as the PC delivered them. After ESC come the
 // sequences of the VT100 family (CSI and SS3 with xterm's modifiers, the Linux console's
 // F1 to F5, rxvt's modified keys) and Alt with a character; any other character is a
 // typed key. ESC alone is ESC once the terminal pauses (nothing more within the escape
 // delay); a sequence nobody knows (a mouse report, a key no PC had) gives no key.
-class KeySequences {
+class JB_API KeySequences {
  public:
   // One character from the terminal; the keys it completes are appended.
   void Feed(char32_t character, std::vector<Key>& keys);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/api.h"
 #include "pc/files/file_system.h"
 #include "pc/machine/stop_requests.h"
 #include "pc/outside/printer.h"
@@ -19,7 +20,7 @@ enum class ChannelMode { Input, Output };
 // printer. Numbers are 1 to 255. Every call answers 0 or an error number of
 // run_time_errors.h: 52 for a number that is not open, 55 for one that is, 54 for the
 // wrong direction, 62 for a read past the end.
-class FileChannels {
+class JB_API FileChannels {
  public:
   static constexpr int kHighestNumber = 255;
   // The longest text a read gives: the console's string limit.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 // The error numbers of the run-time that DOS programs of this family were written for,
@@ -38,9 +40,9 @@ inline constexpr uint16_t kAnyOther = 127;
 
 // The words for an error number, as the run-time printed them ("File not found");
 // "Unprintable error" for a number without words.
-const char* RunTimeErrorText(uint16_t number);
+JB_API const char* RunTimeErrorText(uint16_t number);
 
 // A file's errno as an error number.
-uint16_t RunTimeErrorForErrno(int error);
+JB_API uint16_t RunTimeErrorForErrno(int error);
 
 }  // namespace jb::pc

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/api.h"
 #include "pc/files/file_system.h"
 
 namespace jb::pc {
@@ -17,7 +18,7 @@ inline constexpr uint8_t kFail = 3;  // the call fails with dos_error::kFailedOn
 
 // What DOS calls on interrupt 24h, with the critical_error code; it answers a
 // critical_answer.
-class CriticalErrorHandler {
+class JB_API CriticalErrorHandler {
  public:
   virtual ~CriticalErrorHandler() = default;
   virtual uint8_t OnCriticalError(uint8_t code) = 0;
@@ -25,7 +26,7 @@ class CriticalErrorHandler {
 
 // The handler DOS has when nobody installed one: it would ask "Abort, Retry, Fail?"; here
 // the call fails.
-class DosPromptHandler : public CriticalErrorHandler {
+class JB_API DosPromptHandler : public CriticalErrorHandler {
  public:
   uint8_t OnCriticalError(uint8_t) override { return critical_answer::kFail; }
 };
@@ -40,7 +41,7 @@ inline constexpr uint8_t kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolu
 // The DOS file services over a file system. Each function returns 0 (carry clear) or the
 // DOS error code (dos_error.h). Nothing on Linux counts as hidden or system; a file is read-only
 // when it has no write permission bit (or cannot be written by this user).
-class Dos {
+class JB_API Dos {
  public:
   explicit Dos(FileSystem& file_system, uint8_t major_version = 5)
       : file_system_(file_system), major_version_(major_version), vector_(&prompt_handler_) {}
@@ -78,6 +79,6 @@ class Dos {
 
 // DOS wildcard matching, letter case ignored: ? is any one character, * any run; a
 // pattern ending in ".*" also matches a name without a dot.
-bool MatchesDosPattern(const std::string& pattern, const std::string& name);
+JB_API bool MatchesDosPattern(const std::string& pattern, const std::string& name);
 
 }  // namespace jb::pc

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 // The error codes of the DOS functions (AX with carry set), which function 59h reports
@@ -49,7 +51,7 @@ inline constexpr uint8_t kGeneralFailure = 12;
 
 // A DOS error code in words, as a part of a sentence for someone who knows neither DOS
 // nor Linux ("a file was not found"); empty for a code DOS does not have.
-std::string_view DosErrorText(uint16_t code);
+JB_API std::string_view DosErrorText(uint16_t code);
 
 // How a Linux error shows on DOS.
 struct DosFailure {
@@ -62,6 +64,6 @@ struct DosFailure {
 // errno to DOS: ENOENT 2, ENOTDIR 3, EMFILE 4, EACCES and EPERM 5, EXDEV 17, EEXIST 80 ...
 // Device-level failures (EROFS, ENXIO, ENODEV, ENOMEDIUM, EIO) and lock conflicts are
 // critical errors; writing tells a write fault from a read fault.
-DosFailure DosFailureForErrno(int error, bool writing);
+JB_API DosFailure DosFailureForErrno(int error, bool writing);
 
 }  // namespace jb::pc

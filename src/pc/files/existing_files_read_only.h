@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "pc/api.h"
 #include "pc/files/file_system.h"
 
 namespace jb::pc {
@@ -11,7 +12,7 @@ namespace jb::pc {
 // only ever read: opening one for writing is refused with EACCES, as for a file without
 // write permission (the database engine then opens it read-only). Only what was created
 // through this object may be opened for writing.
-class ExistingFilesReadOnly : public FileSystem {
+class JB_API ExistingFilesReadOnly : public FileSystem {
  public:
   explicit ExistingFilesReadOnly(FileSystem& inner) : inner_(inner) {}
 

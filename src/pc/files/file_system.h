@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 // Every file access goes through these two interfaces. Results are 0 or an errno value.
 // Names are DOS-style, relative to the current directory: see FileSystem.
-class File {
+class JB_API File {
  public:
   virtual ~File() = default;
   // Reads up to size bytes at offset; got tells how many came (fewer at the end).
@@ -81,7 +83,7 @@ struct DirectoryEntry {
 // in any letter case when the exact name is not there and exactly one entry differs from
 // it only in case; two or more such entries and no exact one are an ambiguity (ENOTUNIQ),
 // never a guess. Names that are written (created, the new name of a rename) are exact.
-class FileSystem {
+class JB_API FileSystem {
  public:
   virtual ~FileSystem() = default;
   virtual int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) = 0;

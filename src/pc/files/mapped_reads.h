@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 // Whether the program hands the bus errors of its threads to EndGuardedCopy (see below),
@@ -24,7 +26,7 @@ enum class BusErrors { Unguarded, Guarded };
 // The pages mapped stay mapped: the program's resident memory grows by what it read of
 // the file, though those pages are the system's cache of the file, held by it whether
 // mapped or not, and given up by the program when the system needs them.
-class MappedReads {
+class JB_API MappedReads {
  public:
   // Nothing when the file is empty or cannot be mapped.
   static std::unique_ptr<MappedReads> Make(int fd);
@@ -48,6 +50,6 @@ class MappedReads {
 // the source of a copy from a mapping under way on this thread, that copy ends, and says
 // it could not copy; this does not return then. It returns for any other bus error (a
 // fault elsewhere, a signal sent), which the handler then treats as it would have.
-void EndGuardedCopy(const siginfo_t& info);
+JB_API void EndGuardedCopy(const siginfo_t& info);
 
 }  // namespace jb::pc

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/api.h"
 #include "pc/files/file_system.h"
 #include "pc/files/mapped_reads.h"
 
@@ -14,7 +15,7 @@ namespace jb::pc {
 // included: it is not opened for writing, replaced or removed. Its files' reads come from
 // a mapping when asked for (File::MapForReads), but only where the program guards the
 // copies against bus errors.
-class PosixFileSystem : public FileSystem {
+class JB_API PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(BusErrors bus_errors = BusErrors::Unguarded) : bus_errors_(bus_errors) {}
   int Open(const std::string& name, OpenMode mode, std::unique_ptr<File>& file) override;

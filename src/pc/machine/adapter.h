@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 // What a program can learn about the display adapter: the BIOS video port byte, the
@@ -17,7 +19,7 @@ struct AdapterIdentity {
 };
 
 // The adapter of each monitor type code 1 to 11, as a real one of that kind answers.
-AdapterIdentity AdapterForMonitorType(int code);
+JB_API AdapterIdentity AdapterForMonitorType(int code);
 
 // The adapters the terminal stands for.
 inline AdapterIdentity ColourTerminalAdapter() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "pc/api.h"
 #include "pc/machine/child_streams.h"
 #include "pc/machine/keyboard.h"
 #include "pc/machine/stop_requests.h"
@@ -23,7 +24,7 @@ enum class WaitKind {
 // Where the PC meets the outside world: a terminal, plain streams, or a test script.
 // Text memory tells it of its changes (ScreenChanged) while it wants to hear of them; a
 // display may refresh then, at its own pace.
-class Backend : public ScreenWatcher {
+class JB_API Backend : public ScreenWatcher {
  public:
   virtual ~Backend() = default;
 

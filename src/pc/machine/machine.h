@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
 #include "pc/machine/adapter.h"
 #include "pc/machine/backend.h"
 #include "pc/machine/keyboard.h"
@@ -11,7 +12,7 @@ namespace jb::pc {
 
 // The PC the program believes it runs on: text memory, keyboard buffer, timer, speaker,
 // BIOS data bytes, ports and video BIOS. Time and input come from the backend.
-class Machine {
+class JB_API Machine {
  public:
   Machine(Backend& backend, AdapterIdentity adapter)
       : backend_(backend), adapter_(adapter), screen_(&backend) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 // Why the PC ends a program on its own. The layers above have their own outcomes.
@@ -10,7 +12,7 @@ enum class EndReason {
 
 // Thrown where the PC cannot go on, so that every way out passes through main, which
 // closes files and restores the terminal.
-struct ProgramEnd {
+struct JB_API ProgramEnd {
   EndReason reason;
   int signal = 0;  // the stop signal that asked, for Interrupted
 };

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 inline constexpr int kRows = 25;
@@ -22,7 +24,7 @@ static_assert(sizeof(Cell) == 2, "cells lie in text memory as its two bytes");
 
 // 25 rows of 80 cells, a plain value a display can keep to know what it shows. Rows and
 // columns count from 1.
-class CellGrid {
+class JB_API CellGrid {
  public:
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
   // One row's characters, 80 bytes of code page 437.
@@ -49,7 +51,7 @@ class TextBuffer;
 // has had its notice and raises it (from any thread) when the next is due, so a change
 // costs text memory a look at a flag. Raised from the start: a watcher that does nothing
 // about it hears of every change.
-class ScreenWatcher {
+class JB_API ScreenWatcher {
  public:
   virtual ~ScreenWatcher() = default;
   virtual void ScreenChanged(const TextBuffer& screen) = 0;
@@ -62,7 +64,7 @@ class ScreenWatcher {
 // cheap for a merge that writes a million records). Cells outside the screen do not exist: what
 // would fall there is dropped. The cursor may be placed anywhere, as the BIOS lets a program place
 // it; off the screen it shows nowhere.
-class TextBuffer {
+class JB_API TextBuffer {
  public:
   explicit TextBuffer(ScreenWatcher* watcher = nullptr) : watcher_(watcher) {}
   // A copy is a picture of the screen as it stood: it tells no watcher of its changes.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pc/api.h"
 #include "pc/machine/stop_requests.h"
 #include "pc/outside/printer.h"
 
@@ -12,7 +13,7 @@ namespace jb::pc {
 // was given something and ends in failure fails the write or the close. A device or a
 // pipe that has no reader fails the open at once (ENXIO); one that takes no more, or a
 // spooler that does not end, is waited for beside the stop requests (null: none come).
-class PosixPrinter : public Printer {
+class JB_API PosixPrinter : public Printer {
  public:
   explicit PosixPrinter(StopRequests* stops = nullptr) : stops_(stops) {}
   int Open(std::unique_ptr<DeviceStream>& stream) override;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "pc/machine/child_streams.h"
 #include "pc/machine/stop_requests.h"
 
@@ -15,9 +16,9 @@ namespace jb::pc {
 // terminal program changes at their defaults, in the program's environment with the
 // NAME=value entries of `environment` added (in place of any of the same name). Returns 0
 // or the errno of the failure.
-int StartProcess(const std::string& file, const std::vector<std::string>& argv,
-                 const ChildStreams& streams, pid_t& pid,
-                 const std::vector<std::string>& environment = {});
+JB_API int StartProcess(const std::string& file, const std::vector<std::string>& argv,
+                        const ChildStreams& streams, pid_t& pid,
+                        const std::vector<std::string>& environment = {});
 
 // What a wait for a child does when this program is asked to stop meanwhile.
 enum class OnStop {
@@ -29,7 +30,7 @@ enum class OnStop {
 
 // Waits for a child started so; exit_status is its exit code or 128 + its signal. Null
 // stops: nothing asks to stop.
-int WaitForProcess(pid_t pid, int& exit_status, StopRequests* stops = nullptr,
-                   OnStop on_stop = OnStop::EndNow);
+JB_API int WaitForProcess(pid_t pid, int& exit_status, StopRequests* stops = nullptr,
+                          OnStop on_stop = OnStop::EndNow);
 
 }  // namespace jb::pc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pc/api.h"
 #include "pc/machine/stop_requests.h"
 #include "pc/outside/programs.h"
 
@@ -11,7 +12,7 @@ namespace jb::pc {
 // lower-case form there. Each runs on the streams it is given. A stop signal
 // (TERM, HUP) that comes meanwhile is passed on to it, and ends this program once it is
 // done; null stops: none come.
-class PosixPrograms : public Programs {
+class JB_API PosixPrograms : public Programs {
  public:
   explicit PosixPrograms(StopRequests* stops = nullptr) : stops_(stops) {}
   int Run(const std::string& name, const std::vector<std::string>& arguments,

@@ -3,13 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "pc/machine/child_streams.h"
 
 namespace jb::pc {
 
 // Other programs, as DOS's EXEC starts them: a program's name, its arguments, and a wait
 // until it ends. Whatever runs shares the terminal and the current directory.
-class Programs {
+class JB_API Programs {
  public:
   virtual ~Programs() = default;
   // Starts the program that a DOS name stands for, with each argument handed over as one

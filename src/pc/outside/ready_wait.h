@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pc/api.h"
 #include "pc/machine/stop_requests.h"
 
 namespace jb::pc {
@@ -8,6 +9,6 @@ namespace jb::pc {
 // as ready, for the call that follows to meet), beside the stop requests: one that comes
 // meanwhile ends the program at once (StopRequests::Check). Null stops: nothing asks.
 // 0, or the errno of the wait.
-int WaitUntilReady(int fd, short events, StopRequests* stops);
+JB_API int WaitUntilReady(int fd, short events, StopRequests* stops);
 
 }  // namespace jb::pc

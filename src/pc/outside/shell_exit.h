@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "pc/files/descriptor.h"
 
 namespace jb::pc {
@@ -13,7 +14,7 @@ namespace jb::pc {
 // that read $ENV when interactive (sh, dash, ksh, mksh ...) get a start-up script in a
 // file of memory that defines it, closes itself and then reads the user's own $ENV.
 // Other shells (zsh, fish, csh) cannot be told; their users type exit.
-class ShellExit {
+class JB_API ShellExit {
  public:
   // `shell`: the program started; `interactive`: whether it will be, and read $ENV.
   ShellExit(const std::string& shell, bool interactive);

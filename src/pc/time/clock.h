@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
+
 namespace jb::pc {
 
 // Timer ticks of 65536 / 1193182 s; the BIOS count restarts at midnight.
@@ -13,7 +15,7 @@ struct LocalDateTime {
 };
 
 // The date and time of day, as DOS reports them to a program (functions 2Ah and 2Ch).
-class Clock {
+class JB_API Clock {
  public:
   virtual ~Clock() = default;
   virtual LocalDateTime Now() = 0;

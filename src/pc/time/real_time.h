@@ -2,20 +2,21 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
 #include "pc/time/clock.h"
 
 namespace jb::pc {
 
 // The wall clock as the PC's timer sees it: ticks since local midnight.
-uint32_t RealTicksSinceMidnight();
+JB_API uint32_t RealTicksSinceMidnight();
 // Milliseconds until the next tick is due, at least 1.
-int MillisecondsToNextTick();
-LocalDateTime RealNow();
+JB_API int MillisecondsToNextTick();
+JB_API LocalDateTime RealNow();
 // The local date and time of a moment in seconds since the epoch (a file's time).
-LocalDateTime LocalTimeOf(int64_t seconds);
+JB_API LocalDateTime LocalTimeOf(int64_t seconds);
 
 // The system's local date and time.
-class SystemClock : public Clock {
+class JB_API SystemClock : public Clock {
  public:
   LocalDateTime Now() override { return RealNow(); }
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/api.h"
 #include "pc/machine/machine.h"
 
 namespace jb::console {
@@ -22,7 +23,7 @@ inline constexpr int kLastTextRow = 24;
 // text all the same. A line end from such a position goes to column 1 of the next row
 // (row 0 leads to row 1). So a caller's box or text that runs over an edge shows its
 // part on the screen, and nothing is ever written outside it.
-class Console {
+class JB_API Console {
  public:
   explicit Console(pc::Machine& machine) : machine_(machine) {}
 

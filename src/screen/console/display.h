@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/api.h"
 #include "pc/machine/machine.h"
 
 namespace jb::console {
 
 // The display start-up: which adapter this is and whether colours may be used.
-class Display {
+class JB_API Display {
  public:
   explicit Display(pc::Machine& machine) : machine_(machine) {}
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -11,6 +12,7 @@ namespace jb::library {
 // top-left corner at the cursor. The arrows, Home, End, Page Up and Page Down move the
 // blinking highlight; Enter gives the attribute (status 0), ESC leaves it as it was
 // (status 2). A status of 255 on entry only draws. The box is drawn in box_attribute.
-void AttrPicker(ScreenLibrary& lib, uint8_t& attribute, uint8_t box_attribute, uint8_t& status);
+JB_API void AttrPicker(ScreenLibrary& lib, uint8_t& attribute, uint8_t box_attribute,
+                       uint8_t& status);
 
 }  // namespace jb::library

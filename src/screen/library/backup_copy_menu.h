@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -10,6 +11,6 @@ namespace jb::library {
 // then the disk-copy program DISKDUP runs with the from drive, the to drive and the
 // choice (0 to 4) as its three arguments, with the terminal, until it ends. A DISKDUP
 // that cannot be started is said in a message box; the menu comes back either way.
-void BackupCopyMenu(ScreenLibrary& lib);
+JB_API void BackupCopyMenu(ScreenLibrary& lib);
 
 }  // namespace jb::library

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -17,18 +18,18 @@ namespace jb::library {
 // A number outside the palette (mode 0 takes any) is named after what the console shows
 // for it: a foreground by its low four bits, with "Blinking " in front when bit 4 is set
 // (16 to 31 are the blinking colours), a background by its low three bits.
-void ColorChooser(ScreenLibrary& lib, int16_t mode, int16_t& fg, int16_t& bg, std::string& fgName,
-                  std::string& bgName);
+JB_API void ColorChooser(ScreenLibrary& lib, int16_t mode, int16_t& fg, int16_t& bg,
+                         std::string& fgName, std::string& bgName);
 
 // An attribute byte as colours: fg 0-15, or 16-31 when bit 7 (blink) is set; bg 0-7.
-void SplitAttr(int16_t attribute, int16_t& fg, int16_t& bg);
+JB_API void SplitAttr(int16_t attribute, int16_t& fg, int16_t& bg);
 
 // The text at row, col with the current colours swapped; the colours stay as they were.
-void ReversePrint(ScreenLibrary& lib, const std::string& text, int16_t row, int16_t col);
+JB_API void ReversePrint(ScreenLibrary& lib, const std::string& text, int16_t row, int16_t col);
 
 // The text from row, col, each character in the colours of the cell it replaces, blink
 // included; it stops at column 80 and leaves the cursor hidden. Cells off the screen are
 // passed over. The current colours are set again afterwards.
-void PrintKeepColors(ScreenLibrary& lib, int16_t row, int16_t col, const std::string& text);
+JB_API void PrintKeepColors(ScreenLibrary& lib, int16_t row, int16_t col, const std::string& text);
 
 }  // namespace jb::library

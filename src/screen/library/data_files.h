@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -11,6 +12,6 @@ namespace jb::library {
 // (.DEF), which is renamed to it: the table KVARDB and its index KVARNDX together, when
 // both user's copies are missing and both defaults there, and then KVARMEMO. A rename that
 // fails leaves the names as they were (FileError says why); nothing is shown.
-void CheckDataFiles(ScreenLibrary& lib, int16_t& available);
+JB_API void CheckDataFiles(ScreenLibrary& lib, int16_t& available);
 
 }  // namespace jb::library

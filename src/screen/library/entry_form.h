@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -21,8 +22,8 @@ inline constexpr char FillChar = '\xB0';
 // longer than 30 characters shows what fits before the frame and comes back whole;
 // only its first 30 can be edited. Fields without a value in the list are not shown;
 // a missing label is empty.
-void EntryForm(ScreenLibrary& lib, const std::string& title, const std::string& subtitle,
-               int16_t count, const std::vector<std::string>& labels,
-               std::vector<std::string>& values);
+JB_API void EntryForm(ScreenLibrary& lib, const std::string& title, const std::string& subtitle,
+                      int16_t count, const std::vector<std::string>& labels,
+                      std::vector<std::string>& values);
 
 }  // namespace jb::library

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -10,6 +11,6 @@ namespace jb::library {
 // the missing-file text for error 53 or the apology with the error number, DosVersion
 // and the program version for any other; returns after a key. Ending the program is the
 // caller's decision.
-void FatalError(ScreenLibrary& lib, int16_t error_number);
+JB_API void FatalError(ScreenLibrary& lib, int16_t error_number);
 
 }  // namespace jb::library

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -14,7 +15,7 @@ namespace jb::library {
 // "_" and Page Up the previous one. An item that begins with "*" cannot be chosen; it,
 // and every key that chooses nothing, sounds the error tune. Returns with the cursor at
 // row 25, column 1 and the menu on the screen.
-void ItemMenu(ScreenLibrary& lib, const std::string& title, const std::vector<std::string>& items,
-              int16_t count, int16_t& choice);
+JB_API void ItemMenu(ScreenLibrary& lib, const std::string& title,
+                     const std::vector<std::string>& items, int16_t count, int16_t& choice);
 
 }  // namespace jb::library

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -10,6 +11,6 @@ namespace jb::library {
 // opened for output on file number, "Printing..." is shown, and the caller prints and
 // closes; a printer that cannot be opened raises RunTimeError for the caller to handle.
 // On no (reply 2) nothing is opened and the question stays on the screen.
-void PreparePrinter(ScreenLibrary& lib, int16_t file_number, int16_t& reply);
+JB_API void PreparePrinter(ScreenLibrary& lib, int16_t file_number, int16_t& reply);
 
 }  // namespace jb::library

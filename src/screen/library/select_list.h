@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -17,8 +18,8 @@ namespace jb::library {
 //
 // Item texts stop before the next column or the frame, the prompt before the frame; a
 // page of more than 26 items shows 26, and an index outside the list shows no text.
-void SelectList(ScreenLibrary& lib, const std::string& title, const std::string& prompt,
-                const std::vector<std::string>& items, int16_t reserved, int16_t first,
-                int16_t last, int16_t hasPrevious, int16_t hasNext, int16_t& key);
+JB_API void SelectList(ScreenLibrary& lib, const std::string& title, const std::string& prompt,
+                       const std::vector<std::string>& items, int16_t reserved, int16_t first,
+                       int16_t last, int16_t hasPrevious, int16_t hasNext, int16_t& key);
 
 }  // namespace jb::library

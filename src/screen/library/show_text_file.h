@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -12,6 +13,6 @@ namespace jb::library {
 // with "** "), both with "Press any key to continue...", or at ESC, polled before each
 // line and answered at the question between pages. File number 1 is closed on every way
 // out; a file number 1 that is not open for input raises RunTimeError.
-void ShowTextFile(ScreenLibrary& lib, const std::string& title);
+JB_API void ShowTextFile(ScreenLibrary& lib, const std::string& title);
 
 }  // namespace jb::library

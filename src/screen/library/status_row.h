@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/api.h"
 #include "screen/library/screen_library.h"
 
 namespace jb::library {
@@ -13,11 +14,12 @@ namespace jb::library {
 
 // The text padded to the whole status row, with " (press key) " in mode 1 and
 // " (Y/N)? " in mode 2; the reply is written in modes 1 and 2 only.
-void StatusMessage(ScreenLibrary& lib, const std::string& text, int16_t mode, int16_t& reply);
+JB_API void StatusMessage(ScreenLibrary& lib, const std::string& text, int16_t mode,
+                          int16_t& reply);
 // The text on a blanked status row (65 characters at most when mode is above 0), then
 // the wait the mode chooses: "  Press a key:" in mode 1, the yes/no question in mode 2.
-void StatusPrompt(ScreenLibrary& lib, const std::string& text, int16_t mode, int16_t& reply);
+JB_API void StatusPrompt(ScreenLibrary& lib, const std::string& text, int16_t mode, int16_t& reply);
 // "Press any key to continue, or ESC to exit...": 2 for Esc, 1 for any other key.
-void AnyKeyOrEsc(ScreenLibrary& lib, int16_t& reply);
+JB_API void AnyKeyOrEsc(ScreenLibrary& lib, int16_t& reply);
 
 }  // namespace jb::library
